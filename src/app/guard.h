@@ -1,0 +1,29 @@
+#pragma once
+// The one boundary between Qt and the program's own code. Every slot, event override
+// and timer that runs program code goes through Guarded: an Exception raised inside
+// ends the whole chain of handlers and is shown in the error box; it never crosses
+// Qt's signal or event machinery.
+#include <functional>
+#include <string>
+
+namespace ponzo {
+
+// Shows an error to the user. The real one is a modal message box; tests install
+// one that records what it was asked to show.
+class ErrorBox {
+public:
+    virtual ~ErrorBox() = default;
+    // caption: the application title; text: the message with its full stop.
+    virtual void Show(const std::string& caption, const std::string& text) = 0;
+};
+
+// The box and caption used by Guarded; the box is not owned.
+void InstallErrorBox(ErrorBox* box, std::string caption);
+
+// Work to do after every guarded entry, such as repainting the stimulus views.
+void SetAfterHandler(std::function<void()> after);
+
+// Runs body; returns false when it raised an Exception, which has then been shown.
+bool Guarded(const std::function<void()>& body);
+
+}  // namespace ponzo

@@ -1,0 +1,38 @@
+#pragma once
+// The error classes that reach the user. Every failure is an exception carrying
+// the message shown in the error box; nothing in the program returns error codes.
+#include <stdexcept>
+#include <string>
+
+namespace ponzo {
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    std::string Message() const { return what(); }
+};
+
+// A parameter field that holds no integer.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The stimulus file could not be created or opened for writing.
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// A write to the stimulus file stored fewer bytes than asked for.
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+}  // namespace ponzo

@@ -1,0 +1,65 @@
+#pragma once
+// The experiment's handlers: next trial, comparison painting, spinner changes,
+// showing and hiding the values, saving. They read every value from the controls
+// when they need it and call one another directly; an error (an exception) ends
+// the handler and every handler up the chain, leaving done what was done.
+#include <cstdint>
+#include <string>
+
+namespace ponzo {
+
+class Canvas;
+
+enum class Field { Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit8 };
+enum class Spinner { SpinEdit1, SpinEdit2 };
+
+inline constexpr int kHiddenSpinnerWidth = 21;
+inline constexpr int kShownSpinnerWidth = 70;
+
+// What the handlers need of the window. The window implements it with widgets;
+// tests with plain values.
+class FormControls {
+public:
+    virtual ~FormControls() = default;
+    virtual std::string FieldText(Field field) const = 0;
+    virtual std::string SpinnerText(Spinner spinner) const = 0;
+    // Replaces the spinner's text without running its change handler.
+    virtual void SetSpinnerTextSilently(Spinner spinner, const std::string& text) = 0;
+    virtual void SetSpinnerWidth(Spinner spinner, int width) = 0;
+    virtual int KindIndex() const = 0;  // -1 when no item is selected
+    virtual Canvas& TestCanvas() = 0;         // Image1
+    virtual Canvas& ComparisonCanvas() = 0;   // Image2
+    virtual void FocusSpinEdit1() = 0;        // active control, whole text selected
+    virtual void FocusButton1() = 0;
+};
+
+class TrialCycle {
+public:
+    explicit TrialCycle(FormControls& form) : form_(form) {}
+
+    void FormCreate();
+    // The next trial. focusAfter = false keeps the focus where it is; the background
+    // field's own change uses that so a grey level of several digits can be typed.
+    void Button1Click(bool focusAfter = true);
+    void Button2Click();  // the comparison painting
+    void SpinEdit1Change() { Button2Click(); }
+    void SpinEdit2Change() { Button2Click(); }
+    void RadioGroup1Click() { Button1Click(); }
+    void Edit6Change() { Button1Click(false); }
+    void Button3Click();  // save the test stimulus to the path in Edit3
+    void Button4Click();  // show the values
+    void Button5Click();  // hide the values
+
+    void PaintTestStimulus(std::int32_t L, std::int32_t ya, std::int32_t yb);
+
+    // Sets a spinner's value; when its text changes, its change handler runs now.
+    void SetSpinnerValue(Spinner spinner, std::int32_t value);
+    // One step of an arrow key or arrow button.
+    void StepSpinner(Spinner spinner, std::int32_t delta);
+    void SpinnerChanged(Spinner spinner);
+
+private:
+    FormControls& form_;
+};
+
+}  // namespace ponzo
