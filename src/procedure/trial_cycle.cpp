@@ -29,6 +29,7 @@ void TrialCycle::PaintTestStimulus(std::int32_t L, std::int32_t ya, std::int32_t
     fields.backgroundGrey = form_.FieldText(Field::Edit6);
     fields.kind = form_.KindIndex();
     ponzo::PaintTestStimulus(form_.TestCanvas(), L, ya, yb, fields);
+    if (onTestPainted) onTestPainted();
 }
 
 void TrialCycle::Button2Click() {
@@ -39,6 +40,7 @@ void TrialCycle::Button2Click() {
     fields.upperLength = form_.SpinnerText(Spinner::SpinEdit1);
     fields.lowerLength = form_.SpinnerText(Spinner::SpinEdit2);
     PaintComparisonStimulus(form_.ComparisonCanvas(), fields);
+    if (onComparisonPainted) onComparisonPainted();
 }
 
 void TrialCycle::SpinnerChanged(Spinner spinner) {

@@ -4,6 +4,7 @@
 // when they need it and call one another directly; an error (an exception) ends
 // the handler and every handler up the chain, leaving done what was done.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ponzo {
@@ -57,6 +58,10 @@ public:
     // One step of an arrow key or arrow button.
     void StepSpinner(Spinner spinner, std::int32_t delta);
     void SpinnerChanged(Spinner spinner);
+
+    // Told after each painting that ran to its end (the views repaint from them).
+    std::function<void()> onTestPainted;
+    std::function<void()> onComparisonPainted;
 
 private:
     FormControls& form_;

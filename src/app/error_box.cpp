@@ -1,0 +1,17 @@
+#include "app/error_box.h"
+
+#include <QMessageBox>
+
+namespace ponzo {
+
+void MessageErrorBox::Show(const std::string& caption, const std::string& text) {
+    // A hidden owner (an error during start-up) would hide the box with it.
+    QWidget* parent = owner_ && owner_->isVisible() ? owner_ : nullptr;
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+}  // namespace ponzo

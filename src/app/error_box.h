@@ -1,0 +1,20 @@
+#pragma once
+#include "app/guard.h"
+
+class QWidget;
+
+namespace ponzo {
+
+// The real error box: modal, stop icon, one OK button. While it is open the
+// window takes no input.
+class MessageErrorBox : public ErrorBox {
+public:
+    explicit MessageErrorBox(QWidget* owner = nullptr) : owner_(owner) {}
+    void SetOwner(QWidget* owner) { owner_ = owner; }
+    void Show(const std::string& caption, const std::string& text) override;
+
+private:
+    QWidget* owner_;
+};
+
+}  // namespace ponzo

@@ -1,0 +1,62 @@
+#pragma once
+// The experiment window: builds its components from the component table, wires
+// their events to the trial handlers through the error guard, and gives the
+// handlers the controls they read and set.
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "procedure/trial_cycle.h"
+#include "stimulus/canvas.h"
+
+class QButtonGroup;
+class QLineEdit;
+class QPushButton;
+
+namespace ponzo {
+
+class ImageView;
+class SpinEdit;
+
+class Form1 : public QWidget, public FormControls {
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    // Runs the start-up trial; an error is shown and start-up goes on.
+    void RunFormCreate();
+
+    TrialCycle& Handlers() { return trial_; }
+    QWidget* Control(const std::string& name) const;
+    SpinEdit* Spin(Spinner spinner) const;
+    const Raster& Image1Raster() const { return raster1_; }
+    const Raster& Image2Raster() const { return raster2_; }
+    void UpdateViews();
+
+    // FormControls
+    std::string FieldText(Field field) const override;
+    std::string SpinnerText(Spinner spinner) const override;
+    void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
+    void SetSpinnerWidth(Spinner spinner, int width) override;
+    int KindIndex() const override;
+    Canvas& TestCanvas() override { return canvas1_; }
+    Canvas& ComparisonCanvas() override { return canvas2_; }
+    void FocusSpinEdit1() override;
+    void FocusButton1() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Build();
+    void Wire();
+    void SetTabOrder();
+    QLineEdit* Edit(Field field) const;
+
+    Raster raster1_, raster2_;
+    Canvas canvas1_{raster1_}, canvas2_{raster2_};
+    TrialCycle trial_{*this};
+    std::map<std::string, QWidget*> controls_;
+    QButtonGroup* kindGroup_ = nullptr;
+};
+
+}  // namespace ponzo

@@ -1,0 +1,254 @@
+// Widget tests of the experiment window, driven with Qt Test's key and mouse events
+// on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "app/components.h"
+#include "app/form.h"
+#include "app/guard.h"
+#include "app/spin_edit.h"
+#include "export/bmp.h"
+
+namespace ponzo {
+namespace {
+
+struct RecordingBox : ErrorBox {
+    std::vector<std::string> captions, texts;
+    void Show(const std::string& caption, const std::string& text) override {
+        captions.push_back(caption);
+        texts.push_back(text);
+    }
+};
+
+// Columns painted black on a row of a raster.
+std::vector<int> BlackColumns(const Raster& raster, int y) {
+    std::vector<int> columns;
+    for (int x = 1; x < Raster::kWidth - 1; ++x)
+        if (raster.Pixel(x, y) == Rgb{0, 0, 0}) columns.push_back(x);
+    return columns;
+}
+int BarLength(const Raster& raster, int y) { return static_cast<int>(BlackColumns(raster, y).size()); }
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallErrorBox(&box, "ponzo");
+        form = std::make_unique<Form1>();
+        SetAfterHandler([this] { form->UpdateViews(); });
+        form->Handlers().onTestPainted = [this] { ++testPaints; };
+        form->Handlers().onComparisonPainted = [this] { ++comparisonPaints; };
+        form->RunFormCreate();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void TearDown() override {
+        SetAfterHandler(nullptr);
+        InstallErrorBox(nullptr, "");
+    }
+
+    QWidget* W(const char* name) { return form->Control(name); }
+    QLineEdit* E(const char* name) { return static_cast<QLineEdit*>(W(name)); }
+    QPushButton* B(const char* name) { return static_cast<QPushButton*>(W(name)); }
+    SpinEdit* S(Spinner s) { return form->Spin(s); }
+    QWidget* Focused() { return QApplication::focusWidget(); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(Focused(), key, mods);
+    }
+    void Type(const QString& text) { QTest::keyClicks(Focused(), text); }
+
+    RecordingBox box;
+    std::unique_ptr<Form1> form;
+    int testPaints = 0;
+    int comparisonPaints = 0;
+};
+
+TEST_F(FormTest, EveryComponentStandsWhereTheTablePutsIt) {
+    EXPECT_EQ(form->size(), QSize(kClientWidth, kClientHeight));
+    EXPECT_EQ(form->windowTitle().toStdString(), kCaption);
+    for (const Component& c : Components()) {
+        SCOPED_TRACE(c.name);
+        QWidget* w = W(c.name);
+        if (c.kind == ComponentKind::SaveDialog) continue;
+        ASSERT_NE(w, nullptr);
+        // A label's width follows its text in the face used here.
+        if (c.kind == ComponentKind::Label) {
+            EXPECT_EQ(w->pos(), QPoint(c.left, c.top));
+            EXPECT_EQ(w->height(), c.height);
+        } else {
+            EXPECT_EQ(w->geometry(), QRect(c.left, c.top, c.width, c.height));
+        }
+        EXPECT_EQ(w->isVisible(), c.visible);
+        if (c.font != FontKind::None) {
+            EXPECT_EQ(w->font().pixelSize(), c.font == FontKind::Large ? 27 : 19);
+        }
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
+        if (auto* edit = qobject_cast<QLineEdit*>(w)) text = edit->text();
+        if (auto* button = qobject_cast<QPushButton*>(w)) text = button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(w)) text = group->title();
+        if (c.kind == ComponentKind::Spinner) text = static_cast<SpinEdit*>(w)->Text();
+        if (c.kind != ComponentKind::Image) {
+            EXPECT_EQ(text.toStdString(), c.text);
+        }
+    }
+}
+
+TEST_F(FormTest, StartUpPaintsEachImageOnceAndFocusesTheUpperSpinner) {
+    EXPECT_EQ(testPaints, 1);
+    EXPECT_EQ(comparisonPaints, 1);
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+    EXPECT_EQ(S(Spinner::SpinEdit1)->Editor()->selectedText(), "100");
+    EXPECT_EQ(BlackColumns(form->Image1Raster(), 170).front(), 150);
+    EXPECT_EQ(BarLength(form->Image1Raster(), 170), 100);
+    EXPECT_EQ(BarLength(form->Image2Raster(), 250), 100);
+    EXPECT_TRUE(box.texts.empty());
+}
+
+TEST_F(FormTest, TabVisitsTheControlsInTabOrder) {
+    B("BitBtn1")->setFocus(Qt::OtherFocusReason);
+    auto* radio0 = W("RadioGroup1")->findChildren<QRadioButton*>().at(0);
+    const std::vector<QWidget*> expected = {
+        W("Button1"), W("Edit1"), W("Edit5"), W("Edit6"), S(Spinner::SpinEdit1)->Editor(),
+        S(Spinner::SpinEdit2)->Editor(), W("Button3"), W("Edit3"), W("Edit4"), W("Edit13"), W("Button4"),
+        W("Edit2"), W("Button5"), W("Edit7"), W("Edit8"), radio0, W("BitBtn1")};
+    for (QWidget* next : expected) {
+        Key(Qt::Key_Tab);
+        ASSERT_EQ(Focused(), next) << next->objectName().toStdString() << " got "
+                                   << (Focused() ? Focused()->objectName().toStdString() : "none");
+    }
+    for (auto it = expected.rbegin() + 1; it != expected.rend(); ++it) {
+        Key(Qt::Key_Backtab);
+        ASSERT_EQ(Focused(), *it) << (*it)->objectName().toStdString();
+    }
+    EXPECT_EQ(testPaints, 1) << "moving the focus runs no handler";
+}
+
+TEST_F(FormTest, AKeyboardTrialAdjustsRevealsAndResets) {
+    for (int i = 0; i < 30; ++i) Key(Qt::Key_Up);
+    EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "130");
+    EXPECT_EQ(BarLength(form->Image2Raster(), 170), 130);
+    EXPECT_EQ(BarLength(form->Image1Raster(), 170), 100);
+    EXPECT_EQ(comparisonPaints, 31);
+
+    QTest::mouseClick(B("Button4"), Qt::LeftButton);
+    EXPECT_EQ(S(Spinner::SpinEdit1)->width(), 70);
+    EXPECT_EQ(S(Spinner::SpinEdit2)->width(), 70);
+    EXPECT_EQ(comparisonPaints, 31) << "showing the values repaints nothing";
+
+    QTest::mouseClick(B("Button1"), Qt::LeftButton);
+    EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "100");
+    EXPECT_EQ(S(Spinner::SpinEdit1)->width(), 21);
+    EXPECT_EQ(BarLength(form->Image2Raster(), 170), 100);
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+    EXPECT_EQ(S(Spinner::SpinEdit1)->Editor()->selectedText(), "100");
+}
+
+TEST_F(FormTest, TypingABackgroundGreyKeepsTheFocusInItsField) {
+    E("Edit6")->setFocus(Qt::TabFocusReason);
+    E("Edit6")->selectAll();
+    Type("128");
+    EXPECT_EQ(E("Edit6")->text(), "128");
+    EXPECT_EQ(Focused(), E("Edit6"));
+    EXPECT_EQ(form->Image2Raster().Pixel(100, 100), (Rgb{128, 128, 128}));
+    EXPECT_EQ(testPaints, 1 + 3);
+
+    E("Edit6")->selectAll();
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], "'' は整数ではありません.");
+    EXPECT_EQ(box.captions[0], "ponzo");
+    EXPECT_EQ(Focused(), E("Edit6"));
+}
+
+TEST_F(FormTest, ChoosingTheOtherKindRunsANextTrialOnce) {
+    auto items = W("RadioGroup1")->findChildren<QRadioButton*>();
+    QTest::mouseClick(items.at(1), Qt::LeftButton);
+    EXPECT_EQ(testPaints, 2);
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+    QTest::mouseClick(items.at(1), Qt::LeftButton);
+    EXPECT_EQ(testPaints, 2) << "re-choosing the selected item runs nothing";
+    // The outline kind leaves the raster white inside the triangle's outline.
+    EXPECT_EQ(form->Image1Raster().Pixel(200, 100), (Rgb{0, 0, 0}));
+    EXPECT_EQ(form->Image1Raster().Pixel(150, 60), (Rgb{255, 255, 255}));
+}
+
+TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
+    const auto dir = std::filesystem::temp_directory_path() / ("ponzo-form-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "test.bmp";
+
+    E("Edit3")->setText(QString::fromStdString((dir / "missing" / "x.bmp").string()));
+    QTest::mouseClick(B("Button3"), Qt::LeftButton);
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_EQ(box.texts[0], "ファイル " + (dir / "missing" / "x.bmp").string() + " を作成できません.");
+    EXPECT_EQ(Focused(), B("Button3"));
+
+    E("Edit3")->setText(QString::fromStdString(path.string()));
+    QTest::mouseClick(B("Button3"), Qt::LeftButton);
+    EXPECT_EQ(Focused(), B("Button1"));
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    BmpFile expected;
+    EncodeBmp(form->Image1Raster(), expected);
+    ASSERT_EQ(bytes.size(), kBmpFileBytes);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(),
+                           [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
+    std::filesystem::remove_all(dir);
+}
+
+struct CloseCase {
+    const char* name;
+    const char* focus;  // control that has the focus
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool closes;
+};
+
+class CloseTest : public FormTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseTest, KeysCloseTheWindowOnlyWhereTheyShould) {
+    const CloseCase& c = GetParam();
+    W(c.focus)->setFocus(Qt::OtherFocusReason);
+    QWidget* target = QString(c.focus) == "SpinEdit1" ? S(Spinner::SpinEdit1)->Editor() : W(c.focus);
+    QTest::keyClick(target, c.key, c.mods);
+    QTest::qWait(250);  // a mnemonic clicks with a short animation
+    EXPECT_EQ(form->isVisible(), !c.closes);
+    EXPECT_TRUE(box.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CloseTest,
+    ::testing::Values(CloseCase{"AltC_in_field", "Edit1", Qt::Key_C, Qt::AltModifier, true},
+                      CloseCase{"C_on_button", "Button1", Qt::Key_C, Qt::NoModifier, true},
+                      CloseCase{"ShiftC_on_button", "Button4", Qt::Key_C, Qt::ShiftModifier, true},
+                      CloseCase{"C_in_field_is_typed", "Edit4", Qt::Key_C, Qt::NoModifier, false},
+                      CloseCase{"C_in_spinner_is_refused", "SpinEdit1", Qt::Key_C, Qt::NoModifier, false},
+                      CloseCase{"Escape", "Button1", Qt::Key_Escape, Qt::NoModifier, false},
+                      CloseCase{"Enter_in_field", "Edit3", Qt::Key_Return, Qt::NoModifier, false},
+                      CloseCase{"Enter_on_close_button", "BitBtn1", Qt::Key_Return, Qt::NoModifier, true},
+                      CloseCase{"Space_on_close_button", "BitBtn1", Qt::Key_Space, Qt::NoModifier, true}),
+    [](const ::testing::TestParamInfo<CloseCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace ponzo
+
+int main(int argc, char** argv) {
+    // Test discovery runs this binary too, without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
