@@ -1,0 +1,15 @@
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+#include <vector>
+
+#include "cli/render.h"
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int status = ponzo::cli::RunRender(args, std::cout, std::cerr);
+    // Help or version sent nowhere (a full disk, a closed pipe) is a failure too.
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0) status = ponzo::cli::kExitWriteFailed;
+    return status;
+}

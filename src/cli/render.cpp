@@ -1,0 +1,164 @@
+#include "cli/render.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/batch_table.h"
+#include "core/convert.h"
+#include "core/error_text.h"
+#include "core/errors.h"
+#include "export/save.h"
+#include "stimulus/figures.h"
+
+namespace ponzo::cli {
+namespace {
+
+constexpr std::string_view kProgram = "ponzo-render";
+// Far beyond any real stimulus set; keeps a mistaken --batch /dev/zero from eating memory.
+constexpr std::size_t kMaxTableBytes = 16 * 1024 * 1024;
+
+struct Output {
+    std::string path;  // as typed
+    bool test = true;  // otherwise the comparison
+    const RenderParameters* parameters = nullptr;
+};
+
+// The table's bytes, or nothing after reporting why they cannot be read.
+std::optional<std::string> ReadTable(const std::string& path, std::ostream& err) {
+    auto fail = [&](const std::string& why) {
+        err << kProgram << ": cannot read '" << path << "': " << why << '\n';
+        return std::nullopt;
+    };
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            close(fd);
+            return fail(std::strerror(error));
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (text.size() > kMaxTableBytes) {
+            close(fd);
+            return fail("larger than 16 MiB");
+        }
+    }
+    close(fd);
+    return text;
+}
+
+void ReportTableError(const std::string& table, const BatchTableError& e, std::ostream& err) {
+    // A bad value reads exactly as in the window's error box; the place follows.
+    if (!e.BoxText().empty()) err << e.BoxText() << '\n';
+    err << kProgram << ": " << table << ':' << e.Line() << ": " << e.Problem() << '\n';
+}
+
+int WriteAll(const std::vector<Output>& outputs, std::ostream& err) {
+    try {
+        for (const Output& output : outputs) {
+            const auto raster = std::make_unique<Raster>();
+            if (output.test)
+                PaintTestPicture(*output.parameters, *raster);
+            else
+                PaintComparisonPicture(*output.parameters, *raster);
+            SaveBmp(*raster, output.path);
+        }
+    } catch (const Exception& e) {
+        err << ErrorBoxText(e.Message()) << '\n';
+        return kExitWriteFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+void PaintTestPicture(const RenderParameters& parameters, Raster& raster) {
+    // The window reads the bar length and rows itself and leaves the figure's fields
+    // to the painter.
+    const std::int32_t L = ParseInteger(parameters.length);
+    const std::int32_t ya = ParseInteger(parameters.upperRow);
+    const std::int32_t yb = ParseInteger(parameters.lowerRow);
+    TestStimulusFields fields;
+    fields.diameter = parameters.diameter;
+    fields.inducerGrey = parameters.inducerGrey;
+    fields.backgroundGrey = parameters.backgroundGrey;
+    fields.kind = ParseInteger(parameters.kind);
+    Canvas canvas(raster);
+    PaintTestStimulus(canvas, L, ya, yb, fields);
+}
+
+void PaintComparisonPicture(const RenderParameters& parameters, Raster& raster) {
+    ComparisonFields fields;
+    fields.upperRow = parameters.upperRow;
+    fields.lowerRow = parameters.lowerRow;
+    fields.backgroundGrey = parameters.backgroundGrey;
+    fields.upperLength = parameters.upperComparison;
+    fields.lowerLength = parameters.lowerComparison;
+    Canvas canvas(raster);
+    PaintComparisonStimulus(canvas, fields);
+}
+
+int RunRender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+    CommandLine line;
+    try {
+        line = ParseCommandLine(args);
+    } catch (const UsageError& e) {
+        err << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        return kExitBadInput;
+    }
+    if (line.help) {
+        out << UsageText();
+        return kExitOk;
+    }
+    if (line.version) {
+        out << VersionText();
+        return kExitOk;
+    }
+
+    try {
+        ValidateParameters(line.parameters);
+    } catch (const EConvertError& e) {
+        err << ErrorBoxText(e.Message()) << '\n';
+        return kExitBadInput;
+    }
+
+    std::vector<RenderJob> jobs;
+    if (line.batchTable) {
+        const auto text = ReadTable(*line.batchTable, err);
+        if (!text) return kExitBadInput;
+        try {
+            jobs = ReadBatchTable(*text, line.parameters);
+        } catch (const BatchTableError& e) {
+            ReportTableError(*line.batchTable, e, err);
+            return kExitBadInput;
+        }
+    } else {
+        jobs.push_back(RenderJob{.name = {}, .line = 0, .parameters = line.parameters});
+    }
+
+    std::vector<Output> outputs;
+    for (const RenderJob& job : jobs) {
+        if (line.batchTable) {
+            outputs.push_back({BatchOutputPath(*line.outFolder, job.name, "test"), true, &job.parameters});
+            outputs.push_back({BatchOutputPath(*line.outFolder, job.name, "comparison"), false, &job.parameters});
+            continue;
+        }
+        if (line.testPath) outputs.push_back({*line.testPath, true, &job.parameters});
+        if (line.comparisonPath) outputs.push_back({*line.comparisonPath, false, &job.parameters});
+    }
+    return WriteAll(outputs, err);
+}
+
+}  // namespace ponzo::cli

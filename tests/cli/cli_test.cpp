@@ -1,0 +1,266 @@
+// ponzo-render run as a program: what it writes, prints and returns.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/options.h"
+#include "export/bmp.h"
+#include "stimulus/canvas.h"
+#include "stimulus/figures.h"
+
+extern char** environ;
+
+namespace ponzo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The file bytes of a test painting with the given bar length and fields.
+std::string TestBmp(std::int32_t length, const TestStimulusFields& fields = {}) {
+    auto raster = std::make_unique<Raster>();
+    Canvas canvas(*raster);
+    PaintTestStimulus(canvas, length, 170, 250, fields);
+    auto bytes = std::make_unique<BmpFile>();
+    EncodeBmp(*raster, *bytes);
+    return {bytes->begin(), bytes->end()};
+}
+
+std::string ComparisonBmp(const ComparisonFields& fields = {}) {
+    auto raster = std::make_unique<Raster>();
+    Canvas canvas(*raster);
+    PaintComparisonStimulus(canvas, fields);
+    auto bytes = std::make_unique<BmpFile>();
+    EncodeBmp(*raster, *bytes);
+    return {bytes->begin(), bytes->end()};
+}
+
+// The blue, green, red bytes of pixel (x, y) in a BMP file of 400 x 400, bottom-up.
+std::string PixelOf(const std::string& bmp, int x, int y) {
+    return bmp.substr(kBmpHeaderBytes + static_cast<std::size_t>(Raster::kHeight - 1 - y) * Raster::kRowBytes +
+                          static_cast<std::size_t>(x) * 3,
+                      3);
+}
+
+class PonzoRender : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ponzo-render-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        work_ = root_ / "work";
+        fs::create_directory(work_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    // Runs the program with its output kept apart from the folder it writes into.
+    RunResult Run(const std::vector<std::string>& args, const std::string& home = {}) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (home.empty() || std::string_view(*e).substr(0, 5) != "HOME=") env.emplace_back(*e);
+        if (!home.empty()) env.push_back("HOME=" + home);
+        std::vector<char*> argv{const_cast<char*>(PONZO_RENDER_PATH)}, envp;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (auto& e : env) envp.push_back(e.data());
+        argv.push_back(nullptr);
+        envp.push_back(nullptr);
+
+        const fs::path outPath = root_ / "stdout", errPath = root_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        RunResult result;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, PONZO_RENDER_PATH, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0) return result;
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        return result;
+    }
+
+    bool WorkIsEmpty() const { return fs::is_empty(work_); }
+    std::string At(const std::string& name) const { return (work_ / name).string(); }
+
+    fs::path root_, work_;
+};
+
+TEST_F(PonzoRender, DefaultsPaintTheWindowsStartUpStimuli) {
+    const RunResult r = Run({"--test", At("t.bmp"), "--comparison", At("c.bmp")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    const std::string test = ReadFile(work_ / "t.bmp"), comparison = ReadFile(work_ / "c.bmp");
+    ASSERT_EQ(test.size(), 480054u);
+    ASSERT_EQ(comparison.size(), 480054u);
+    EXPECT_TRUE(test == TestBmp(100));
+    EXPECT_TRUE(comparison == ComparisonBmp());
+    const std::string black(3, '\0'), white(3, '\xFF');
+    for (const std::string* bmp : {&test, &comparison}) {
+        for (const int y : {170, 250}) {
+            for (int x = 150; x <= 249; ++x) ASSERT_EQ(PixelOf(*bmp, x, y), black) << x << "," << y;
+            EXPECT_EQ(PixelOf(*bmp, 149, y), white) << y;
+            EXPECT_EQ(PixelOf(*bmp, 250, y), white) << y;
+        }
+    }
+}
+
+TEST_F(PonzoRender, WindowsFormPathMeansTheHomeFolder) {
+    const RunResult r = Run({"--comparison=c:\\x.bmp"}, work_.string());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(ReadFile(work_ / "x.bmp") == ComparisonBmp());
+}
+
+struct RefusalCase {
+    const char* label;
+    std::vector<std::string> args;  // besides --test and --comparison into the work folder
+    const char* err;                // exact
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.label; }
+
+class Refusal : public PonzoRender, public testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(Refusal, PrintsTheMessageWritesNothingAndReturns2) {
+    std::vector<std::string> args{"--test", At("t.bmp"), "--comparison", At("c.bmp")};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, GetParam().err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(WorkIsEmpty());
+}
+
+const RefusalCase kRefusals[] = {
+    {"NotAnInteger", {"--diameter", "abc"}, "'abc' は整数ではありません.\n"},
+    {"TrailingBlank", {"--length", " 1 "}, "' 1 ' は整数ではありません.\n"},
+    {"Fraction", {"--upper-comparison=1.5"}, "'1.5' は整数ではありません.\n"},
+    {"FirstBadValueInWindowOrder", {"--kind", "k", "--length", "l"}, "'l' は整数ではありません.\n"},
+    {"UnknownOption", {"--colour", "1"}, "ponzo-render: unknown option '--colour'\nTry 'ponzo-render --help'.\n"},
+    {"MissingValue", {"--lower-row"}, "ponzo-render: option '--lower-row' needs a value\nTry 'ponzo-render --help'.\n"},
+    {"BatchWithTest", {"--batch", "t.tsv", "--out", "d"},
+     "ponzo-render: --batch and --test cannot be used together\nTry 'ponzo-render --help'.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, Refusal, testing::ValuesIn(kRefusals),
+                         [](const auto& tc) { return std::string(tc.param.label); });
+
+TEST_F(PonzoRender, NoOutputOrBatchWithoutOutIsAUsageError) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--batch", "t.tsv"}}) {
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.err.starts_with("ponzo-render: ")) << r.err;
+        EXPECT_TRUE(r.err.ends_with("\nTry 'ponzo-render --help'.\n")) << r.err;
+    }
+}
+
+TEST_F(PonzoRender, AFailedWriteShowsTheSaveErrorAndReturns1) {
+    const std::string path = At("missing/x.bmp");
+    const RunResult r = Run({"--test", path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ファイル " + path + " を作成できません.\n");
+}
+
+TEST_F(PonzoRender, BatchWritesTwoFilesPerRowWithCommandLineDefaults) {
+    WriteFile(root_ / "t.tsv", "name\tdiameter\tupper-comparison\nsmall\t50\t90\nlarge\t 150\t110\n");
+    const RunResult r = Run({"--batch", (root_ / "t.tsv").string(), "--out", work_.string(), "--length=80"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    TestStimulusFields small, large;
+    small.diameter = "50";
+    large.diameter = " 150";
+    ComparisonFields smallComparison, largeComparison;
+    smallComparison.upperLength = "90";
+    largeComparison.upperLength = "110";
+    EXPECT_TRUE(ReadFile(work_ / "small-test.bmp") == TestBmp(80, small));
+    EXPECT_TRUE(ReadFile(work_ / "large-test.bmp") == TestBmp(80, large));
+    EXPECT_TRUE(ReadFile(work_ / "small-comparison.bmp") == ComparisonBmp(smallComparison));
+    EXPECT_TRUE(ReadFile(work_ / "large-comparison.bmp") == ComparisonBmp(largeComparison));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_), {}), 4);
+}
+
+struct TableCase {
+    const char* label;
+    const char* table;
+    const char* err;  // exact, with TABLE for the table's path
+};
+void PrintTo(const TableCase& c, std::ostream* os) { *os << c.label; }
+
+class BadTable : public PonzoRender, public testing::WithParamInterface<TableCase> {};
+
+TEST_P(BadTable, NamesTheLineWritesNothingAndReturns2) {
+    const fs::path table = root_ / "t.tsv";
+    WriteFile(table, GetParam().table);
+    const RunResult r = Run({"--batch", table.string(), "--out", work_.string()});
+    EXPECT_EQ(r.status, 2);
+    std::string expected = GetParam().err;
+    expected.replace(expected.find("TABLE"), 5, table.string());
+    EXPECT_EQ(r.err, expected);
+    EXPECT_TRUE(WorkIsEmpty());
+}
+
+const TableCase kBadTables[] = {
+    {"UnknownColumn", "name\tdiametre\na\t1\n", "ponzo-render: TABLE:1: unknown column 'diametre'\n"},
+    {"DuplicateColumn", "name\tkind\tkind\na\t1\t1\n", "ponzo-render: TABLE:1: duplicate column 'kind'\n"},
+    {"NoNameColumn", "kind\n1\n", "ponzo-render: TABLE:1: no 'name' column\n"},
+    {"FieldCount", "name\tkind\na\t1\nb\n", "ponzo-render: TABLE:3: the row has 1 field, the header 2\n"},
+    {"NameLeavesTheFolder", "name\n../x\n", "ponzo-render: TABLE:2: name '../x' contains a folder separator\n"},
+    {"NameDotDot", "name\n..\n", "ponzo-render: TABLE:2: name '..' is not a file name\n"},
+    {"EmptyName", "name\tkind\n\t1\n", "ponzo-render: TABLE:2: empty name\n"},
+    {"DuplicateName", "name\na\r\nb\r\na\r\n", "ponzo-render: TABLE:4: duplicate name 'a'\n"},
+    {"BadValueAfterAGoodRow", "name\tlength\na\t100\nb\t1 \n",
+     "'1 ' は整数ではありません.\nponzo-render: TABLE:3: bad value in column 'length'\n"},
+    {"NoRows", "name\n", "ponzo-render: TABLE:1: the table has no rows after its header\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Batch, BadTable, testing::ValuesIn(kBadTables),
+                         [](const auto& tc) { return std::string(tc.param.label); });
+
+TEST_F(PonzoRender, HelpListsEveryOption) {
+    const RunResult r = Run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out.starts_with("Usage: ponzo-render ")) << r.out;
+    for (const auto& option : cli::kParameterOptions)
+        EXPECT_NE(r.out.find("--" + std::string(option.name) + "="), std::string::npos) << option.name;
+    for (const char* option : {"--test=", "--comparison=", "--batch=", "--out=", "--help", "--version", "Exit status"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+TEST_F(PonzoRender, VersionIsOneLine) {
+    const RunResult r = Run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("ponzo-render ") && r.out.ends_with("\n")) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);
+}
+
+}  // namespace
+}  // namespace ponzo
