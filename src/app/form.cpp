@@ -81,6 +81,23 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+    // An arrow key moves to the neighbouring item (wrapping) and selects it. The
+    // focus moves first, so a next trial run by the selection can move it on.
+    void keyPressEvent(QKeyEvent* event) override {
+        const int key = event->key();
+        QButtonGroup* items = group();
+        if (!items || (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
+            QRadioButton::keyPressEvent(event);
+            return;
+        }
+        const auto buttons = items->buttons();
+        const auto count = buttons.size();
+        const auto step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1 : count - 1;
+        QAbstractButton* next = buttons.at((buttons.indexOf(this) + step) % count);
+        next->setFocus(Qt::TabFocusReason);
+        if (!next->isChecked()) next->click();
+    }
 };
 
 }  // namespace

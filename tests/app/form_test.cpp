@@ -185,6 +185,26 @@ TEST_F(FormTest, ChoosingTheOtherKindRunsANextTrialOnce) {
     EXPECT_EQ(form->Image1Raster().Pixel(150, 60), (Rgb{255, 255, 255}));
 }
 
+TEST_F(FormTest, AnArrowKeyInTheKindGroupChoosesTheOtherKind) {
+    auto items = W("RadioGroup1")->findChildren<QRadioButton*>();
+    items.at(0)->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(items.at(1)->isChecked());
+    EXPECT_EQ(testPaints, 2);
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+}
+
+TEST_F(FormTest, EnterClicksOnlyTheFocusedButton) {
+    for (int i = 0; i < 5; ++i) Key(Qt::Key_Up);
+    E("Edit2")->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "105") << "no button is a default button";
+    B("Button1")->setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "100");
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+}
+
 TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
     const auto dir = std::filesystem::temp_directory_path() / ("ponzo-form-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
