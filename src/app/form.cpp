@@ -178,6 +178,9 @@ void Form1::Build() {
         if (c.tabOrder < 0) w->setFocusPolicy(Qt::NoFocus);
         if (qobject_cast<QPushButton*>(w)) w->installEventFilter(this);
         w->setVisible(c.visible);
+        // Labels and images are drawn on the window itself, beneath every control
+        // (a widened spinner covers the label beside it).
+        if (c.kind == ComponentKind::Label || c.kind == ComponentKind::Image) w->lower();
         controls_[c.name] = w;
     }
 }

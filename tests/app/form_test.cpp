@@ -147,6 +147,9 @@ TEST_F(FormTest, AKeyboardTrialAdjustsRevealsAndResets) {
     EXPECT_EQ(S(Spinner::SpinEdit1)->width(), 70);
     EXPECT_EQ(S(Spinner::SpinEdit2)->width(), 70);
     EXPECT_EQ(comparisonPaints, 31) << "showing the values repaints nothing";
+    // The widened spinner covers the label beside it, all but its last columns.
+    EXPECT_TRUE(S(Spinner::SpinEdit1)->isAncestorOf(form->childAt(760, 435)));
+    EXPECT_EQ(form->childAt(779, 435), W("Label24"));
 
     QTest::mouseClick(B("Button1"), Qt::LeftButton);
     EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "100");
