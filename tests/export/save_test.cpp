@@ -1,0 +1,540 @@
+// Saving the stimulus file to a typed path: mapping, replacing, failures.
+#include "export/save.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/errors.h"
+#include "export/bmp.h"
+#include "stimulus/figures.h"
+
+namespace ponzo {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+// ---------------------------------------------------------------------------
+// Helpers.
+
+// A fresh folder from mkdtemp, removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/ponzo-save-test-XXXXXX";
+        if (mkdtemp(name) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
+        path_ = name;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::optional<Bytes> ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return b;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode;
+}
+
+// Everything in a folder: relative path -> kind, permission bits, contents or link.
+struct Entry {
+    char kind;  // 'f' file, 'd' folder, 'l' link, '?' other
+    mode_t mode;
+    Bytes contents;
+    friend bool operator==(const Entry&, const Entry&) = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+Snapshot Snap(const std::string& dir) {
+    Snapshot s;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string p = e.path().string();
+        struct stat st {};
+        lstat(p.c_str(), &st);
+        Entry entry{'?', static_cast<mode_t>(st.st_mode & 07777), {}};
+        if (S_ISLNK(st.st_mode)) {
+            entry.kind = 'l';
+            const std::string target = fs::read_symlink(p).string();
+            entry.contents.assign(target.begin(), target.end());
+        } else if (S_ISDIR(st.st_mode)) {
+            entry.kind = 'd';
+        } else if (S_ISREG(st.st_mode)) {
+            entry.kind = 'f';
+            entry.contents = ReadBytes(p).value_or(Bytes{});
+        }
+        s[fs::relative(e.path(), dir).string()] = entry;
+    }
+    return s;
+}
+
+std::string Names(const Snapshot& s) {
+    std::string names;
+    for (const auto& [name, entry] : s) names += " " + name;
+    return names.empty() ? " (empty)" : names;
+}
+
+// Names in a folder (not below) that start like the save's temporary files.
+std::vector<std::string> StrayTemporaries(const std::string& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(".ponzo-save-", 0) == 0) v.push_back(name);
+    }
+    return v;
+}
+
+enum class Outcome { Saved, CreateError, WriteError, OtherError };
+
+struct SaveResult {
+    Outcome outcome;
+    std::string message;
+};
+
+SaveResult TrySave(const Raster& raster, const std::string& typed) {
+    try {
+        SaveBmp(raster, typed);
+        return {Outcome::Saved, ""};
+    } catch (const EFCreateError& e) {
+        return {Outcome::CreateError, e.what()};
+    } catch (const EWriteError& e) {
+        return {Outcome::WriteError, e.what()};
+    } catch (const std::exception& e) {
+        return {Outcome::OtherError, e.what()};
+    }
+}
+
+const char* Describe(Outcome o) {
+    switch (o) {
+        case Outcome::Saved: return "saved";
+        case Outcome::CreateError: return "EFCreateError";
+        case Outcome::WriteError: return "EWriteError";
+        case Outcome::OtherError: return "other error";
+    }
+    return "?";
+}
+
+std::string CreateMessage(const std::string& typed) { return "ファイル " + typed + " を作成できません"; }
+const std::string kWriteMessage = "ストリームへの書き込みエラー";
+
+// Two different pictures and their file bytes.
+class SaveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Canvas a(*first_);
+        PaintTestStimulus(a, 100, 170, 250, TestStimulusFields{});
+        Canvas b(*second_);
+        TestStimulusFields solid;
+        solid.kind = kKindSolidLine;
+        solid.inducerGrey = "128";
+        PaintTestStimulus(b, 103, 20, 380, solid);
+        EncodeBmp(*first_, *firstFile_);
+        EncodeBmp(*second_, *secondFile_);
+    }
+
+    static Bytes AsBytes(const BmpFile& f) { return Bytes(f.begin(), f.end()); }
+    Bytes FirstBytes() const { return AsBytes(*firstFile_); }
+    Bytes SecondBytes() const { return AsBytes(*secondFile_); }
+
+    void ExpectSaved(const std::string& typed, const Raster& raster) {
+        const SaveResult r = TrySave(raster, typed);
+        EXPECT_EQ(r.outcome, Outcome::Saved) << Describe(r.outcome) << ": " << r.message;
+    }
+
+    TempDir dir_;
+    std::unique_ptr<Raster> first_ = std::make_unique<Raster>();
+    std::unique_ptr<Raster> second_ = std::make_unique<Raster>();
+    std::unique_ptr<BmpFile> firstFile_ = std::make_unique<BmpFile>();
+    std::unique_ptr<BmpFile> secondFile_ = std::make_unique<BmpFile>();
+};
+
+// ---------------------------------------------------------------------------
+// MapTypedPath.
+
+struct MapCase {
+    const char* name;
+    std::string typed;
+    std::string expected;
+};
+
+void PrintTo(const MapCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
+
+class MapTypedPathTest : public ::testing::TestWithParam<MapCase> {};
+
+TEST_P(MapTypedPathTest, MapsWindowsFormIntoHomeOnly) {
+    EXPECT_EQ(MapTypedPath(GetParam().typed, "/home/u"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, MapTypedPathTest,
+    ::testing::Values(MapCase{"DefaultPath", "c:\\stimulus.bmp", "/home/u/stimulus.bmp"},
+                      MapCase{"UpperDriveSubfolder", "D:\\a\\b.bmp", "/home/u/a/b.bmp"},
+                      MapCase{"RelativeName", "stimulus.bmp", "stimulus.bmp"},
+                      MapCase{"RelativeSubfolder", "out/stimulus.bmp", "out/stimulus.bmp"},
+                      MapCase{"DriveForwardSlash", "c:/x", "c:/x"}, MapCase{"DriveOnly", "c:", "c:"},
+                      MapCase{"Absolute", "/tmp/x", "/tmp/x"}, MapCase{"Empty", "", ""},
+                      MapCase{"BackslashWithoutDrive", "a\\b.bmp", "a\\b.bmp"},
+                      MapCase{"DigitDrive", "1:\\x.bmp", "1:\\x.bmp"},
+                      MapCase{"UncPath", "\\\\server\\x.bmp", "\\\\server\\x.bmp"}),
+    [](const ::testing::TestParamInfo<MapCase>& p) { return std::string(p.param.name); });
+
+// Sets HOME for one test and puts it back afterwards.
+class HomeOverride {
+public:
+    explicit HomeOverride(const std::string& home) {
+        if (const char* old = std::getenv("HOME")) old_ = old;
+        setenv("HOME", home.c_str(), 1);
+    }
+    ~HomeOverride() {
+        if (old_)
+            setenv("HOME", old_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(MapTypedPathHome, UsesTheHomeFolder) {
+    HomeOverride home("/home/someone");
+    EXPECT_EQ(MapTypedPath("c:\\stimulus.bmp"), "/home/someone/stimulus.bmp");
+    EXPECT_EQ(MapTypedPath("/tmp/x"), "/tmp/x");
+}
+
+// ---------------------------------------------------------------------------
+// Failures: each in a fresh folder; the folder must look exactly as before.
+
+enum class Expect { CreateErrorNamingTyped, CreateErrorEmptyPath, WriteError };
+
+struct FailCase {
+    const char* name;
+    // Prepares the folder and returns the path to type.
+    std::function<std::string(const TempDir&)> prepare;
+    Expect expect;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailureTest : public ::testing::TestWithParam<FailCase> {};
+
+TEST_P(SaveFailureTest, RaisesAndLeavesFolderUnchanged) {
+    const FailCase& c = GetParam();
+    TempDir dir;
+    const std::string typed = c.prepare(dir);
+    const Snapshot before = Snap(dir.Path());
+    auto raster = std::make_unique<Raster>();
+
+    const SaveResult r = TrySave(*raster, typed);
+    switch (c.expect) {
+        case Expect::CreateErrorNamingTyped:
+            EXPECT_EQ(r.outcome, Outcome::CreateError) << Describe(r.outcome) << ": " << r.message;
+            EXPECT_EQ(r.message, CreateMessage(typed));
+            break;
+        case Expect::CreateErrorEmptyPath:
+            EXPECT_EQ(r.outcome, Outcome::CreateError) << Describe(r.outcome) << ": " << r.message;
+            EXPECT_EQ(r.message, "ファイル  を作成できません");
+            break;
+        case Expect::WriteError:
+            EXPECT_EQ(r.outcome, Outcome::WriteError) << Describe(r.outcome) << ": " << r.message;
+            EXPECT_EQ(r.message, kWriteMessage);
+            break;
+    }
+    const Snapshot after = Snap(dir.Path());
+    EXPECT_TRUE(after == before) << "folder changed: before" << Names(before) << ", after" << Names(after);
+    EXPECT_EQ(StrayTemporaries(dir.Path()), std::vector<std::string>{});
+}
+
+std::string OldFile(const TempDir& d, const std::string& name, mode_t mode) {
+    WriteBytes(d / name, Pattern(1000, 3));
+    chmod((d / name).c_str(), mode);
+    return d / name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, SaveFailureTest,
+    ::testing::Values(
+        FailCase{"MissingFolder", [](const TempDir& d) { return d / "missing/stimulus.bmp"; },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"EmptyPath", [](const TempDir&) { return std::string(); }, Expect::CreateErrorEmptyPath},
+        FailCase{"FolderAsPath",
+                 [](const TempDir& d) {
+                     fs::create_directory(d / "sub");
+                     return d / "sub";
+                 },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"FolderWithSlash",
+                 [](const TempDir& d) {
+                     fs::create_directory(d / "sub");
+                     return d / "sub/";
+                 },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"FileAsFolder",
+                 [](const TempDir& d) {
+                     OldFile(d, "plain", 0644);
+                     return d / "plain/stimulus.bmp";
+                 },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"ReadOnlyFile", [](const TempDir& d) { return OldFile(d, "old.bmp", 0444); },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"NoPermissionBitsFile", [](const TempDir& d) { return OldFile(d, "old.bmp", 0); },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"LinkToReadOnlyFile",
+                 [](const TempDir& d) {
+                     OldFile(d, "old.bmp", 0444);
+                     fs::create_symlink("old.bmp", d / "link.bmp");
+                     return d / "link.bmp";
+                 },
+                 Expect::CreateErrorNamingTyped},
+        FailCase{"DevFull", [](const TempDir&) { return std::string("/dev/full"); }, Expect::WriteError},
+        FailCase{"LinkToDevFull",
+                 [](const TempDir& d) {
+                     fs::create_symlink("/dev/full", d / "full.bmp");
+                     return d / "full.bmp";
+                 },
+                 Expect::WriteError}),
+    [](const ::testing::TestParamInfo<FailCase>& p) { return std::string(p.param.name); });
+
+TEST(SaveFailure, ReadOnlyFileKeepsItsBytesAndMode) {
+    TempDir dir;
+    const Bytes old = Pattern(5000, 9);
+    WriteBytes(dir / "old.bmp", old);
+    chmod((dir / "old.bmp").c_str(), 0444);
+    auto raster = std::make_unique<Raster>();
+    EXPECT_THROW(SaveBmp(*raster, dir / "old.bmp"), EFCreateError);
+    EXPECT_EQ(ReadBytes(dir / "old.bmp"), old);
+    EXPECT_EQ(ModeOf(dir / "old.bmp") & 07777, 0444u);
+}
+
+TEST(SaveFailure, MissingFolderInWindowsFormNamesThePathAsTyped) {
+    TempDir dir;
+    HomeOverride home(dir.Path());
+    auto raster = std::make_unique<Raster>();
+    const SaveResult r = TrySave(*raster, "c:\\nowhere\\stimulus.bmp");
+    EXPECT_EQ(r.outcome, Outcome::CreateError);
+    EXPECT_EQ(r.message, "ファイル c:\\nowhere\\stimulus.bmp を作成できません");
+    EXPECT_TRUE(Snap(dir.Path()).empty());
+}
+
+// A disk too small for the file: a 200 kB tmpfs mounted in the folder.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& mountPoint) : path_(mountPoint) {
+        fs::create_directory(path_);
+        if (geteuid() != 0) {
+            reason_ = "not root: cannot mount a tmpfs";
+            return;
+        }
+        if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=200k") != 0) {
+            reason_ = std::string("mount -t tmpfs -o size=200k failed: ") + std::strerror(errno);
+            return;
+        }
+        mounted_ = true;
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string path_;
+    std::string reason_;
+    bool mounted_ = false;
+};
+
+TEST(SaveFullDisk, WriteErrorAndNothingLeftBehind) {
+    TempDir dir;
+    SmallDisk disk(dir / "small");
+    if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
+    const std::string small = dir / "small";
+    const Bytes old = Pattern(1000, 5);
+    WriteBytes(small + "/old.bmp", old);
+    const Snapshot before = Snap(small);
+    auto raster = std::make_unique<Raster>();
+
+    SaveResult r = TrySave(*raster, small + "/old.bmp");
+    EXPECT_EQ(r.outcome, Outcome::WriteError) << Describe(r.outcome) << ": " << r.message;
+    EXPECT_EQ(r.message, kWriteMessage);
+    EXPECT_EQ(ReadBytes(small + "/old.bmp"), old);
+
+    r = TrySave(*raster, small + "/new.bmp");
+    EXPECT_EQ(r.outcome, Outcome::WriteError) << Describe(r.outcome) << ": " << r.message;
+    EXPECT_EQ(r.message, kWriteMessage);
+
+    const Snapshot after = Snap(small);
+    EXPECT_TRUE(after == before) << "before" << Names(before) << ", after" << Names(after);
+    EXPECT_EQ(StrayTemporaries(small), std::vector<std::string>{});
+
+    // The space of the failed attempts is given back: a small file still fits.
+    WriteBytes(small + "/fits.bin", Pattern(150 * 1024, 1));
+    EXPECT_EQ(ReadBytes(small + "/fits.bin")->size(), 150u * 1024);
+}
+
+// ---------------------------------------------------------------------------
+// Success.
+
+TEST_F(SaveTest, NewFileHoldsTheBmpBytes) {
+    ExpectSaved(dir_ / "stimulus.bmp", *first_);
+    const auto bytes = ReadBytes(dir_ / "stimulus.bmp");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->size(), 480054u);
+    EXPECT_TRUE(*bytes == FirstBytes());
+    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
+    EXPECT_EQ(Names(Snap(dir_.Path())), " stimulus.bmp");
+}
+
+TEST_F(SaveTest, SavingTwiceReplaces) {
+    ExpectSaved(dir_ / "stimulus.bmp", *first_);
+    ExpectSaved(dir_ / "stimulus.bmp", *second_);
+    EXPECT_TRUE(ReadBytes(dir_ / "stimulus.bmp") == SecondBytes());
+    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, LongerOldFileIsReplacedWhole) {
+    WriteBytes(dir_ / "stimulus.bmp", Pattern(1000000, 1));
+    ExpectSaved(dir_ / "stimulus.bmp", *first_);
+    const auto bytes = ReadBytes(dir_ / "stimulus.bmp");
+    ASSERT_TRUE(bytes.has_value());
+    EXPECT_EQ(bytes->size(), 480054u);
+    EXPECT_TRUE(*bytes == FirstBytes());
+}
+
+TEST_F(SaveTest, ShorterOldFileIsReplaced) {
+    WriteBytes(dir_ / "stimulus.bmp", Pattern(10, 1));
+    ExpectSaved(dir_ / "stimulus.bmp", *first_);
+    EXPECT_TRUE(ReadBytes(dir_ / "stimulus.bmp") == FirstBytes());
+}
+
+TEST_F(SaveTest, AnyExtensionGetsBmpBytes) {
+    for (const char* name : {"picture.png", "noextension", "data.txt", "UPPER.BMP"}) {
+        ExpectSaved(dir_ / name, *first_);
+        EXPECT_TRUE(ReadBytes(dir_ / name) == FirstBytes()) << name;
+    }
+}
+
+TEST_F(SaveTest, SymbolicLinkStaysLinkAndTargetGetsBytes) {
+    WriteBytes(dir_ / "target.bmp", Pattern(700, 2));
+    fs::create_symlink("target.bmp", dir_ / "link.bmp");
+    ExpectSaved(dir_ / "link.bmp", *first_);
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.bmp")));
+    EXPECT_EQ(fs::read_symlink(dir_ / "link.bmp").string(), "target.bmp");
+    EXPECT_TRUE(S_ISREG(ModeOf(dir_ / "target.bmp")));
+    EXPECT_TRUE(ReadBytes(dir_ / "target.bmp") == FirstBytes());
+    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, SymbolicLinksIntoOtherFoldersAndChains) {
+    fs::create_directory(dir_ / "sub");
+    WriteBytes(dir_ / "sub/target.bmp", Pattern(700, 2));
+    fs::create_symlink("sub/target.bmp", dir_ / "relative.bmp");
+    fs::create_symlink(dir_ / "relative.bmp", dir_ / "absolute.bmp");
+    ExpectSaved(dir_ / "absolute.bmp", *second_);
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "absolute.bmp")));
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "relative.bmp")));
+    EXPECT_TRUE(ReadBytes(dir_ / "sub/target.bmp") == SecondBytes());
+    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
+    EXPECT_EQ(StrayTemporaries(dir_ / "sub"), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, ReplacedFileKeepsItsMode) {
+    for (mode_t mode : {0600u, 0640u, 0604u, 0755u}) {
+        const std::string path = dir_ / ("mode" + std::to_string(mode) + ".bmp");
+        WriteBytes(path, Pattern(100, 4));
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        ExpectSaved(path, *first_);
+        EXPECT_EQ(ModeOf(path) & 07777, mode) << std::oct << mode;
+        EXPECT_TRUE(ReadBytes(path) == FirstBytes()) << std::oct << mode;
+    }
+}
+
+TEST_F(SaveTest, NewFileGetsOrdinaryModeNotTheTemporaryOne) {
+    const mode_t mask = umask(022);
+    ExpectSaved(dir_ / "new.bmp", *first_);
+    umask(mask);
+    EXPECT_EQ(ModeOf(dir_ / "new.bmp") & 07777, 0644u);
+}
+
+TEST(SaveDevice, DevFullIsWrittenInPlaceNotReplaced) {
+    auto raster = std::make_unique<Raster>();
+    EXPECT_THROW(SaveBmp(*raster, "/dev/full"), EWriteError);
+    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full")));
+    EXPECT_EQ(StrayTemporaries("/dev"), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, RelativePathIsInTheWorkingFolder) {
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_.Path());
+    const SaveResult r = TrySave(*first_, "relative.bmp");
+    fs::current_path(old);
+    EXPECT_EQ(r.outcome, Outcome::Saved) << r.message;
+    EXPECT_TRUE(ReadBytes(dir_ / "relative.bmp") == FirstBytes());
+    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
+}
+
+TEST_F(SaveTest, WindowsFormPathGoesToHome) {
+    HomeOverride home(dir_.Path());
+    ExpectSaved("c:\\stimulus.bmp", *first_);
+    EXPECT_TRUE(ReadBytes(dir_ / "stimulus.bmp") == FirstBytes());
+    fs::create_directory(dir_ / "a");
+    ExpectSaved("D:\\a\\b.bmp", *second_);
+    EXPECT_TRUE(ReadBytes(dir_ / "a/b.bmp") == SecondBytes());
+}
+
+TEST_F(SaveTest, NoTemporaryLeftAfterMixedSuccessAndFailure) {
+    ExpectSaved(dir_ / "one.bmp", *first_);
+    EXPECT_THROW(SaveBmp(*first_, dir_ / "missing/two.bmp"), EFCreateError);
+    WriteBytes(dir_ / "ro.bmp", Pattern(10, 1));
+    chmod((dir_ / "ro.bmp").c_str(), 0444);
+    EXPECT_THROW(SaveBmp(*first_, dir_ / "ro.bmp"), EFCreateError);
+    ExpectSaved(dir_ / "one.bmp", *second_);
+    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
+    EXPECT_EQ(Names(Snap(dir_.Path())), " one.bmp ro.bmp");
+}
+
+}  // namespace
+}  // namespace ponzo
