@@ -9,6 +9,7 @@ packages=(
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick
+  dpkg-dev lintian desktop-file-utils appstream file
 )
 
 missing=()

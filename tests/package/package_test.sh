@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build tree and tries it without installing
+# anything: its control fields and files, both programs run from the unpacked
+# tree (the window under Xvfb, started by the desktop entry's Exec line), and
+# lintian when it is there.
+# Usage: package_test.sh BUILD_DIR
+set -euo pipefail
+# As a desktop session runs it: the window title is set and matched in UTF-8.
+export LC_ALL=C.UTF-8
+
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  if [[ -n $app_pid ]]; then kill "$app_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+echo "== cpack -G DEB"
+# -B keeps the package and cpack's staging out of the build tree.
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  fail "cpack failed"
+fi
+debs=("$work"/out/ponzo_*.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || fail "expected one ponzo_*.deb, found: ${debs[*]}"
+deb=${debs[0]}
+
+echo "== control fields"
+dpkg-deb -f "$deb" Package Version Section Maintainer Depends
+version=$(dpkg-deb -f "$deb" Version)
+depends=$(dpkg-deb -f "$deb" Depends)
+depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
+for pkg in libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
+  grep -qxF "$pkg" <<<"$depends_names" || fail "Depends lacks $pkg: $depends"
+done
+[[ $(dpkg-deb -f "$deb" Section) == science ]] || fail "Section is not science"
+[[ $(dpkg-deb -f "$deb" Maintainer) =~ ^[^\<]+\ \<[^\>]+@[^\>]+\>$ ]] || fail "Maintainer is not 'Name <address>'"
+
+echo "== files"
+dpkg -x "$deb" "$work/root"
+usr=$work/root/usr
+for f in bin/ponzo bin/ponzo-render \
+  share/applications/ponzo.desktop \
+  share/metainfo/io.github.ponzo.Ponzo.metainfo.xml \
+  share/icons/hicolor/scalable/apps/ponzo.svg \
+  share/man/man1/ponzo.1.gz share/man/man1/ponzo-render.1.gz \
+  share/doc/ponzo/copyright share/doc/ponzo/changelog.gz; do
+  [[ -f $usr/$f ]] || fail "missing /usr/$f"
+done
+for size in 16 32 48 64 128 256; do
+  png=$usr/share/icons/hicolor/${size}x${size}/apps/ponzo.png
+  [[ -f $png ]] || fail "missing ${size}x${size} icon"
+  file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "${size}x${size} icon is $(file -b "$png")"
+done
+for bin in ponzo ponzo-render; do
+  file -b "$usr/bin/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
+done
+for page in ponzo ponzo-render; do
+  zcat "$usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"ponzo $version\"" || fail "$page(1) does not carry version $version"
+  if command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [[ -z $warnings ]] || fail "$page(1) renders with warnings: $warnings"
+  fi
+done
+zcat "$usr/share/doc/ponzo/changelog.gz" | head -n1 | grep -q "^ponzo ($version) " || fail "changelog does not start at $version"
+if command -v appstreamcli >/dev/null; then
+  # Checks the metainfo against the desktop entry it names, as installed.
+  appstreamcli validate-tree --no-net "$work/root" || fail "appstreamcli validate-tree"
+fi
+
+echo "== ponzo-render from the package"
+render=$usr/bin/ponzo-render
+"$render" --help | grep -q -- '--batch=TABLE' || fail "ponzo-render --help"
+[[ $("$render" --version) == "ponzo-render $version" ]] || fail "ponzo-render --version: $("$render" --version)"
+"$render" --test "$work/test.bmp"
+[[ $(stat -c %s "$work/test.bmp") -eq 480054 ]] || fail "ponzo-render wrote $(stat -c %s "$work/test.bmp") bytes"
+
+echo "== ponzo from the desktop entry"
+if [[ -z ${DISPLAY:-} ]]; then
+  # Xvfb picks a free display itself and writes its number to the file.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+    sleep 0.1
+  done
+  [[ -s $work/display ]] || fail "Xvfb gave no display"
+  export DISPLAY=":$(head -n1 "$work/display")"
+fi
+exec_line=$(sed -n 's/^Exec=//p' "$usr/share/applications/ponzo.desktop")
+read -r -a argv <<<"${exec_line//%[a-zA-Z]/}"
+export PATH="$usr/bin:$PATH"
+[[ $(command -v "${argv[0]}") == "$usr/bin/"* ]] || fail "Exec=$exec_line does not start the packaged program"
+QT_QPA_PLATFORM=xcb "${argv[@]}" >"$work/ponzo.log" 2>&1 &
+app_pid=$!
+title="ヴェルモラ・ポンゾ錯視（調整法） ponzo project"
+windows=$(timeout 30 xdotool search --sync --name "$title") || { cat "$work/ponzo.log"; fail "no window named '$title'"; }
+window=$(head -n1 <<<"$windows")
+[[ $(xdotool getwindowpid "$window") == "$app_pid" ]] || fail "the window is not the packaged program's"
+echo "window $window on $DISPLAY"
+# Alt+C is the close button's key.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+c
+for _ in $(seq 100); do
+  kill -0 "$app_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "ponzo did not close on Alt+C"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+[[ $status -eq 0 ]] || { cat "$work/ponzo.log"; fail "ponzo exited with $status"; }
+
+if command -v lintian >/dev/null; then
+  echo "== lintian"
+  lintian_status=0
+  lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+  grep -v '^running with root privileges' "$work/lintian.log" || true
+  [[ $lintian_status -eq 0 ]] || fail "lintian exited with $lintian_status"
+else
+  echo "== lintian not installed, skipped"
+fi
+echo "package test passed: $(basename "$deb")"
