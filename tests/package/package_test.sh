@@ -47,17 +47,21 @@ done
 echo "== files"
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
-for f in bin/ponzo bin/ponzo-render \
-  share/applications/ponzo.desktop \
-  share/metainfo/io.github.ponzo.Ponzo.metainfo.xml \
-  share/icons/hicolor/scalable/apps/ponzo.svg \
-  share/man/man1/ponzo.1.gz share/man/man1/ponzo-render.1.gz \
-  share/doc/ponzo/copyright share/doc/ponzo/changelog.gz; do
-  [[ -f $usr/$f ]] || fail "missing /usr/$f"
-done
+# Exactly these files: a stray install rule (a library, a test helper) shows up here.
+expected=(bin/ponzo bin/ponzo-render
+  share/applications/ponzo.desktop
+  share/metainfo/io.github.ponzo.Ponzo.metainfo.xml
+  share/icons/hicolor/scalable/apps/ponzo.svg
+  share/man/man1/ponzo.1.gz share/man/man1/ponzo-render.1.gz
+  share/doc/ponzo/copyright share/doc/ponzo/changelog.gz)
+for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/ponzo.png"); done
+actual=$(cd "$work/root" && find . ! -type d | sed 's|^\./usr/||' | sort)
+if [[ $actual != "$(printf '%s\n' "${expected[@]}" | sort)" ]]; then
+  diff <(printf '%s\n' "${expected[@]}" | sort) <(echo "$actual") || true
+  fail "the package's files differ from the expected ones (< missing, > extra)"
+fi
 for size in 16 32 48 64 128 256; do
   png=$usr/share/icons/hicolor/${size}x${size}/apps/ponzo.png
-  [[ -f $png ]] || fail "missing ${size}x${size} icon"
   file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "${size}x${size} icon is $(file -b "$png")"
 done
 for bin in ponzo ponzo-render; do
