@@ -169,7 +169,7 @@ std::string UsageText() {
     text += OptionLine("test=FILE", "write the test stimulus to FILE");
     text += OptionLine("comparison=FILE", "write the comparison stimulus to FILE");
     text += OptionLine("batch=TABLE", "write both stimuli for every row of TABLE");
-    text += OptionLine("out=DIR", "the folder for --batch: each row writes DIR/NAME-test.bmp and "
+    text += OptionLine("out=DIR", "the folder for --batch, made when missing: each row writes DIR/NAME-test.bmp and "
                                   "DIR/NAME-comparison.bmp");
     text += OptionLine("help", "display this help and exit");
     text += OptionLine("version", "output version information and exit");

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +147,17 @@ int RunRender(std::span<const std::string_view> args, std::ostream& out, std::os
         }
     } else {
         jobs.push_back(RenderJob{.name = {}, .line = 0, .parameters = line.parameters});
+    }
+
+    if (line.batchTable) {
+        // A stimulus set usually goes to a folder of its own: make it when missing.
+        std::error_code ec;
+        const std::string folder = MapTypedPath(*line.outFolder);
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            err << kProgram << ": cannot create folder '" << *line.outFolder << "': " << ec.message() << '\n';
+            return kExitWriteFailed;
+        }
     }
 
     std::vector<Output> outputs;

@@ -191,7 +191,9 @@ TEST_F(PonzoRender, AFailedWriteShowsTheSaveErrorAndReturns1) {
 
 TEST_F(PonzoRender, BatchWritesTwoFilesPerRowWithCommandLineDefaults) {
     WriteFile(root_ / "t.tsv", "name\tdiameter\tupper-comparison\nsmall\t50\t90\nlarge\t 150\t110\n");
-    const RunResult r = Run({"--batch", (root_ / "t.tsv").string(), "--out", work_.string(), "--length=80"});
+    // The output folder does not exist yet: the batch makes it.
+    const fs::path out = work_ / "set" / "one";
+    const RunResult r = Run({"--batch", (root_ / "t.tsv").string(), "--out", out.string(), "--length=80"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     TestStimulusFields small, large;
@@ -200,11 +202,11 @@ TEST_F(PonzoRender, BatchWritesTwoFilesPerRowWithCommandLineDefaults) {
     ComparisonFields smallComparison, largeComparison;
     smallComparison.upperLength = "90";
     largeComparison.upperLength = "110";
-    EXPECT_TRUE(ReadFile(work_ / "small-test.bmp") == TestBmp(80, small));
-    EXPECT_TRUE(ReadFile(work_ / "large-test.bmp") == TestBmp(80, large));
-    EXPECT_TRUE(ReadFile(work_ / "small-comparison.bmp") == ComparisonBmp(smallComparison));
-    EXPECT_TRUE(ReadFile(work_ / "large-comparison.bmp") == ComparisonBmp(largeComparison));
-    EXPECT_EQ(std::distance(fs::directory_iterator(work_), {}), 4);
+    EXPECT_TRUE(ReadFile(out / "small-test.bmp") == TestBmp(80, small));
+    EXPECT_TRUE(ReadFile(out / "large-test.bmp") == TestBmp(80, large));
+    EXPECT_TRUE(ReadFile(out / "small-comparison.bmp") == ComparisonBmp(smallComparison));
+    EXPECT_TRUE(ReadFile(out / "large-comparison.bmp") == ComparisonBmp(largeComparison));
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 4);
 }
 
 struct TableCase {
