@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick
   dpkg-dev lintian desktop-file-utils appstream file
 )

@@ -6,3 +6,14 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, any
+# finding fatal. The end-to-end and package tests drive the programs of the normal
+# build, so they are not run again here.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONZO_SANITIZE=ON -DPONZO_BUILD_BENCH=OFF
+cmake --build build-asan -j"$(nproc)"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^(e2e|package)$' -LE package
+
+# Each fuzz target for a short while; scripts/fuzz.sh SECONDS runs them longer.
+scripts/fuzz.sh 20

@@ -8,8 +8,12 @@ namespace ponzo {
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-    std::string Message() const { return what(); }
+    explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+    // Kept apart from what(), which ends at the first NUL of a text quoted in it.
+    std::string Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A parameter field that holds no integer.
