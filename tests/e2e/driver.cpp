@@ -144,7 +144,9 @@ void App::WaitUntilReady(int scale) {
         return s.valid(corner + QPoint(399, 399)) && s.pixel(corner) == qRgb(0, 0, 0) &&
                s.pixel(corner + QPoint(399, 399)) == qRgb(0, 0, 0);
     };
-    if (!painted(ShotWhen(painted))) throw std::runtime_error("the window was not painted");
+    if (!painted(ShotWhen(painted)))
+        throw std::runtime_error("the comparison's frame corners never turned black at " + std::to_string(corner.x()) +
+                                 "," + std::to_string(corner.y()));
 }
 
 App::~App() { Stop(); }
