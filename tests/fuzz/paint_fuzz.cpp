@@ -93,8 +93,8 @@ void ExpectEqual(const Raster& actual, const Raster& expected, const char* what)
 }
 
 // A field text: mostly a number in one of the accepted spellings, sometimes anything.
-std::string FieldText(ponzo::fuzz::Input& in, std::int32_t& value) {
-    value = in.Int32();
+std::string FieldText(ponzo::fuzz::Input& in) {
+    const std::int32_t value = in.Int32();
     switch (in.Byte() % 4) {
         case 0: return std::to_string(value);
         case 1: {
@@ -137,26 +137,29 @@ void CheckTestStimulus(ponzo::fuzz::Input& in) {
     const std::int32_t ya = Row(in);
     const std::int32_t yb = Row(in);
     ponzo::TestStimulusFields fields;
-    std::int32_t diameter = 0, inducer = 0, background = 0;
-    fields.diameter = FieldText(in, diameter);
-    fields.inducerGrey = FieldText(in, inducer);
-    fields.backgroundGrey = FieldText(in, background);
+    fields.diameter = FieldText(in);
+    fields.inducerGrey = FieldText(in);
+    fields.backgroundGrey = FieldText(in);
     fields.kind = in.Bool() ? in.InRange(-1, 2) : in.Int32();
 
-    auto withBars = std::make_unique<GuardedRaster>();
+    // Rasters kept from input to input: allocating them each time costs more than the paintings.
+    static const auto withBars = std::make_unique<GuardedRaster>();
+    static const auto expected = std::make_unique<GuardedRaster>();
+    static const auto white = std::make_unique<Raster>();
     std::memset(withBars->raster.Bits(), 0x5A, Raster::kBytes);  // the clearing must cover it all
     const auto error = Run(*withBars, [&](ponzo::Canvas& c) { ponzo::PaintTestStimulus(c, L, ya, yb, fields); });
     if (const auto refused = FirstRefused({&fields.diameter, &fields.inducerGrey, &fields.backgroundGrey})) {
         if (error != ponzo::NotAnIntegerMessage(*refused)) Fail("the test painting did not stop at the bad field");
         // Stopped right after the clearing step, which whitens everything.
-        ExpectEqual(withBars->raster, Raster(), "a stopped test painting left more than the clearing");
+        ExpectEqual(withBars->raster, *white, "a stopped test painting left more than the clearing");
         return;
     }
     if (error) Fail("the test painting refused good fields");
 
     // The same figure without bars, with the bars added where the rule puts them.
-    auto expected = std::make_unique<GuardedRaster>();
     Run(*expected, [&](ponzo::Canvas& c) { ponzo::PaintTestStimulus(c, 0, ya, yb, fields); });
+    // The outline's pen draws the bars of the solid-line kind.
+    const std::int32_t inducer = *ponzo::fuzz::ModelParse(fields.inducerGrey);
     const Rgb bar = fields.kind == ponzo::kKindSolidLine
                         ? ponzo::ResolveColor(static_cast<ponzo::TColor>(static_cast<std::uint32_t>(inducer) * 65793u))
                         : kBlack;
@@ -167,12 +170,11 @@ void CheckTestStimulus(ponzo::fuzz::Input& in) {
 
 void CheckComparisonStimulus(ponzo::fuzz::Input& in) {
     ponzo::ComparisonFields fields;
-    std::int32_t unused = 0;
-    fields.upperRow = in.Bool() ? std::to_string(Row(in)) : FieldText(in, unused);
-    fields.lowerRow = in.Bool() ? std::to_string(Row(in)) : FieldText(in, unused);
-    fields.backgroundGrey = in.Bool() ? FieldText(in, unused) : "255";
-    fields.upperLength = FieldText(in, unused);
-    fields.lowerLength = FieldText(in, unused);
+    fields.upperRow = in.Bool() ? std::to_string(Row(in)) : FieldText(in);
+    fields.lowerRow = in.Bool() ? std::to_string(Row(in)) : FieldText(in);
+    fields.backgroundGrey = in.Bool() ? FieldText(in) : "255";
+    fields.upperLength = FieldText(in);
+    fields.lowerLength = FieldText(in);
 
     // An old picture that a refused painting must leave as it is.
     static const auto old = [] {
@@ -180,7 +182,8 @@ void CheckComparisonStimulus(ponzo::fuzz::Input& in) {
         for (std::size_t i = 0; i < Raster::kBytes; ++i) r->Bits()[i] = static_cast<std::uint8_t>(i * 31);
         return r;
     }();
-    auto target = std::make_unique<GuardedRaster>();
+    static const auto target = std::make_unique<GuardedRaster>();
+    static const auto expected = std::make_unique<Raster>();
     target->raster = *old;
     const auto error = Run(*target, [&](ponzo::Canvas& c) { ponzo::PaintComparisonStimulus(c, fields); });
     if (const auto refused = FirstRefused({&fields.upperRow, &fields.lowerRow, &fields.backgroundGrey})) {
@@ -207,12 +210,12 @@ void CheckComparisonStimulus(ponzo::fuzz::Input& in) {
         const int y = upperRow != 1 && lowerRow != 1 ? 1 : upperRow != 2 && lowerRow != 2 ? 2 : 3;
         fill = target->raster.Pixel(1, y);
     }
-    auto expected = std::make_unique<Raster>();
+    std::array<std::uint8_t, Raster::kRowBytes> frameRow{}, innerRow{};
+    for (int x = 0; x < Raster::kWidth; ++x) SetPixelBytes(innerRow.data(), x, x == 0 || x == Raster::kWidth - 1 ? kBlack : fill);
     for (int y = 0; y < Raster::kHeight; ++y) {
-        std::uint8_t* row = expected->Bits() + static_cast<std::size_t>(y) * Raster::kRowBytes;
-        const bool frameRow = y == 0 || y == Raster::kHeight - 1;
-        for (int x = 0; x < Raster::kWidth; ++x)
-            SetPixelBytes(row, x, frameRow || x == 0 || x == Raster::kWidth - 1 ? kBlack : fill);
+        const bool frame = y == 0 || y == Raster::kHeight - 1;
+        std::memcpy(expected->Bits() + static_cast<std::size_t>(y) * Raster::kRowBytes,
+                    frame ? frameRow.data() : innerRow.data(), Raster::kRowBytes);
     }
     ExpectBar(*expected, upper, upperRow, kBlack);
     ExpectBar(*expected, lower, lowerRow, kBlack);
