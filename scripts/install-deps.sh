@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick
   dpkg-dev lintian desktop-file-utils appstream file
+  libbenchmark-dev libx11-dev time
 )
 
 missing=()

@@ -122,7 +122,8 @@ void SaveBmp(const Raster& raster, std::string_view typedPath) {
     const std::string path = FollowLinks(MapTypedPath(typedPath));
     if (path.back() == '/') target.CreateFailed();
 
-    const auto bytes = std::make_unique<BmpFile>();
+    // Every byte is encoded, so none needs zeroing first.
+    const auto bytes = std::make_unique_for_overwrite<BmpFile>();
     EncodeBmp(raster, *bytes);
 
     struct stat st {};

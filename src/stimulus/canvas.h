@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 
@@ -27,13 +28,35 @@ public:
     const std::uint8_t* Row(int y) const { return bits_.data() + static_cast<std::size_t>(y) * kRowBytes; }
 
     Rgb Pixel(int x, int y) const;
-    void SetPixel(int x, int y, Rgb color);
+    void SetPixel(int x, int y, Rgb color) {
+        std::uint8_t* p = bits_.data() + static_cast<std::size_t>(y) * kRowBytes + static_cast<std::size_t>(x) * 3;
+        p[0] = color.blue;
+        p[1] = color.green;
+        p[2] = color.red;
+    }
     // Paints columns x0..x1 (inclusive) of row y, both already inside the raster.
-    void FillSpan(int y, int x0, int x1, Rgb color);
+    void FillSpan(int y, int x0, int x1, Rgb color) {
+        FillRun(static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x0),
+                static_cast<std::size_t>(x1 - x0 + 1), color);
+    }
+    // Paints rows y0..y1 (inclusive) whole, both already inside the raster.
+    void FillRows(int y0, int y1, Rgb color) {
+        FillRun(static_cast<std::size_t>(y0) * kWidth, static_cast<std::size_t>(y1 - y0 + 1) * kWidth, color);
+    }
+    // Paints count pixels in storage order from pixel number first (y * width + x),
+    // running on from the end of a row to the start of the next.
+    void FillRun(std::size_t first, std::size_t count, Rgb color) {
+        if (color.red == color.green && color.green == color.blue)
+            std::memset(bits_.data() + first * 3, color.red, count * 3);
+        else
+            FillPattern(first, count, color);
+    }
 
     friend bool operator==(const Raster&, const Raster&) = default;
 
 private:
+    void FillPattern(std::size_t first, std::size_t count, Rgb color);
+
     std::array<std::uint8_t, kBytes> bits_;
 };
 
@@ -86,6 +109,8 @@ private:
     bool BrushFills() const { return brushStyle_ == BrushStyle::bsSolid; }
     void Line(Point from, Point to, Rgb color);  // excludes the end pixel
     void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, Rgb color);
+    void FillColumn(std::int64_t x, std::int64_t top, std::int64_t bottom, Rgb color);
+    void FillRectangleInside(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, Rgb color);
 
     Raster& raster_;
     TColor penColor_ = clBlack;

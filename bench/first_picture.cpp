@@ -1,0 +1,177 @@
+// first_picture: starts a program on the X display, times how long it takes until
+// its window shows the complete picture, then closes it with Alt+C (xdotool) and
+// waits for it to end. Used by bench/startup.sh.
+//
+//   first_picture ponzo|bare WM_CLASS_NAME COMMAND [ARGS...]
+//
+// "ponzo": both stimuli with their start-up values are on screen (bars, disc,
+// frame, at the views' places in the component table); "bare": the label's text
+// is drawn. Prints "first_picture_ms <ms>"; exits with the program's status, or 2
+// when the picture does not come within 20 s.
+// The component table first: Xlib's headers define None, a name it uses.
+#include "app/components.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+double NowMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The window is polled while it maps and unmaps: errors about it are expected.
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+Window FindClient(Display* display, Window window, const std::string& name, int depth) {
+    XClassHint hint{};
+    if (XGetClassHint(display, window, &hint)) {
+        const bool match = hint.res_name && name == hint.res_name;
+        if (hint.res_name) XFree(hint.res_name);
+        if (hint.res_class) XFree(hint.res_class);
+        XWindowAttributes attributes{};
+        if (match && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+            return window;
+    }
+    if (depth == 0) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = FindClient(display, children[i], name, depth - 1);
+    if (children) XFree(children);
+    return found;
+}
+
+// 0xRRGGBB of one pixel of the window, or -1 when it cannot be read yet.
+long Pixel(Display* display, Window window, int x, int y) {
+    XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return -1;
+    const long value = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    XDestroyImage(image);
+    return value;
+}
+
+struct Expected {
+    int x, y;
+    long rgb;
+};
+
+bool PonzoPictureComplete(Display* display, Window window) {
+    const ponzo::Component& test = ponzo::ComponentNamed("Image1");
+    const ponzo::Component& comparison = ponzo::ComponentNamed("Image2");
+    constexpr long kBlack = 0x000000, kWhite = 0xFFFFFF;
+    // Start-up values: bars 100 long on rows 170 and 250 centred on column 200,
+    // discs of diameter 100 in black on white, the comparison framed in black.
+    const Expected expected[] = {
+        {test.left + 200, test.top + 170, kBlack},       {test.left + 200, test.top + 250, kBlack},
+        {test.left + 200, test.top + 60, kBlack},        {test.left + 200, test.top + 200, kWhite},
+        {test.left + 350, test.top + 100, kWhite},       {comparison.left + 200, comparison.top + 170, kBlack},
+        {comparison.left + 200, comparison.top + 250, kBlack}, {comparison.left, comparison.top, kBlack},
+        {comparison.left + 200, comparison.top + 100, kWhite},
+    };
+    for (const Expected& e : expected)
+        if (Pixel(display, window, e.x, e.y) != e.rgb) return false;
+    return true;
+}
+
+bool BareLabelDrawn(Display* display, Window window) {
+    XImage* image = XGetImage(display, window, 8, 8, 400, 40, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool ink = false;
+    for (int y = 0; y < 40 && !ink; ++y)
+        for (int x = 0; x < 400 && !ink; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            ink = ((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128;
+        }
+    XDestroyImage(image);
+    return ink;
+}
+
+int Run(std::vector<std::string> argv) {
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: first_picture ponzo|bare WM_CLASS_NAME COMMAND [ARGS...]\n");
+        return 64;
+    }
+    const bool ponzo = std::strcmp(argv[1], "ponzo") == 0;
+    const std::string name = argv[2];
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "first_picture: no X display\n");
+        return 64;
+    }
+    XSetErrorHandler(IgnoreErrors);
+
+    const double start = NowMs();
+    pid_t child = -1;
+    if (posix_spawnp(&child, argv[3], nullptr, nullptr, argv + 3, environ) != 0) {
+        std::perror(argv[3]);
+        return 64;
+    }
+    Window window = 0;
+    double shown = -1;
+    while (NowMs() - start < 20000) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "first_picture: the program ended before its picture was complete\n");
+            return 2;
+        }
+        if (!window) window = FindClient(display, DefaultRootWindow(display), name, 3);
+        if (window && (ponzo ? PonzoPictureComplete(display, window) : BareLabelDrawn(display, window))) {
+            shown = NowMs() - start;
+            break;
+        }
+        // Often enough for a figure of some 100 ms, seldom enough not to keep the
+        // X server from serving the program.
+        usleep(5000);
+    }
+    if (shown < 0) {
+        std::fprintf(stderr, "first_picture: no complete picture within 20 s\n");
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        return 2;
+    }
+    std::printf("first_picture_ms %.1f\n", shown);
+    std::fflush(stdout);
+
+    char id[32];
+    std::snprintf(id, sizeof id, "%lu", window);
+    Run({"xdotool", "windowactivate", "--sync", id, "key", "--clearmodifiers", "alt+c"});
+    XCloseDisplay(display);
+    // The program should end by itself now; it is stopped if not.
+    for (int i = 0; i < 500; ++i) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        usleep(10000);
+    }
+    std::fprintf(stderr, "first_picture: Alt+C did not close the window\n");
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return 3;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds ponzo in Release in build-bench and runs its benchmarks: ponzo_bench
+# (painting, export, the window's spinner step), then bench/startup.sh (start-up
+# time and memory against a bare Qt window). Each prints its figures as ratios to
+# baselines measured in the same run. Arguments go to ponzo_bench, for instance
+# --benchmark_filter=test.
+#   PONZO_BENCH_BUILD=DIR   another build folder
+#   PONZO_BENCH_STARTUP=0   without the start-up figures
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+build=${PONZO_BENCH_BUILD:-build-bench}
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target ponzo_bench ponzo bare_window first_picture
+echo "Load average (1, 5, 15 min) before: $(cut -d' ' -f1-3 /proc/loadavg)"
+"$build"/bench/ponzo_bench --benchmark_repetitions=9 --benchmark_display_aggregates_only=true "$@"
+if [[ ${PONZO_BENCH_STARTUP:-1} != 0 ]]; then
+  echo
+  bench/startup.sh "$build" 5
+fi
