@@ -13,7 +13,10 @@ build=${PONZO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ponzo_bench ponzo bare_window first_picture
 echo "Load average (1, 5, 15 min) before: $(cut -d' ' -f1-3 /proc/loadavg)"
-"$build"/bench/ponzo_bench --benchmark_repetitions=9 --benchmark_display_aggregates_only=true "$@"
+# Nine repetitions of each, in random order across all benchmarks, so that a change
+# in the machine's load falls on figures and their baselines alike.
+"$build"/bench/ponzo_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
+  --benchmark_display_aggregates_only=true "$@"
 if [[ ${PONZO_BENCH_STARTUP:-1} != 0 ]]; then
   echo
   bench/startup.sh "$build" 5
