@@ -224,8 +224,8 @@ void Form1::Wire() {
 void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
 
 void Form1::UpdateViews() {
-    controls_.at("Image1")->update();
-    controls_.at("Image2")->update();
+    static_cast<ImageView*>(controls_.at("Image1"))->Refresh();
+    static_cast<ImageView*>(controls_.at("Image2"))->Refresh();
 }
 
 QWidget* Form1::Control(const std::string& name) const {

@@ -1,5 +1,7 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
+#include <memory>
 
 #include "stimulus/canvas.h"
 
@@ -11,11 +13,17 @@ class ImageView : public QWidget {
 public:
     ImageView(const Raster& raster, QWidget* parent);
 
+    // Takes the raster's current pixels; repaints only when they changed, so a
+    // spinner step redraws the comparison view alone.
+    void Refresh();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     const Raster& raster_;
+    std::unique_ptr<Raster> shown_;  // the pixels the view holds now
+    QImage image_;                   // the same in the screen's own 32-bit format
 };
 
 }  // namespace ponzo

@@ -117,6 +117,38 @@ TEST_F(FormTest, StartUpPaintsEachImageOnceAndFocusesTheUpperSpinner) {
     EXPECT_TRUE(box.texts.empty());
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+TEST_F(FormTest, AStepRedrawsTheComparisonViewAloneAndShowsItsPixels) {
+    QTest::qWait(20);
+    PaintCounter test, comparison;
+    W("Image1")->installEventFilter(&test);
+    W("Image2")->installEventFilter(&comparison);
+    Key(Qt::Key_Up);
+    QTest::qWait(20);
+    EXPECT_EQ(test.paints, 0);
+    EXPECT_GE(comparison.paints, 1);
+    const QImage shown = W("Image2")->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(Raster::kWidth, Raster::kHeight));
+    for (int y : {0, 170, 171, 250, 399})
+        for (int x = 0; x < Raster::kWidth; ++x) {
+            const Rgb want = form->Image2Raster().Pixel(x, y);
+            const QRgb got = shown.pixel(x, y);
+            ASSERT_EQ((Rgb{static_cast<std::uint8_t>(qRed(got)), static_cast<std::uint8_t>(qGreen(got)),
+                           static_cast<std::uint8_t>(qBlue(got))}),
+                      want)
+                << x << "," << y;
+        }
+    EXPECT_EQ(BarLength(form->Image2Raster(), 170), 101);
+}
+
 TEST_F(FormTest, TabVisitsTheControlsInTabOrder) {
     B("BitBtn1")->setFocus(Qt::OtherFocusReason);
     auto* radio0 = W("RadioGroup1")->findChildren<QRadioButton*>().at(0);
