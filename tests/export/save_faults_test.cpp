@@ -335,6 +335,17 @@ struct Row {
     const Fault* fault;
 };
 
+const char* WayName(Way way) {
+    switch (way) {
+        case Way::Save: return "Save";
+        case Way::Window: return "Window";
+        case Way::Render: return "Render";
+    }
+    return "?";
+}
+
+void PrintTo(const Row& row, std::ostream* os) { *os << WayName(row.way) << " " << row.fault->name; }
+
 class SaveFaults : public ::testing::TestWithParam<Row> {};
 
 TEST_P(SaveFaults, FailsWithItsMessageAndKeepsOldFiles) {
@@ -392,10 +403,7 @@ std::vector<Row> Rows() {
 
 INSTANTIATE_TEST_SUITE_P(Table, SaveFaults, ::testing::ValuesIn(Rows()),
                          [](const ::testing::TestParamInfo<Row>& p) {
-                             const char* way = p.param.way == Way::Save     ? "Save"
-                                               : p.param.way == Way::Window ? "Window"
-                                                                            : "Render";
-                             return std::string(way) + "_" + p.param.fault->name;
+                             return std::string(WayName(p.param.way)) + "_" + p.param.fault->name;
                          });
 
 // ---------------------------------------------------------------------------
