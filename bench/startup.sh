@@ -17,47 +17,18 @@ probe=$build/bench/first_picture
 for f in "$ponzo" "$bare" "$probe"; do
   [[ -x $f ]] || { echo "startup.sh: $f is not built" >&2; exit 1; }
 done
-for tool in Xvfb openbox xdotool xprop /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "startup.sh: $tool is missing (scripts/install-deps.sh)" >&2; exit 1; }
-done
+command -v /usr/bin/time >/dev/null || { echo "startup.sh: /usr/bin/time is missing (scripts/install-deps.sh)" >&2; exit 1; }
 
+# shellcheck source=../tests/e2e/x-session.sh
+source "$(dirname "$0")/../tests/e2e/x-session.sh"
 work=$(mktemp -d)
-xvfb_pid=""
-wm_pid=""
 cleanup() {
-  [[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
+  stop_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-
-# The first free display from :120 up; a server that loses the race for a number
-# exits at once and the next one is tried.
-for ((n = 120; n < 220; n++)); do
-  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-  Xvfb ":$n" -nolisten tcp -screen 0 1600x1200x24 >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  if kill -0 "$xvfb_pid" 2>/dev/null && DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[[ -n "$xvfb_pid" ]] || { echo "startup.sh: could not start Xvfb" >&2; exit 1; }
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_x_session 1600x1200
 
 # Both programs as a user starts them: on the X display, unscaled, own home.
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING

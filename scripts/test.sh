@@ -2,6 +2,8 @@
 # Builds ponzo and runs the whole test suite; exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The window's Japanese texts reach X and the tests intact only under a UTF-8 locale.
+export LC_ALL=C.UTF-8
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
