@@ -127,7 +127,7 @@ struct PaintCounter : QObject {
 };
 
 TEST_F(FormTest, AStepRedrawsTheComparisonViewAloneAndShowsItsPixels) {
-    QTest::qWait(20);
+    form->repaint();  // paints whatever is pending now, so only the step's paints count
     PaintCounter test, comparison;
     W("Image1")->installEventFilter(&test);
     W("Image2")->installEventFilter(&comparison);
