@@ -36,6 +36,7 @@
 #include "export/bmp.h"
 #include "export/save.h"
 #include "stimulus/figures.h"
+#include "file_helpers.h"
 
 extern char** environ;
 
@@ -43,20 +44,15 @@ namespace ponzo {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace testing_files;
 
 const std::string kWriteMessage = "ストリームへの書き込みエラー";
-std::string CreateMessage(const std::string& typed) { return "ファイル " + typed + " を作成できません"; }
 
 Bytes ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 // An old file's contents: anything but a BMP, so a partial overwrite would show.
 Bytes OldContents() {
@@ -82,25 +78,6 @@ const Bytes& DefaultTestFile() {
     return bytes;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "ponzo-faults-XXXXXX").string();
-        if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // Every entry below a folder: kind, permission bits, and contents or link target.
 using Snapshot = std::map<std::string, std::string>;

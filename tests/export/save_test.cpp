@@ -25,37 +25,17 @@
 #include "core/errors.h"
 #include "export/bmp.h"
 #include "stimulus/figures.h"
+#include "file_helpers.h"
 
 namespace ponzo {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using namespace testing_files;
 
 // ---------------------------------------------------------------------------
 // Helpers.
 
-// A fresh folder from mkdtemp, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        char name[] = "/tmp/ponzo-save-test-XXXXXX";
-        if (mkdtemp(name) == nullptr) throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 std::optional<Bytes> ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -63,11 +43,6 @@ std::optional<Bytes> ReadBytes(const std::string& path) {
     return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
 
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
     Bytes b(size);
@@ -158,7 +133,6 @@ const char* Describe(Outcome o) {
     return "?";
 }
 
-std::string CreateMessage(const std::string& typed) { return "ファイル " + typed + " を作成できません"; }
 const std::string kWriteMessage = "ストリームへの書き込みエラー";
 
 // Two different pictures and their file bytes.
