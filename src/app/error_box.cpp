@@ -1,5 +1,6 @@
 #include "app/error_box.h"
 
+#include <QFontDatabase>
 #include <QMessageBox>
 
 namespace ponzo {
@@ -11,6 +12,8 @@ void MessageErrorBox::Show(const std::string& caption, const std::string& text) 
                     QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    // The box speaks in the system's font, as message boxes do, not the window's.
+    box.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     box.exec();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,10 +20,25 @@
 namespace ponzo {
 namespace {
 
+// The classic face first; IPAPGothic is its metric-compatible stand-in here. The
+// first of them the font database holds is looked up once and asked for alone:
+// given a family it lacks, Qt asks fontconfig for stand-ins again at every new
+// size and script, some 15% of start-up's instructions.
+QStringList WindowFamilies() {
+    static const QStringList families = [] {
+        const QStringList wanted = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                                    QStringLiteral("IPAPGothic")};
+        const QStringList installed = QFontDatabase::families();
+        for (const QString& family : wanted)
+            if (installed.contains(family, Qt::CaseInsensitive)) return QStringList{family};
+        return wanted;  // none installed: Qt falls back from the whole list
+    }();
+    return families;
+}
+
 QFont FontFor(FontKind kind) {
     QFont font;
-    // The classic face first; IPAPGothic is its metric-compatible stand-in here.
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic")});
+    font.setFamilies(WindowFamilies());
     font.setPixelSize(kind == FontKind::Large ? 27 : 19);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
@@ -101,6 +117,8 @@ protected:
 };
 
 }  // namespace
+
+QFont WindowFont() { return FontFor(FontKind::Window); }
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
@@ -248,6 +266,18 @@ void Form1::SetSpinnerTextSilently(Spinner spinner, const std::string& text) {
 }
 
 void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner)->SetSpinnerWidth(width); }
+
+// The canvases are handed out only to paint on: the view shows the new picture at
+// the next refresh, also when the painting stops half-way with an error.
+Canvas& Form1::TestCanvas() {
+    static_cast<ImageView*>(controls_.at("Image1"))->MarkPainted();
+    return canvas1_;
+}
+
+Canvas& Form1::ComparisonCanvas() {
+    static_cast<ImageView*>(controls_.at("Image2"))->MarkPainted();
+    return canvas2_;
+}
 
 int Form1::KindIndex() const { return kindGroup_->checkedId(); }
 

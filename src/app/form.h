@@ -2,6 +2,7 @@
 // The experiment window: builds its components from the component table, wires
 // their events to the trial handlers through the error guard, and gives the
 // handlers the controls they read and set.
+#include <QFont>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -17,6 +18,9 @@ namespace ponzo {
 
 class ImageView;
 class SpinEdit;
+
+// The face and size of the window's own texts.
+QFont WindowFont();
 
 class Form1 : public QWidget, public FormControls {
 public:
@@ -38,8 +42,9 @@ public:
     void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
     void SetSpinnerWidth(Spinner spinner, int width) override;
     int KindIndex() const override;
-    Canvas& TestCanvas() override { return canvas1_; }
-    Canvas& ComparisonCanvas() override { return canvas2_; }
+    Canvas& TestCanvas() override;
+    Canvas& ComparisonCanvas() override;
+    const Raster& TestRaster() const override { return raster1_; }
     void FocusSpinEdit1() override;
     void FocusButton1() override;
 

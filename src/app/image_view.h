@@ -1,7 +1,6 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
-#include <memory>
 
 #include "stimulus/canvas.h"
 
@@ -13,17 +12,20 @@ class ImageView : public QWidget {
 public:
     ImageView(const Raster& raster, QWidget* parent);
 
-    // Takes the raster's current pixels; repaints only when they changed, so a
-    // spinner step redraws the comparison view alone.
+    // The raster is about to be painted on: the next refresh repaints the view.
+    void MarkPainted() { painted_ = true; }
+    // Repaints the view when its raster was painted on since the last refresh, so
+    // a spinner step redraws the comparison view alone.
     void Refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const Raster& raster_;
-    std::unique_ptr<Raster> shown_;  // the pixels the view holds now
-    QImage image_;                   // the same in the screen's own 32-bit format
+    // The raster's own bytes, not a copy: a copy would be one more picture's worth
+    // of fresh memory to fault in at start-up, and one more pass at every step.
+    QImage image_;
+    bool painted_ = false;
 };
 
 }  // namespace ponzo

@@ -65,7 +65,7 @@ void TrialCycle::StepSpinner(Spinner spinner, std::int32_t delta) {
 }
 
 void TrialCycle::Button3Click() {
-    SaveBmp(form_.TestCanvas().Bitmap(), form_.FieldText(Field::Edit3));
+    SaveBmp(form_.TestRaster(), form_.FieldText(Field::Edit3));
     form_.FocusButton1();
 }
 

@@ -10,6 +10,7 @@
 namespace ponzo {
 
 class Canvas;
+class Raster;
 
 enum class Field { Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit8 };
 enum class Spinner { SpinEdit1, SpinEdit2 };
@@ -28,8 +29,10 @@ public:
     virtual void SetSpinnerTextSilently(Spinner spinner, const std::string& text) = 0;
     virtual void SetSpinnerWidth(Spinner spinner, int width) = 0;
     virtual int KindIndex() const = 0;  // -1 when no item is selected
+    // The canvases, to paint on.
     virtual Canvas& TestCanvas() = 0;         // Image1
     virtual Canvas& ComparisonCanvas() = 0;   // Image2
+    virtual const Raster& TestRaster() const = 0;  // Image1's pixels, as saved
     virtual void FocusSpinEdit1() = 0;        // active control, whole text selected
     virtual void FocusButton1() = 0;
 };
@@ -59,7 +62,7 @@ public:
     void StepSpinner(Spinner spinner, std::int32_t delta);
     void SpinnerChanged(Spinner spinner);
 
-    // Told after each painting that ran to its end (the views repaint from them).
+    // Told after each painting that ran to its end.
     std::function<void()> onTestPainted;
     std::function<void()> onComparisonPainted;
 

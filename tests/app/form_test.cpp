@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,20 @@ std::vector<int> BlackColumns(const Raster& raster, int y) {
     return columns;
 }
 int BarLength(const Raster& raster, int y) { return static_cast<int>(BlackColumns(raster, y).size()); }
+
+// The view's picture equals the raster on the given rows, pixel for pixel.
+void ExpectViewShows(QWidget* view, const Raster& raster, std::initializer_list<int> rows) {
+    const QImage shown = view->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(Raster::kWidth, Raster::kHeight));
+    for (int y : rows)
+        for (int x = 0; x < Raster::kWidth; ++x) {
+            const QRgb got = shown.pixel(x, y);
+            ASSERT_EQ((Rgb{static_cast<std::uint8_t>(qRed(got)), static_cast<std::uint8_t>(qGreen(got)),
+                           static_cast<std::uint8_t>(qBlue(got))}),
+                      raster.Pixel(x, y))
+                << view->objectName().toStdString() << " " << x << "," << y;
+        }
+}
 
 class FormTest : public ::testing::Test {
 protected:
@@ -93,6 +109,7 @@ TEST_F(FormTest, EveryComponentStandsWhereTheTablePutsIt) {
         EXPECT_EQ(w->isVisible(), c.visible);
         if (c.font != FontKind::None) {
             EXPECT_EQ(w->font().pixelSize(), c.font == FontKind::Large ? 27 : 19);
+            EXPECT_EQ(QFontInfo(w->font()).family().toStdString(), "IPAPGothic");
         }
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
@@ -135,17 +152,7 @@ TEST_F(FormTest, AStepRedrawsTheComparisonViewAloneAndShowsItsPixels) {
     QTest::qWait(20);
     EXPECT_EQ(test.paints, 0);
     EXPECT_GE(comparison.paints, 1);
-    const QImage shown = W("Image2")->grab().toImage();
-    ASSERT_EQ(shown.size(), QSize(Raster::kWidth, Raster::kHeight));
-    for (int y : {0, 170, 171, 250, 399})
-        for (int x = 0; x < Raster::kWidth; ++x) {
-            const Rgb want = form->Image2Raster().Pixel(x, y);
-            const QRgb got = shown.pixel(x, y);
-            ASSERT_EQ((Rgb{static_cast<std::uint8_t>(qRed(got)), static_cast<std::uint8_t>(qGreen(got)),
-                           static_cast<std::uint8_t>(qBlue(got))}),
-                      want)
-                << x << "," << y;
-        }
+    ExpectViewShows(W("Image2"), form->Image2Raster(), {0, 170, 171, 250, 399});
     EXPECT_EQ(BarLength(form->Image2Raster(), 170), 101);
 }
 
@@ -200,12 +207,21 @@ TEST_F(FormTest, TypingABackgroundGreyKeepsTheFocusInItsField) {
     EXPECT_EQ(form->Image2Raster().Pixel(100, 100), (Rgb{128, 128, 128}));
     EXPECT_EQ(testPaints, 1 + 3);
 
+    form->repaint();  // paints whatever is pending now, so only the error's paints count
+    PaintCounter testView;
+    W("Image1")->installEventFilter(&testView);
     E("Edit6")->selectAll();
     Key(Qt::Key_Delete);
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], "'' は整数ではありません.");
     EXPECT_EQ(box.captions[0], "ponzo");
     EXPECT_EQ(Focused(), E("Edit6"));
+    // The stopped painting had cleared the test picture inside its ring: the view
+    // is repainted to show that, not the discs of before.
+    QTest::qWait(20);
+    EXPECT_GE(testView.paints, 1);
+    EXPECT_EQ(form->Image1Raster().Pixel(200, 60), (Rgb{255, 255, 255}));
+    ExpectViewShows(W("Image1"), form->Image1Raster(), {0, 60, 170, 399});
 }
 
 TEST_F(FormTest, ChoosingTheOtherKindRunsANextTrialOnce) {

@@ -63,6 +63,7 @@ struct FakeForm : FormControls {
     int KindIndex() const override { return kind; }
     Canvas& TestCanvas() override { return canvas1; }
     Canvas& ComparisonCanvas() override { return canvas2; }
+    const Raster& TestRaster() const override { return image1; }
     void FocusSpinEdit1() override {
         focus = "SpinEdit1";
         Log("focus SpinEdit1");
