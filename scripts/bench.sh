@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${PONZO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ponzo_bench ponzo bare_window first_picture
+cmake --build "$build" -j"$(nproc)" --target ponzo_bench ponzo bare_window controls_window first_picture
 echo "Load average (1, 5, 15 min) before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Nine repetitions of each, in random order across all benchmarks, so that a change
 # in the machine's load falls on figures and their baselines alike.
