@@ -72,6 +72,22 @@ struct Expected {
     long rgb;
 };
 
+bool Light(long rgb) { return ((rgb >> 16) & 0xFF) >= 128 && ((rgb >> 8) & 0xFF) >= 128 && (rgb & 0xFF) >= 128; }
+
+// Whether row y from x0 to x1 of the window is one light colour (or the colour
+// given), as a painted background is. A mapped window the program has not painted
+// yet shows what the X server left there, black on a bare server, which would pass
+// for the label's ink.
+bool RowOfOneColour(Display* display, Window window, int x0, int x1, int y, long colour = -1) {
+    XImage* image = XGetImage(display, window, x0, y, static_cast<unsigned>(x1 - x0 + 1), 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    const long first = static_cast<long>(XGetPixel(image, 0, 0) & 0xFFFFFF);
+    bool same = colour < 0 ? Light(first) : first == colour;
+    for (int x = 1; x <= x1 - x0 && same; ++x) same = static_cast<long>(XGetPixel(image, x, 0) & 0xFFFFFF) == first;
+    XDestroyImage(image);
+    return same;
+}
+
 bool PonzoPictureComplete(Display* display, Window window) {
     const ponzo::Component& test = ponzo::ComponentNamed("Image1");
     const ponzo::Component& comparison = ponzo::ComponentNamed("Image2");
@@ -87,10 +103,14 @@ bool PonzoPictureComplete(Display* display, Window window) {
     };
     for (const Expected& e : expected)
         if (Pixel(display, window, e.x, e.y) != e.rgb) return false;
-    return true;
+    // Inside the comparison's frame, a row above the bars is white from end to end.
+    return RowOfOneColour(display, window, comparison.left + 1, comparison.left + 398, comparison.top + 5, kWhite);
 }
 
+// Text in the top left corner (the bare window's label, the controls window's first
+// label) and, further down, a row of the painted background across the window.
 bool BareLabelDrawn(Display* display, Window window) {
+    if (!RowOfOneColour(display, window, 0, ponzo::kClientWidth - 1, 300)) return false;
     XImage* image = XGetImage(display, window, 8, 8, 400, 40, AllPlanes, ZPixmap);
     if (!image) return false;
     bool ink = false;
