@@ -66,9 +66,8 @@ std::vector<Figure> Figures() {
         {"raster to RGB32 by QImage::convertToFormat", "view/convert_qt", "fill", 0, 0},
         {"raster to RGB32 by a plain loop", "view/convert_loop", "fill", 0, 0},
         {"spinner step → Image2 repaint()", "window/step_repaint", "", 0, 1000},
-        {"spinner step → event loop paints all", "window/step_event_loop", "", 0, 1000},
+        {"spinner step → event loop paints", "window/step_event_loop", "", 0, 1000},
         {"the same, views drawn from RGB32 copies", "window/step_event_loop_rgb32_views", "window/step_event_loop", 0, 1000},
-        {"the same, and only Image2 repainted", "window/step_event_loop_rgb32_image2", "window/step_event_loop", 0, 1000},
     };
 }
 

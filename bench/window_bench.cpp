@@ -54,8 +54,9 @@ __attribute__((target("ssse3"))) void ToRgb32Ssse3(const std::uint8_t* in, std::
 }
 
 // The views painted as ImageView paints them, but from a copy of the raster in the
-// backing store's own 32-bit format: what a step costs once the views stop making
-// Qt convert 24-bit pixels.
+// backing store's own 32-bit format: what a step would cost if the views did not
+// make Qt convert 24-bit pixels at every paint (for a copy that is one more
+// picture's worth of memory, and of page faults at start-up).
 class RgbViewPainter : public QObject {
 public:
     RgbViewPainter(QWidget* view, const Raster& raster) : view_(view), raster_(raster) {}
@@ -86,7 +87,8 @@ struct Window {
     bool exposed = false;
 
     Window() {
-        // As main() wires it: every handler ends by scheduling both views' repaint.
+        // As main() wires it: every handler ends by scheduling the repaint of the views it
+        // painted on.
         SetAfterHandler([this] { form.UpdateViews(); });
         form.RunFormCreate();
         form.show();
@@ -103,15 +105,13 @@ std::unique_ptr<Window> g_window;
 enum class Views {
     AsTheyAre,
     FromRgb32Copy,
-    // And only the view whose picture the step painted is scheduled to repaint.
-    FromRgb32CopyOnlyComparison,
 };
 
 enum class Delivery {
     // Key event sent to the focused spinner editor, then Image2 repainted at once.
     ToEditorThenRepaint,
     // Key event through the platform window, then the event loop paints whatever
-    // the step made dirty (both views and the spinner) and flushes the window.
+    // the step made dirty (the comparison view and the spinner) and flushes the window.
     ThroughWindowThenEventLoop,
 };
 
@@ -122,9 +122,7 @@ void SpinnerStep(benchmark::State& state, Delivery delivery, Views views) {
     }
     Form1& form = g_window->form;
     std::unique_ptr<RgbViewPainter> painters[2];
-    if (views == Views::FromRgb32CopyOnlyComparison)
-        SetAfterHandler([&form] { form.Control("Image2")->update(); });
-    if (views != Views::AsTheyAre) {
+    if (views == Views::FromRgb32Copy) {
         painters[0] = std::make_unique<RgbViewPainter>(form.Control("Image1"), form.Image1Raster());
         painters[1] = std::make_unique<RgbViewPainter>(form.Control("Image2"), form.Image2Raster());
         form.Control("Image1")->installEventFilter(painters[0].get());
@@ -165,7 +163,6 @@ void SpinnerStep(benchmark::State& state, Delivery delivery, Views views) {
             state.ResumeTiming();
         }
     }
-    SetAfterHandler([&form] { form.UpdateViews(); });
     valueRight = valueRight && spin->Text() == QString::number(100 + steps);
     const auto paints = g_window->image2Paints.paints - paintsBefore;
     if (!valueRight) state.SkipWithError("a key press did not step the spinner by one");
@@ -181,11 +178,6 @@ BENCHMARK_CAPTURE(SpinnerStep, event_loop, Delivery::ThroughWindowThenEventLoop,
     ->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(SpinnerStep, event_loop_rgb32, Delivery::ThroughWindowThenEventLoop, Views::FromRgb32Copy)
     ->Name("window/step_event_loop_rgb32_views")
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime();
-BENCHMARK_CAPTURE(SpinnerStep, event_loop_rgb32_image2, Delivery::ThroughWindowThenEventLoop,
-                  Views::FromRgb32CopyOnlyComparison)
-    ->Name("window/step_event_loop_rgb32_image2")
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime();
 
