@@ -6,6 +6,7 @@
 // window on the screen, so that ponzo's start-up splits into Qt's share and its own.
 // Closed with Alt+C like ponzo, through its close button's mnemonic.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +21,18 @@ namespace {
 using ponzo::ComponentKind;
 using ponzo::FontKind;
 
+// The face ponzo takes: the first of the classic face and its stand-in installed.
+QString Family() {
+    const QStringList installed = QFontDatabase::families();
+    for (const char* family : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"})
+        if (installed.contains(QString::fromUtf8(family), Qt::CaseInsensitive)) return QString::fromUtf8(family);
+    return QStringLiteral("IPAPGothic");
+}
+
 QFont FontFor(FontKind kind) {
+    static const QString family = Family();
     QFont font;
-    font.setFamilies({QStringLiteral("IPAPGothic")});
+    font.setFamilies({family});
     font.setPixelSize(kind == FontKind::Large ? 27 : 19);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;

@@ -7,8 +7,9 @@
 // "ponzo": both stimuli with their start-up values are on screen (bars, disc,
 // frame, at the views' places in the component table); "bare": text is drawn in
 // the window's top left corner (the bare window's label, the first label of the
-// controls window), which comes with the rest of a window's one first paint. Prints "first_picture_ms <ms>"; exits with the program's status, or 2
-// when the picture does not come within 20 s.
+// controls window) over its painted background, which come with the window's one
+// first paint. Prints "first_picture_ms <ms>"; exits with the program's status, or
+// 2 when the picture does not come within 20 s.
 // The component table first: Xlib's headers define None, a name it uses.
 #include "app/components.h"
 

@@ -34,7 +34,7 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 start_x_session 1600x1200
 
-# Both programs as a user starts them: on the X display, unscaled, own home.
+# All three programs as a user starts them: on the X display, unscaled, own home.
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$HOME"
@@ -53,10 +53,9 @@ measure() {
   echo "$ms $kb"
 }
 
-# A first start of each, not counted, so both find the libraries and fonts in the
-# page cache.
-# The controls window is judged like the bare one: done once its first label shows,
-# which comes with the rest of its one first paint.
+# A first start of each, not counted, so all find the libraries and fonts in the
+# page cache. The controls window is judged like the bare one: shown once its first
+# label and its painted background are there, which come with its one first paint.
 measure ponzo ponzo "$ponzo" >/dev/null
 measure bare bare_window "$bare" >/dev/null
 measure bare controls_window "$controls" >/dev/null
@@ -92,7 +91,7 @@ awk -v p="$p_kb" -v b="$b_kb" 'BEGIN {r = p / b; printf "| peak memory (max RSS)
 echo
 echo "Where the start-up goes: ponzo's controls built from stock Qt alone, no stimulus or handler"
 echo
-echo "| figure | bare Qt window | the same controls, Qt alone | ponzo | controls ÷ bare | ponzo ÷ controls |"
+echo "| where the start-up goes | bare Qt window | the same controls, Qt alone | ponzo | controls ÷ bare | ponzo ÷ controls |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: |"
 awk -v b="$b_ms" -v c="$c_ms" -v p="$p_ms" 'BEGIN {printf "| start to first complete picture | %.0f ms | %.0f ms | %.0f ms | %.2f | %.2f |\n", b, c, p, c / b, p / c}'
 awk -v b="$b_kb" -v c="$c_kb" -v p="$p_kb" 'BEGIN {printf "| peak memory (max RSS) | %.1f MB | %.1f MB | %.1f MB | %.2f | %.2f |\n", b / 1024, c / 1024, p / 1024, c / b, p / c}'

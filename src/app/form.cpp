@@ -118,7 +118,11 @@ protected:
 
 }  // namespace
 
-QFont WindowFont() { return FontFor(FontKind::Window); }
+void UseWindowFontForApplication() {
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QApplication::setFont(FontFor(FontKind::Window));
+    QApplication::setFont(system, "QMenu");
+}
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");

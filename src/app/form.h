@@ -2,7 +2,6 @@
 // The experiment window: builds its components from the component table, wires
 // their events to the trial handlers through the error guard, and gives the
 // handlers the controls they read and set.
-#include <QFont>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -19,8 +18,11 @@ namespace ponzo {
 class ImageView;
 class SpinEdit;
 
-// The face and size of the window's own texts.
-QFont WindowFont();
+// Makes the window's font the application's. A line edit lays its text out once in
+// the application font before it takes its own; with the window's face there, no
+// second face is loaded at start-up. Menus (a field's context menu) keep the
+// system's font.
+void UseWindowFontForApplication();
 
 class Form1 : public QWidget, public FormControls {
 public:

@@ -1,5 +1,4 @@
 #pragma once
-#include <QImage>
 #include <QWidget>
 
 #include "stimulus/canvas.h"
@@ -22,9 +21,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The raster's own bytes, not a copy: a copy would be one more picture's worth
-    // of fresh memory to fault in at start-up, and one more pass at every step.
-    QImage image_;
+    const Raster& raster_;
     bool painted_ = false;
 };
 

@@ -16,9 +16,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromStdString(title));
     QApplication::setWindowIcon(ponzo::ProgramIcon());
 
-    // A line edit lays its text out once in the application font before it takes
-    // its own; with the window's face as that font no second face is loaded.
-    QApplication::setFont(ponzo::WindowFont());
+    ponzo::UseWindowFontForApplication();
 
     ponzo::MessageErrorBox errorBox;
     ponzo::InstallErrorBox(&errorBox, title);

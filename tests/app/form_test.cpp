@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -109,6 +111,8 @@ TEST_F(FormTest, EveryComponentStandsWhereTheTablePutsIt) {
         EXPECT_EQ(w->isVisible(), c.visible);
         if (c.font != FontKind::None) {
             EXPECT_EQ(w->font().pixelSize(), c.font == FontKind::Large ? 27 : 19);
+            // One family, looked up once: the classic face is not installed here.
+            EXPECT_EQ(w->font().families(), QStringList{QStringLiteral("IPAPGothic")});
             EXPECT_EQ(QFontInfo(w->font()).family().toStdString(), "IPAPGothic");
         }
         QString text;
@@ -268,8 +272,13 @@ TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
     EXPECT_EQ(Focused(), B("Button3"));
 
     E("Edit3")->setText(QString::fromStdString(path.string()));
+    form->repaint();
+    PaintCounter testView;
+    W("Image1")->installEventFilter(&testView);
     QTest::mouseClick(B("Button3"), Qt::LeftButton);
     EXPECT_EQ(Focused(), B("Button1"));
+    QTest::qWait(20);
+    EXPECT_EQ(testView.paints, 0) << "saving paints nothing, so nothing is redrawn";
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     BmpFile expected;
@@ -278,6 +287,21 @@ TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(),
                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
     std::filesystem::remove_all(dir);
+}
+
+TEST(ApplicationFontTest, IsTheWindowFontExceptInMenus) {
+    const QFont before = QApplication::font();
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    UseWindowFontForApplication();
+    QLineEdit edit(QStringLiteral("100"));
+    EXPECT_EQ(QFontInfo(edit.font()).family().toStdString(), "IPAPGothic");
+    EXPECT_EQ(edit.font().pixelSize(), 19);
+    // A field's context menu keeps the system's font, not the window's.
+    const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    menu->ensurePolished();
+    EXPECT_EQ(menu->font().toString(), system.toString());
+    QApplication::setFont(before, "QMenu");
+    QApplication::setFont(before);
 }
 
 struct CloseCase {
