@@ -1,12 +1,11 @@
 // A second reference for ponzo's start-up figures (bench/startup.sh): ponzo's window
 // without ponzo. The same components from the window's component table, with their
-// places, texts, fonts and colours, built from stock Qt widgets (a line edit stands
-// in for each spinner, the image places stay empty), and nothing else: no
-// stimulus, no handler, no own widget. It shows what Qt itself needs to put this
+// places, texts, and the window's own fonts and colours, built from stock Qt
+// widgets (a line edit stands in for each spinner, the image places stay empty),
+// and nothing else: no stimulus, no handler, no own widget. It shows what Qt itself needs to put this
 // window on the screen, so that ponzo's start-up splits into Qt's share and its own.
 // Closed with Alt+C like ponzo, through its close button's mnemonic.
 #include <QApplication>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,46 +14,12 @@
 #include <QWidget>
 
 #include "app/components.h"
-
-namespace {
+#include "app/fonts.h"
 
 using ponzo::ComponentKind;
 using ponzo::FontKind;
-
-// The face ponzo takes: the first of the classic face and its stand-in installed.
-QString Family() {
-    const QStringList installed = QFontDatabase::families();
-    for (const char* family : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic"})
-        if (installed.contains(QString::fromUtf8(family), Qt::CaseInsensitive)) return QString::fromUtf8(family);
-    return QStringLiteral("IPAPGothic");
-}
-
-QFont FontFor(FontKind kind) {
-    static const QString family = Family();
-    QFont font;
-    font.setFamilies({family});
-    font.setPixelSize(kind == FontKind::Large ? 27 : 19);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
-
-QColor ColorFor(FontKind kind) {
-    switch (kind) {
-        case FontKind::Blue: return QColor(0, 0, 255);
-        case FontKind::Teal: return QColor(0, 128, 128);
-        default: return QColor(0, 0, 0);
-    }
-}
-
-void ApplyFont(QWidget* w, FontKind kind) {
-    if (kind == FontKind::None) return;
-    w->setFont(FontFor(kind));
-    QPalette palette = w->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, ColorFor(kind));
-    w->setPalette(palette);
-}
-
-}  // namespace
+using ponzo::ApplyFont;
+using ponzo::FontFor;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
