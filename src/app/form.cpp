@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QFontDatabase>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <vector>
 
 #include "app/components.h"
@@ -16,6 +14,7 @@
 #include "app/guard.h"
 #include "app/icons.h"
 #include "app/image_view.h"
+#include "app/radio_group.h"
 #include "app/spin_edit.h"
 
 namespace ponzo {
@@ -47,32 +46,6 @@ protected:
             return;
         }
         QPushButton::keyPressEvent(event);
-    }
-};
-
-// A radio item answers a click anywhere on its row, not only on its mark and text.
-class RadioItem : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-    // An arrow key moves to the neighbouring item (wrapping) and selects it. The
-    // focus moves first, so a next trial run by the selection can move it on.
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        QButtonGroup* items = group();
-        if (!items || (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
-            QRadioButton::keyPressEvent(event);
-            return;
-        }
-        const auto buttons = items->buttons();
-        const auto count = buttons.size();
-        const auto step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1 : count - 1;
-        QAbstractButton* next = buttons.at((buttons.indexOf(this) + step) % count);
-        next->setFocus(Qt::TabFocusReason);
-        if (!next->isChecked()) next->click();
     }
 };
 
@@ -134,16 +107,10 @@ void Form1::Build() {
                 break;
             }
             case ComponentKind::RadioGroup: {
-                auto* box = new QGroupBox(text, this);
-                kindGroup_ = new QButtonGroup(box);
-                for (int i = 0; i < 2; ++i) {
-                    auto* item = new RadioItem(QString::fromUtf8(kKindItems[i]), box);
-                    item->setGeometry(10, 28 + 30 * i, c.width - 20, 26);
-                    item->installEventFilter(this);
-                    kindGroup_->addButton(item, i);
-                }
-                kindGroup_->button(0)->setChecked(true);
-                w = box;
+                auto* group = new RadioGroup(text, {QString::fromUtf8(kKindItems[0]), QString::fromUtf8(kKindItems[1])}, this);
+                kindGroup_ = group->Items();
+                for (QAbstractButton* item : kindGroup_->buttons()) item->installEventFilter(this);
+                w = group;
                 break;
             }
             case ComponentKind::Image:

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -248,6 +249,69 @@ TEST_F(FormTest, AnArrowKeyInTheKindGroupChoosesTheOtherKind) {
     EXPECT_EQ(testPaints, 2);
     EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
 }
+
+// Every way into the kind group lands on the selected item, whichever it is, and an
+// arrow key goes on from there. Qt alone would land Shift+Tab on the last item.
+enum class Entry { Tab, Backtab, FrameClick, Program };
+
+class KindGroupEntryTest : public FormTest, public ::testing::WithParamInterface<Entry> {
+protected:
+    void Enter() {
+        switch (GetParam()) {
+            case Entry::Tab:
+                E("Edit8")->setFocus(Qt::OtherFocusReason);
+                Key(Qt::Key_Tab);
+                break;
+            case Entry::Backtab:
+                B("BitBtn1")->setFocus(Qt::OtherFocusReason);
+                Key(Qt::Key_Backtab);
+                break;
+            case Entry::FrameClick:  // below the items, inside the frame
+                QTest::mouseClick(W("RadioGroup1"), Qt::LeftButton, {}, QPoint(4, 90));
+                break;
+            case Entry::Program:
+                W("RadioGroup1")->setFocus(Qt::OtherFocusReason);
+                break;
+        }
+    }
+};
+
+TEST_P(KindGroupEntryTest, LandsOnTheSelectedItem) {
+    const auto items = W("RadioGroup1")->findChildren<QRadioButton*>();
+    ASSERT_EQ(items.size(), 2);
+    // The kind changed by the keyboard, by the mouse and by the program in turn.
+    const std::function<void()> changes[] = {
+        [&] { Key(Qt::Key_Down); },
+        [&] { QTest::mouseClick(items.at(0), Qt::LeftButton); },
+        [&] { items.at(1)->setChecked(true); },
+    };
+    int expectedPaints = 1;
+    for (const auto& change : changes) {
+        Enter();
+        const int selected = items.at(0)->isChecked() ? 0 : 1;
+        ASSERT_EQ(Focused(), items.at(selected)) << "item " << selected << " is selected";
+        EXPECT_EQ(testPaints, expectedPaints) << "entering the group runs nothing";
+        change();
+        ASSERT_TRUE(items.at(1 - selected)->isChecked());
+        ++expectedPaints;
+        EXPECT_EQ(testPaints, expectedPaints);
+    }
+    // An arrow key from the entered item chooses the other kind.
+    Enter();
+    ASSERT_EQ(Focused(), items.at(1));
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(items.at(0)->isChecked());
+    EXPECT_EQ(testPaints, expectedPaints + 1);
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+}
+
+std::string EntryName(const ::testing::TestParamInfo<Entry>& param) {
+    static const char* const kNames[] = {"Tab", "Backtab", "FrameClick", "Program"};
+    return kNames[static_cast<int>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KindGroupEntryTest,
+                         ::testing::Values(Entry::Tab, Entry::Backtab, Entry::FrameClick, Entry::Program), EntryName);
 
 TEST_F(FormTest, EnterClicksOnlyTheFocusedButton) {
     for (int i = 0; i < 5; ++i) Key(Qt::Key_Up);
