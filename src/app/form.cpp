@@ -1,8 +1,6 @@
 #include "app/form.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,12 +48,6 @@ protected:
 };
 
 }  // namespace
-
-void UseWindowFontForApplication() {
-    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QApplication::setFont(FontFor(FontKind::Window));
-    QApplication::setFont(system, "QMenu");
-}
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
@@ -121,6 +113,7 @@ void Form1::Build() {
         }
         w->setObjectName(c.name);
         if (c.kind != ComponentKind::Spinner) ApplyFont(w, c.font);
+        PlaceTextsByClassicAscent(w);
         w->setGeometry(c.left, c.top, c.width, c.height);
         // A label's width follows its text in the face actually used.
         if (c.kind == ComponentKind::Label) w->resize(w->sizeHint().width(), c.height);

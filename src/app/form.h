@@ -18,12 +18,6 @@ namespace ponzo {
 class ImageView;
 class SpinEdit;
 
-// Makes the window's font the application's. A line edit lays its text out once in
-// the application font before it takes its own; with the window's face there, no
-// second face is loaded at start-up. Menus (a field's context menu) keep the
-// system's font.
-void UseWindowFontForApplication();
-
 class Form1 : public QWidget, public FormControls {
 public:
     explicit Form1(QWidget* parent = nullptr);
