@@ -373,8 +373,8 @@ TEST_F(FormTest, TextsSitOnTheClassicFacesBaseline) {
         int pixels;
         int cellTop;  // rows below the control's top
     } cases[] = {
-        {"label: top of its box", W("Label32"), [&](const QString& t) { static_cast<QLabel*>(W("Label32"))->setText(t); },
-         19, 0},
+        {"label: top of its box", W("Label32"),
+         [&](const QString& t) { static_cast<QLabel*>(W("Label32"))->setText(t); }, 19, 0},
         {"group caption: its row inside the frame", group, [&](const QString& t) { group->setTitle(t); }, 19, 1},
         {"radio item: middle of 26 rows", radio, [&](const QString& t) { radio->setText(t); }, 19, 4},
         {"button: middle of 33 rows", W("Button4"), [&](const QString& t) { B("Button4")->setText(t); }, 19, 7},
