@@ -1,14 +1,14 @@
 #include "app/form.h"
 
-#include <QApplication>
 #include <QButtonGroup>
-#include <QFontDatabase>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/components.h"
@@ -16,23 +16,31 @@
 #include "app/guard.h"
 #include "app/icons.h"
 #include "app/image_view.h"
+#include "app/radio_group.h"
 #include "app/spin_edit.h"
 
 namespace ponzo {
 namespace {
 
-const char* FieldName(Field field) {
-    switch (field) {
-        case Field::Edit1: return "Edit1";
-        case Field::Edit2: return "Edit2";
-        case Field::Edit3: return "Edit3";
-        case Field::Edit5: return "Edit5";
-        case Field::Edit6: return "Edit6";
-        case Field::Edit7: return "Edit7";
-        case Field::Edit8: return "Edit8";
-    }
-    return "";
-}
+bool Named(const Component& c, std::string_view name) { return name == c.name; }
+
+// The parameter fields and spinners by the names the component table gives them.
+constexpr std::pair<Field, std::string_view> kFieldNames[] = {
+    {Field::Edit1, "Edit1"}, {Field::Edit2, "Edit2"}, {Field::Edit3, "Edit3"}, {Field::Edit5, "Edit5"},
+    {Field::Edit6, "Edit6"}, {Field::Edit7, "Edit7"}, {Field::Edit8, "Edit8"},
+};
+constexpr std::pair<Spinner, std::string_view> kSpinnerNames[] = {
+    {Spinner::SpinEdit1, "SpinEdit1"}, {Spinner::SpinEdit2, "SpinEdit2"},
+};
+
+// What a click on each button runs. BitBtn1's click closes the window instead.
+constexpr std::pair<std::string_view, void (*)(TrialCycle&)> kClicks[] = {
+    {"Button1", [](TrialCycle& t) { t.Button1Click(); }},
+    {"Button2", [](TrialCycle& t) { t.Button2Click(); }},
+    {"Button3", [](TrialCycle& t) { t.Button3Click(); }},
+    {"Button4", [](TrialCycle& t) { t.Button4Click(); }},
+    {"Button5", [](TrialCycle& t) { t.Button5Click(); }},
+};
 
 // A push button as the classic controls have it: Enter clicks it while it has the
 // focus, and no button is ever a default button.
@@ -50,39 +58,17 @@ protected:
     }
 };
 
-// A radio item answers a click anywhere on its row, not only on its mark and text.
-class RadioItem : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-
-    // An arrow key moves to the neighbouring item (wrapping) and selects it. The
-    // focus moves first, so a next trial run by the selection can move it on.
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        QButtonGroup* items = group();
-        if (!items || (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
-            QRadioButton::keyPressEvent(event);
-            return;
+// Tab visits the controls by their tab numbers, not by where they stand.
+void ChainTabOrder(const std::map<int, std::vector<QWidget*>>& tabStops) {
+    QWidget* previous = nullptr;
+    for (const auto& [tab, widgets] : tabStops)
+        for (QWidget* w : widgets) {
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
         }
-        const auto buttons = items->buttons();
-        const auto count = buttons.size();
-        const auto step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1 : count - 1;
-        QAbstractButton* next = buttons.at((buttons.indexOf(this) + step) % count);
-        next->setFocus(Qt::TabFocusReason);
-        if (!next->isChecked()) next->click();
-    }
-};
+}
 
 }  // namespace
-
-void UseWindowFontForApplication() {
-    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    QApplication::setFont(FontFor(FontKind::Window));
-    QApplication::setFont(system, "QMenu");
-}
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
@@ -96,12 +82,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     move(kWindowLeft, kWindowTop);
     // Build everything with its initial values first, then connect: building the
     // window runs no handler.
-    Build();
-    SetTabOrder();
+    ChainTabOrder(Build());
     Wire();
 }
 
-void Form1::Build() {
+Form1::TabStops Form1::Build() {
+    TabStops tabStops;
     for (const Component& c : Components()) {
         QWidget* w = nullptr;
         const QString text = QString::fromUtf8(c.text);
@@ -113,16 +99,26 @@ void Form1::Build() {
                 w = label;
                 break;
             }
-            case ComponentKind::Edit:
-                w = new QLineEdit(text, this);
+            case ComponentKind::Edit: {
+                auto* edit = new QLineEdit(text, this);
+                for (const auto& [field, name] : kFieldNames)
+                    if (Named(c, name)) handles_.fields[field] = edit;
+                w = edit;
                 break;
-            case ComponentKind::Button:
-                w = new PushButton(text, this);
+            }
+            case ComponentKind::Button: {
+                auto* button = new PushButton(text, this);
+                if (Named(c, "Button1")) handles_.button1 = button;
+                for (const auto& [name, run] : kClicks)
+                    if (Named(c, name)) handles_.clicks.emplace_back(button, run);
+                w = button;
                 break;
+            }
             case ComponentKind::CloseButton: {
                 auto* button = new PushButton(text, this);
                 button->setIcon(QIcon(CloseGlyph()));
                 button->setIconSize(QSize(18, 18));
+                handles_.bitBtn1 = button;
                 w = button;
                 break;
             }
@@ -130,30 +126,32 @@ void Form1::Build() {
                 auto* spin = new SpinEdit(this);
                 ApplyFont(spin, c.font);
                 spin->SetTextSilently(text);
+                for (const auto& [spinner, name] : kSpinnerNames)
+                    if (Named(c, name)) handles_.spinners[static_cast<std::size_t>(spinner)] = spin;
                 w = spin;
                 break;
             }
             case ComponentKind::RadioGroup: {
-                auto* box = new QGroupBox(text, this);
-                kindGroup_ = new QButtonGroup(box);
-                for (int i = 0; i < 2; ++i) {
-                    auto* item = new RadioItem(QString::fromUtf8(kKindItems[i]), box);
-                    item->setGeometry(10, 28 + 30 * i, c.width - 20, 26);
-                    item->installEventFilter(this);
-                    kindGroup_->addButton(item, i);
-                }
-                kindGroup_->button(0)->setChecked(true);
-                w = box;
+                const QStringList items = {QString::fromUtf8(kKindItems[0]), QString::fromUtf8(kKindItems[1])};
+                auto* group = new RadioGroup(text, items, this);
+                for (QAbstractButton* item : group->Items()->buttons()) item->installEventFilter(this);
+                handles_.radioGroup1 = group;
+                w = group;
                 break;
             }
-            case ComponentKind::Image:
-                w = new ImageView(std::string(c.name) == "Image1" ? raster1_ : raster2_, this);
+            case ComponentKind::Image: {
+                const bool test = Named(c, "Image1");
+                auto* view = new ImageView(test ? raster1_ : raster2_, this);
+                (test ? handles_.image1 : handles_.image2) = view;
+                w = view;
                 break;
+            }
             case ComponentKind::SaveDialog:
                 continue;  // never opened: saving takes its path from Edit3 alone
         }
         w->setObjectName(c.name);
         if (c.kind != ComponentKind::Spinner) ApplyFont(w, c.font);
+        PlaceTextsByClassicAscent(w);
         w->setGeometry(c.left, c.top, c.width, c.height);
         // A label's width follows its text in the face actually used.
         if (c.kind == ComponentKind::Label) w->resize(w->sizeHint().width(), c.height);
@@ -163,37 +161,30 @@ void Form1::Build() {
         // Labels and images are drawn on the window itself, beneath every control
         // (a widened spinner covers the label beside it).
         if (c.kind == ComponentKind::Label || c.kind == ComponentKind::Image) w->lower();
+        if (c.tabOrder >= 0 && c.visible) {
+            // A radio group's items take the focus, not its frame.
+            if (c.kind == ComponentKind::RadioGroup) {
+                const auto items = handles_.radioGroup1->Items()->buttons();
+                tabStops[c.tabOrder].assign(items.begin(), items.end());
+            } else {
+                tabStops[c.tabOrder] = {w};
+            }
+        }
         controls_[c.name] = w;
     }
-}
-
-void Form1::SetTabOrder() {
-    std::map<int, std::vector<QWidget*>> byTab;
-    for (const Component& c : Components()) {
-        if (c.tabOrder < 0 || !c.visible) continue;
-        if (c.kind == ComponentKind::RadioGroup)
-            byTab[c.tabOrder] = {kindGroup_->button(0), kindGroup_->button(1)};
-        else
-            byTab[c.tabOrder] = {controls_.at(c.name)};
-    }
-    QWidget* previous = nullptr;
-    for (const auto& [tab, widgets] : byTab)
-        for (QWidget* w : widgets) {
-            if (previous) QWidget::setTabOrder(previous, w);
-            previous = w;
-        }
+    const auto& h = handles_;
+    if (h.fields.size() != std::size(kFieldNames) || !h.spinners[0] || !h.spinners[1] || !h.image1 || !h.image2 ||
+        !h.button1 || !h.bitBtn1 || !h.radioGroup1 || h.clicks.size() != std::size(kClicks))
+        throw std::logic_error("the component table lacks a control the window uses");
+    return tabStops;
 }
 
 void Form1::Wire() {
-    auto button = [this](const char* name) { return static_cast<QPushButton*>(controls_.at(name)); };
-    connect(button("Button1"), &QPushButton::clicked, this, [this] { Guarded([this] { trial_.Button1Click(); }); });
-    connect(button("Button2"), &QPushButton::clicked, this, [this] { Guarded([this] { trial_.Button2Click(); }); });
-    connect(button("Button3"), &QPushButton::clicked, this, [this] { Guarded([this] { trial_.Button3Click(); }); });
-    connect(button("Button4"), &QPushButton::clicked, this, [this] { Guarded([this] { trial_.Button4Click(); }); });
-    connect(button("Button5"), &QPushButton::clicked, this, [this] { Guarded([this] { trial_.Button5Click(); }); });
-    connect(button("BitBtn1"), &QPushButton::clicked, this, &QWidget::close);
+    for (const auto& [button, run] : handles_.clicks)
+        connect(button, &QPushButton::clicked, this, [this, run] { Guarded([this, run] { run(trial_); }); });
+    connect(handles_.bitBtn1, &QPushButton::clicked, this, &QWidget::close);
     connect(Edit(Field::Edit6), &QLineEdit::textChanged, this, [this] { Guarded([this] { trial_.Edit6Change(); }); });
-    connect(kindGroup_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    connect(handles_.radioGroup1->Items(), &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) Guarded([this] { trial_.RadioGroup1Click(); });
     });
     for (Spinner s : {Spinner::SpinEdit1, Spinner::SpinEdit2}) {
@@ -206,8 +197,8 @@ void Form1::Wire() {
 void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
 
 void Form1::UpdateViews() {
-    static_cast<ImageView*>(controls_.at("Image1"))->Refresh();
-    static_cast<ImageView*>(controls_.at("Image2"))->Refresh();
+    handles_.image1->Refresh();
+    handles_.image2->Refresh();
 }
 
 QWidget* Form1::Control(const std::string& name) const {
@@ -215,11 +206,9 @@ QWidget* Form1::Control(const std::string& name) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
-SpinEdit* Form1::Spin(Spinner spinner) const {
-    return static_cast<SpinEdit*>(controls_.at(spinner == Spinner::SpinEdit1 ? "SpinEdit1" : "SpinEdit2"));
-}
+SpinEdit* Form1::Spin(Spinner spinner) const { return handles_.spinners.at(static_cast<std::size_t>(spinner)); }
 
-QLineEdit* Form1::Edit(Field field) const { return static_cast<QLineEdit*>(controls_.at(FieldName(field))); }
+QLineEdit* Form1::Edit(Field field) const { return handles_.fields.at(field); }
 
 std::string Form1::FieldText(Field field) const { return Edit(field)->text().toStdString(); }
 
@@ -234,20 +223,20 @@ void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner)->SetSpin
 // The canvases are handed out only to paint on: the view shows the new picture at
 // the next refresh, also when the painting stops half-way with an error.
 Canvas& Form1::TestCanvas() {
-    static_cast<ImageView*>(controls_.at("Image1"))->MarkPainted();
+    handles_.image1->MarkPainted();
     return canvas1_;
 }
 
 Canvas& Form1::ComparisonCanvas() {
-    static_cast<ImageView*>(controls_.at("Image2"))->MarkPainted();
+    handles_.image2->MarkPainted();
     return canvas2_;
 }
 
-int Form1::KindIndex() const { return kindGroup_->checkedId(); }
+int Form1::KindIndex() const { return handles_.radioGroup1->ItemIndex(); }
 
 void Form1::FocusSpinEdit1() { Spin(Spinner::SpinEdit1)->FocusAndSelectAll(); }
 
-void Form1::FocusButton1() { controls_.at("Button1")->setFocus(Qt::OtherFocusReason); }
+void Form1::FocusButton1() { handles_.button1->setFocus(Qt::OtherFocusReason); }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     // The close button's letter closes the window from any push button or radio

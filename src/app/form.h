@@ -3,26 +3,23 @@
 // their events to the trial handlers through the error guard, and gives the
 // handlers the controls they read and set.
 #include <QWidget>
+#include <array>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "procedure/trial_cycle.h"
 #include "stimulus/canvas.h"
 
-class QButtonGroup;
 class QLineEdit;
 class QPushButton;
 
 namespace ponzo {
 
 class ImageView;
+class RadioGroup;
 class SpinEdit;
-
-// Makes the window's font the application's. A line edit lays its text out once in
-// the application font before it takes its own; with the window's face there, no
-// second face is loaded at start-up. Menus (a field's context menu) keep the
-// system's font.
-void UseWindowFontForApplication();
 
 class Form1 : public QWidget, public FormControls {
 public:
@@ -54,16 +51,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void Build();
+    // The controls the window's own code reads and sets, typed, bound by their
+    // names from the component table while the window is built.
+    struct Handles {
+        std::map<Field, QLineEdit*> fields;
+        std::array<SpinEdit*, 2> spinners{};  // by Spinner
+        ImageView* image1 = nullptr;
+        ImageView* image2 = nullptr;
+        QPushButton* button1 = nullptr;
+        QPushButton* bitBtn1 = nullptr;
+        RadioGroup* radioGroup1 = nullptr;
+        // The buttons that run a handler when clicked, and the handler.
+        std::vector<std::pair<QPushButton*, void (*)(TrialCycle&)>> clicks;
+    };
+    // The controls that take the focus by Tab, by their tab numbers.
+    using TabStops = std::map<int, std::vector<QWidget*>>;
+
+    TabStops Build();
     void Wire();
-    void SetTabOrder();
     QLineEdit* Edit(Field field) const;
 
     Raster raster1_, raster2_;
     Canvas canvas1_{raster1_}, canvas2_{raster2_};
     TrialCycle trial_{*this};
-    std::map<std::string, QWidget*> controls_;
-    QButtonGroup* kindGroup_ = nullptr;
+    std::map<std::string, QWidget*> controls_;  // every control by name, for Control()
+    Handles handles_;
 };
 
 }  // namespace ponzo

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 
 #include "app/error_box.h"
+#include "app/fonts.h"
 #include "app/form.h"
 #include "app/guard.h"
 #include "app/icons.h"

@@ -154,10 +154,7 @@ bool SpinEdit::Step(int delta) {
             onStep(delta);
             return;
         }
-        const std::int32_t value = SpinnerValue(Text().toStdString());
-        // Unbounded: the 32-bit value wraps around.
-        const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) +
-                                                    static_cast<std::uint32_t>(delta));
+        const std::int32_t next = SteppedSpinnerValue(SpinnerValue(Text().toStdString()), delta);
         const QString text = QString::fromStdString(SpinnerText(next));
         if (text == Text()) return;
         SetTextSilently(text);

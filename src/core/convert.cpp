@@ -75,4 +75,8 @@ std::int32_t SpinnerValue(std::string_view text) { return TryParseInteger(text).
 
 std::string SpinnerText(std::int32_t value) { return std::to_string(value); }
 
+std::int32_t SteppedSpinnerValue(std::int32_t value, std::int32_t delta) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
+}
+
 }  // namespace ponzo

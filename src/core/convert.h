@@ -25,4 +25,8 @@ std::int32_t SpinnerValue(std::string_view text);
 // The text a spinner shows for a value: plain decimal, minus sign for negatives.
 std::string SpinnerText(std::int32_t value);
 
+// A spinner's value after a step by delta. The spinners have no bounds: past the
+// 32-bit range the value wraps around instead of failing.
+std::int32_t SteppedSpinnerValue(std::int32_t value, std::int32_t delta);
+
 }  // namespace ponzo

@@ -59,9 +59,7 @@ void TrialCycle::SetSpinnerValue(Spinner spinner, std::int32_t value) {
 }
 
 void TrialCycle::StepSpinner(Spinner spinner, std::int32_t delta) {
-    // No bounds: past the 32-bit range the value wraps around instead of failing.
-    const auto value = static_cast<std::uint32_t>(SpinnerValue(form_.SpinnerText(spinner)));
-    SetSpinnerValue(spinner, static_cast<std::int32_t>(value + static_cast<std::uint32_t>(delta)));
+    SetSpinnerValue(spinner, SteppedSpinnerValue(SpinnerValue(form_.SpinnerText(spinner)), delta));
 }
 
 void TrialCycle::Button3Click() {

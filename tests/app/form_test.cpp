@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "app/components.h"
+#include "app/fonts.h"
 #include "app/form.h"
 #include "app/guard.h"
 #include "app/spin_edit.h"
@@ -249,6 +251,69 @@ TEST_F(FormTest, AnArrowKeyInTheKindGroupChoosesTheOtherKind) {
     EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
 }
 
+// Every way into the kind group lands on the selected item, whichever it is, and an
+// arrow key goes on from there. Qt alone would land Shift+Tab on the last item.
+enum class Entry { Tab, Backtab, FrameClick, Program };
+
+class KindGroupEntryTest : public FormTest, public ::testing::WithParamInterface<Entry> {
+protected:
+    void Enter() {
+        switch (GetParam()) {
+            case Entry::Tab:
+                E("Edit8")->setFocus(Qt::OtherFocusReason);
+                Key(Qt::Key_Tab);
+                break;
+            case Entry::Backtab:
+                B("BitBtn1")->setFocus(Qt::OtherFocusReason);
+                Key(Qt::Key_Backtab);
+                break;
+            case Entry::FrameClick:  // below the items, inside the frame
+                QTest::mouseClick(W("RadioGroup1"), Qt::LeftButton, {}, QPoint(4, 90));
+                break;
+            case Entry::Program:
+                W("RadioGroup1")->setFocus(Qt::OtherFocusReason);
+                break;
+        }
+    }
+};
+
+TEST_P(KindGroupEntryTest, LandsOnTheSelectedItem) {
+    const auto items = W("RadioGroup1")->findChildren<QRadioButton*>();
+    ASSERT_EQ(items.size(), 2);
+    // The kind changed by the keyboard, by the mouse and by the program in turn.
+    const std::function<void()> changes[] = {
+        [&] { Key(Qt::Key_Down); },
+        [&] { QTest::mouseClick(items.at(0), Qt::LeftButton); },
+        [&] { items.at(1)->setChecked(true); },
+    };
+    int expectedPaints = 1;
+    for (const auto& change : changes) {
+        Enter();
+        const int selected = items.at(0)->isChecked() ? 0 : 1;
+        ASSERT_EQ(Focused(), items.at(selected)) << "item " << selected << " is selected";
+        EXPECT_EQ(testPaints, expectedPaints) << "entering the group runs nothing";
+        change();
+        ASSERT_TRUE(items.at(1 - selected)->isChecked());
+        ++expectedPaints;
+        EXPECT_EQ(testPaints, expectedPaints);
+    }
+    // An arrow key from the entered item chooses the other kind.
+    Enter();
+    ASSERT_EQ(Focused(), items.at(1));
+    Key(Qt::Key_Up);
+    EXPECT_TRUE(items.at(0)->isChecked());
+    EXPECT_EQ(testPaints, expectedPaints + 1);
+    EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
+}
+
+std::string EntryName(const ::testing::TestParamInfo<Entry>& param) {
+    static const char* const kNames[] = {"Tab", "Backtab", "FrameClick", "Program"};
+    return kNames[static_cast<int>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KindGroupEntryTest,
+                         ::testing::Values(Entry::Tab, Entry::Backtab, Entry::FrameClick, Entry::Program), EntryName);
+
 TEST_F(FormTest, EnterClicksOnlyTheFocusedButton) {
     for (int i = 0; i < 5; ++i) Key(Qt::Key_Up);
     E("Edit2")->setFocus(Qt::TabFocusReason);
@@ -287,6 +352,54 @@ TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(),
                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
     std::filesystem::remove_all(dir);
+}
+
+// Each kind of text sits in its box with its baseline where the classic face puts
+// it: at that face's ascent (16 at 19 pixels, 23 at 27) below the top of a cell as
+// high as the characters, which each control places at the top of the text's room
+// or in its middle (an odd spare row above it). The stand-in face's own
+// ascent (17, 24) would set the top-placed texts a row lower. The baseline is
+// found one row below the lowest row a "0" inks.
+TEST_F(FormTest, TextsSitOnTheClassicFacesBaseline) {
+    QTest::mouseClick(B("Button4"), Qt::LeftButton);  // the spinners' numbers shown
+    B("Button4")->setFocus(Qt::OtherFocusReason);      // no caret in any field
+    auto* radio = W("RadioGroup1")->findChildren<QRadioButton*>().at(0);
+    auto* group = static_cast<QGroupBox*>(W("RadioGroup1"));
+    SpinEdit* spin = S(Spinner::SpinEdit1);
+    const struct {
+        const char* what;
+        QWidget* control;
+        std::function<void(const QString&)> setText;
+        int pixels;
+        int cellTop;  // rows below the control's top
+    } cases[] = {
+        {"label: top of its box", W("Label32"),
+         [&](const QString& t) { static_cast<QLabel*>(W("Label32"))->setText(t); }, 19, 0},
+        {"group caption: its row inside the frame", group, [&](const QString& t) { group->setTitle(t); }, 19, 1},
+        {"radio item: middle of 26 rows", radio, [&](const QString& t) { radio->setText(t); }, 19, 4},
+        {"button: middle of 33 rows", W("Button4"), [&](const QString& t) { B("Button4")->setText(t); }, 19, 7},
+        {"button: middle of 37 rows", W("Button3"), [&](const QString& t) { B("Button3")->setText(t); }, 19, 9},
+        {"large button: middle of 53 rows", W("Button1"), [&](const QString& t) { B("Button1")->setText(t); }, 27,
+         13},
+        {"field: middle of 23 rows inside a 2-row frame", W("Edit1"),
+         [&](const QString& t) { E("Edit1")->setText(t); }, 19, 2 + 2},
+        {"spinner: middle of its editor's 34 rows inside a 2-row border", spin,
+         [&](const QString& t) { spin->SetTextSilently(t); }, 27, 2 + 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.control->font().pixelSize(), c.pixels);
+        c.setText(QStringLiteral("0"));
+        const QImage inked = c.control->grab().toImage();
+        c.setText(QStringLiteral(" "));
+        const QImage blank = c.control->grab().toImage();
+        int lowest = -1;
+        for (int y = 0; y < inked.height(); ++y)
+            for (int x = 0; x < inked.width(); ++x)
+                if (inked.pixel(x, y) != blank.pixel(x, y)) lowest = y;
+        ASSERT_GE(lowest, 0) << "no text drawn";
+        EXPECT_EQ(lowest + 1, c.cellTop + (c.pixels == 27 ? 23 : 16));
+    }
 }
 
 TEST(ApplicationFontTest, IsTheWindowFontExceptInMenus) {

@@ -111,5 +111,37 @@ TEST(FigureKind, SolidLineDrawsTheTriangleOutline) {
     EXPECT_EQ(Mismatch(stepped, at::kImage2, expected), "");
 }
 
+// The focus enters the kind group on its selected item from either direction,
+// also after the kind has changed, so an arrow key always chooses the other kind.
+TEST(FigureKind, TheKeyboardEntersTheGroupOnTheSelectedItem) {
+    App app;
+    // From the upper spinner, where every change of kind leaves the focus: Shift+Tab
+    // x 6 passes Edit6, Edit5, Edit1, Button1 and BitBtn1; Tab x 11 passes the nine
+    // controls from SpinEdit2 to Edit8. Each row starts from the kind the row before
+    // chose; a click on the other item comes in between.
+    const struct {
+        const char* keys;
+        int presses;
+        const char* arrow;
+        bool outline;  // the kind the arrow must choose
+    } rounds[] = {
+        {"shift+Tab", 6, "Down", true},  {"Tab", 11, "Down", false}, {"Tab", 11, "Up", true},
+        {"shift+Tab", 6, "Up", false},   {nullptr, 0, nullptr, true}, {"Tab", 11, "Down", false},
+    };
+    for (const auto& round : rounds) {
+        if (round.keys) {
+            app.Key(round.keys, round.presses);
+            app.Key(round.arrow);
+        } else {
+            app.Click(at::kSolidLine);
+        }
+        const Expectation figure = round.outline ? OutlinePixel : NotchedDiscPixel;
+        const QImage shot = app.ShotWhen([&](const QImage& s) { return Mismatch(s, at::kImage1, figure).empty(); });
+        ASSERT_EQ(Mismatch(shot, at::kImage1, figure), "")
+            << (round.keys ? std::to_string(round.presses) + " x " + round.keys + ", " + round.arrow
+                           : std::string("a click on the outline item"));
+    }
+}
+
 }  // namespace
 }  // namespace e2e

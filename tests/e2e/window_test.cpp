@@ -41,6 +41,31 @@ TEST(StartUp, ShowsTheWindowAndBothStimuli) {
     EXPECT_EQ(Mismatch(shot, at::kImage1, bmp.image), "");
 }
 
+// The lowest label's box reaches two rows past the client area; its glyphs must end
+// inside it. Seen in a taller window, where nothing cuts them, its last teal row is
+// the client area's last row at the lowest, and the band looks as in the window of
+// the designed size.
+TEST(StartUp, TheLowestLabelEndsInsideTheClientArea) {
+    App app;
+    const QRect band(680, 676, 251, 19);  // Label32's box
+    const QRect inside = band.intersected(QRect(0, 0, 1007, 693));
+    const QImage designed = app.Shot();
+    Xdo({"windowsize", app.Window(), "1007", "720"});
+    const QImage taller = app.ShotWhen([](const QImage& s) { return s.height() == 720; });
+    ASSERT_EQ(taller.height(), 720);
+    const auto tealRow = [&taller](int y, const QRect& r) {
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (taller.pixel(x, y) == qRgb(0, 128, 128)) return true;
+        return false;
+    };
+    int last = -1;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        if (tealRow(y, band)) last = y;
+    ASSERT_GE(last, band.top()) << "no text in the label";
+    EXPECT_LE(last, 692) << "the label's last glyph row";
+    EXPECT_TRUE(SameRegion(designed, taller, inside)) << "the label looks otherwise in the designed window";
+}
+
 TEST(StartUp, FocusIsInTheUpperSpinnerWithItsTextSelected) {
     App app;
     const QImage start = app.Shot();
