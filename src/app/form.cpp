@@ -17,6 +17,8 @@
 #include "app/icons.h"
 #include "app/image_view.h"
 #include "app/spin_edit.h"
+#include "core/convert.h"
+#include "core/parameters.h"
 
 namespace ponzo {
 namespace {
@@ -142,7 +144,7 @@ void Form1::Build() {
                     item->installEventFilter(this);
                     kindGroup_->addButton(item, i);
                 }
-                kindGroup_->button(0)->setChecked(true);
+                kindGroup_->button(ParseInteger(DefaultText(Parameter::Kind)))->setChecked(true);
                 w = box;
                 break;
             }
