@@ -8,6 +8,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QSpinBox>
+#include <QTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +25,7 @@
 
 #include "app/form.h"
 #include "app/guard.h"
+#include "app/session_start.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "session/csv.h"
@@ -206,6 +211,35 @@ TEST_F(SessionWindowTest, ARemovedFolderIsMadeAgainWithEveryRowAndTheJson) {
     EXPECT_TRUE(box.texts.empty());
     EXPECT_EQ(Rows(session->File().Path()).size(), 2u);
     EXPECT_TRUE(fs::exists(session->JsonPath()));
+}
+
+// The participant dialog: a participant that cannot be part of a file name is
+// refused in words and the dialog stays; Cancel gives nothing.
+TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
+    auto dialog = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
+    std::string participant;
+    int number = 1;
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        QDialog* d = dialog();
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>("participant")->setText("../x");
+        d->findChild<QSpinBox*>("session")->setValue(4);
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        shown = d->findChild<QLabel*>("problem")->text().toStdString();
+        EXPECT_TRUE(d->isVisible()) << "the dialog closed on a bad participant";
+        d->findChild<QLineEdit*>("participant")->setText("P07");
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(AskParticipant(participant, number));
+    EXPECT_EQ(shown, "the participant '../x' starts with '.'");
+    EXPECT_EQ(participant, "P07");
+    EXPECT_EQ(number, 4);
+
+    QTimer::singleShot(0, [&] { dialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); });
+    std::string other = "unchanged";
+    EXPECT_FALSE(AskParticipant(other, number));
+    EXPECT_EQ(other, "unchanged");
 }
 
 }  // namespace
