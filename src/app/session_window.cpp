@@ -1,15 +1,14 @@
 #include "app/session_window.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QDir>
-#include <QGroupBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -17,7 +16,6 @@
 #include "app/form.h"
 #include "app/guard.h"
 #include "core/convert.h"
-#include "session/csv.h"
 #include "session/data_file.h"
 
 namespace ponzo {
@@ -184,9 +182,11 @@ void SessionWindow::EndTrial(EndedBy how) {
 }
 
 void SessionWindow::ShowProgress() {
-    std::string progress = std::string(kCaption) + " — " + session_.Info().participant + " 試行 " +
-                           std::to_string(std::min<std::size_t>(session_.Recorded() + 1,
-                                                                session_.HasTable() ? session_.Planned() : SIZE_MAX));
+    // The trial in progress; once the last has ended, the last.
+    std::size_t trial = session_.Recorded() + 1;
+    if (session_.HasTable()) trial = std::min(trial, session_.Planned());
+    std::string progress =
+        std::string(kCaption) + " — " + session_.Info().participant + " 試行 " + std::to_string(trial);
     if (session_.HasTable()) progress += "/" + std::to_string(session_.Planned());
     form_.setWindowTitle(QString::fromStdString(progress));
 }

@@ -22,9 +22,6 @@ public:
     // dismissed; the real one is a message box.
     SessionWindow(Form1& form, session::Session& session, std::function<void(const std::string&)> inform);
 
-    // Trial rows that could not be written yet.
-    std::size_t Pending() { return session_.File().Pending(); }
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
