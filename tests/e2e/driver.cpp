@@ -135,11 +135,17 @@ App::App(const Start& start, int scale) : titleRegex_(start.titleRegex) {
 }
 
 void App::WaitUntilReady(int scale) {
-    std::string out;
-    Run({"timeout", "20", "xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid_),
-         "--name", titleRegex_},
-        &out);
-    std::istringstream(out) >> window_;
+    // A search fails outright (BadWindow) when a window it looks at goes away
+    // meanwhile, such as one of a program just killed: search again.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::string out;
+        Run({"timeout", "5", "xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid_),
+             "--name", titleRegex_},
+            &out);
+        std::istringstream(out) >> window_;
+        if (window_.empty()) std::this_thread::sleep_for(50ms);
+    }
     if (window_.empty()) throw std::runtime_error("the window did not appear within 20 s");
     // A window manager normally activates a new window by itself; asking makes
     // sure key events reach it.
