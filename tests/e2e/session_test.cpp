@@ -240,14 +240,24 @@ TEST(Session, KilledAtRandomMomentsLosesNoEndedTrial) {
             ASSERT_TRUE(WaitForTitle(app, Progress(k + 2, 100))) << app.Title();
             ups.push_back(up);
         }
-        // The last moves: steps, maybe a click of 次の試行, then the kill somewhere
-        // within the next 60 ms, which may fall before, during or after that trial's end.
+        // The last moves: steps, maybe a click of 次の試行 sent meanwhile, and the kill
+        // 0 to 60 ms after the click was set off, which may fall before, during or
+        // after that trial's end.
         if (const int up = static_cast<int>(random() % 3)) app.Key("Up", up);
         const bool click = random() % 2;
-        if (click) app.Chain({"mousemove", "--window", app.Window(), std::to_string(at::kNextTrial.x()),
-                              std::to_string(at::kNextTrial.y()), "click", "1"});
+        std::thread clicker;
+        if (click)
+            clicker = std::thread([&app] {
+                try {
+                    app.Chain({"mousemove", "--window", app.Window(), std::to_string(at::kNextTrial.x()),
+                               std::to_string(at::kNextTrial.y()), "click", "1"});
+                } catch (const std::exception&) {
+                    // The window may be gone before the click arrives.
+                }
+            });
         std::this_thread::sleep_for(Ms(random() % 60));
         app.Kill();
+        if (clicker.joinable()) clicker.join();
         (click ? killedAfterClick : killedMidTrial)++;
 
         const Data file = ReadData(csv);
