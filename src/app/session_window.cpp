@@ -65,6 +65,8 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::functi
         if (inTrial_) revealed_ = true;
     });
     form.installEventFilter(this);
+    form.Control("Image1")->installEventFilter(this);
+    form.Control("Image2")->installEventFilter(this);
     // The JSON belongs beside the data file: a file made again gets its JSON again.
     session.File().onRemade = [this] {
         try {
@@ -133,7 +135,9 @@ void SessionWindow::AfterNextTrial(bool completed) {
     lowerStart_ = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2));
     steps_ = {};
     revealed_ = false;
+    // Until the views have painted, the trial counts from its paintings' end.
     shownAt_ = std::chrono::steady_clock::now();
+    awaitingPaint_ = {true, true};
     beginning_ = false;
     inTrial_ = true;
     ShowProgress();
@@ -241,6 +245,13 @@ void SessionWindow::SaveBeforeClosing() {
 }
 
 bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Paint && (awaitingPaint_[0] || awaitingPaint_[1])) {
+        const int view = watched == form_.Control("Image1") ? 0 : watched == form_.Control("Image2") ? 1 : -1;
+        if (view >= 0 && awaitingPaint_[view]) {
+            awaitingPaint_[view] = false;
+            if (!awaitingPaint_[0] && !awaitingPaint_[1]) shownAt_ = std::chrono::steady_clock::now();
+        }
+    }
     if (watched == &form_ && event->type() == QEvent::Close) {
         if (!closed_) {
             closed_ = true;

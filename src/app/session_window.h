@@ -49,6 +49,9 @@ private:
     std::array<int, 2> steps_{};
     bool revealed_ = false;
     std::chrono::steady_clock::time_point shownAt_;
+    // The views still to show the trial's first picture; the trial's time counts
+    // from the moment both paint it.
+    std::array<bool, 2> awaitingPaint_{};
 };
 
 }  // namespace ponzo
