@@ -43,7 +43,8 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 # One run: prints "<ms> <peak kB>".
 measure() {
   local kind=$1 class=$2 program=$3 out
-  out=$("$probe" "$kind" "$class" /usr/bin/time -v -o "$work/time.txt" "$program") || {
+  shift 3
+  out=$("$probe" "$kind" "$class" /usr/bin/time -v -o "$work/time.txt" "$program" "$@") || {
     echo "startup.sh: $program did not show its picture and close (status $?)" >&2
     exit 1
   }
@@ -60,11 +61,24 @@ measure ponzo ponzo "$ponzo" >/dev/null
 measure bare bare_window "$bare" >/dev/null
 measure bare controls_window "$controls" >/dev/null
 
+# ponzo in a session: the example conditions table, a new session number each start
+# (the data files are named by the second they start in).
+table=$(dirname "$0")/../examples/conditions.tsv
+session_number=0
+in_session() {
+  session_number=$((session_number + 1))
+  measure ponzo ponzo "$ponzo" --conditions "$table" --participant bench --session "$session_number" \
+    --data "$work/data" --start balanced:5..20
+}
+in_session >/dev/null
+
 : >"$work/ponzo.txt"
 : >"$work/bare.txt"
 : >"$work/controls.txt"
+: >"$work/session.txt"
 for ((i = 1; i <= runs; i++)); do
   measure ponzo ponzo "$ponzo" >>"$work/ponzo.txt"
+  in_session >>"$work/session.txt"
   measure bare bare_window "$bare" >>"$work/bare.txt"
   measure bare controls_window "$controls" >>"$work/controls.txt"
 done
@@ -78,6 +92,8 @@ c_ms=$(median 1 "$work/controls.txt")
 p_kb=$(median 2 "$work/ponzo.txt")
 b_kb=$(median 2 "$work/bare.txt")
 c_kb=$(median 2 "$work/controls.txt")
+s_ms=$(median 1 "$work/session.txt")
+s_kb=$(median 2 "$work/session.txt")
 
 echo "Start-up on Xvfb + openbox, $runs runs each (ms, peak kB per run):"
 paste "$work/ponzo.txt" "$work/bare.txt" "$work/controls.txt" |
@@ -88,6 +104,8 @@ echo "| figure | ponzo (median) | bare Qt window (median) | ratio | target | hol
 echo "| --- | ---: | ---: | ---: | --- | --- |"
 awk -v p="$p_ms" -v b="$b_ms" 'BEGIN {r = p / b; printf "| start to first complete picture | %.0f ms | %.0f ms | %.2f | ≤ 1.3 | %s |\n", p, b, r, (r <= 1.3 ? "yes" : "NO")}'
 awk -v p="$p_kb" -v b="$b_kb" 'BEGIN {r = p / b; printf "| peak memory (max RSS) | %.1f MB | %.1f MB | %.2f | ≤ 1.3 | %s |\n", p / 1024, b / 1024, r, (r <= 1.3 ? "yes" : "NO")}'
+awk -v p="$s_ms" -v b="$b_ms" 'BEGIN {r = p / b; printf "| the same, in a session (example table) | %.0f ms | %.0f ms | %.2f | ≤ 1.3 | %s |\n", p, b, r, (r <= 1.3 ? "yes" : "NO")}'
+awk -v p="$s_kb" -v b="$b_kb" 'BEGIN {r = p / b; printf "| peak memory in a session | %.1f MB | %.1f MB | %.2f | ≤ 1.3 | %s |\n", p / 1024, b / 1024, r, (r <= 1.3 ? "yes" : "NO")}'
 echo
 echo "Where the start-up goes: ponzo's controls built from stock Qt alone, no stimulus or handler"
 echo

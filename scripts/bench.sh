@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds ponzo in Release in build-bench and runs its benchmarks: ponzo_bench
-# (painting, export, the window's spinner step), then bench/startup.sh (start-up
-# time and memory against a bare Qt window). Each prints its figures as ratios to
+# (painting, export, the window's spinner step), then session_bench (a trial's
+# end with recording to a data file on disk, beside the same end without), then
+# bench/startup.sh (start-up time and memory against a bare Qt window, also in a
+# session). Each prints its figures as ratios to
 # baselines measured in the same run. Arguments go to ponzo_bench, for instance
 # --benchmark_filter=test.
 #   PONZO_BENCH_BUILD=DIR   another build folder
@@ -11,12 +13,15 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${PONZO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ponzo_bench ponzo bare_window controls_window first_picture
+cmake --build "$build" -j"$(nproc)" --target ponzo_bench session_bench ponzo bare_window controls_window first_picture
 echo "Load average (1, 5, 15 min) before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Nine repetitions of each, in random order across all benchmarks, so that a change
 # in the machine's load falls on figures and their baselines alike.
 "$build"/bench/ponzo_bench --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
   --benchmark_display_aggregates_only=true "$@"
+echo
+# The data file goes to the build folder, on the disk: fsync on a tmpfs costs nothing.
+"$build"/bench/session_bench "$build/bench-session-data" 500
 if [[ ${PONZO_BENCH_STARTUP:-1} != 0 ]]; then
   echo
   bench/startup.sh "$build" 5

@@ -1,5 +1,7 @@
 #include "app/components.h"
 
+#include "core/parameters.h"
+
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -19,26 +21,26 @@ constexpr std::array kComponents = {
     Component{"Button2", K::Button, 624, 340, 173, 41, "比較刺激図形描画", F::Window, 5, false},
     // Test-stimulus parameters.
     Component{"Label3", K::Label, 192, 524, 76, 19, "棒の位置", F::Window, -1, true},
-    Component{"Edit7", K::Edit, 280, 504, 57, 27, "170", F::Blue, 15, true},
-    Component{"Edit8", K::Edit, 280, 532, 57, 27, "250", F::Blue, 16, true},
+    Component{"Edit7", K::Edit, 280, 504, 57, 27, DefaultText(Parameter::UpperRow), F::Blue, 15, true},
+    Component{"Edit8", K::Edit, 280, 532, 57, 27, DefaultText(Parameter::LowerRow), F::Blue, 16, true},
     Component{"Label2", K::Label, 196, 576, 72, 19, "棒の長さ", F::Window, -1, true},
-    Component{"Edit2", K::Edit, 280, 572, 57, 27, "100", F::Blue, 13, true},
+    Component{"Edit2", K::Edit, 280, 572, 57, 27, DefaultText(Parameter::Length), F::Blue, 13, true},
     Component{"Label1", K::Label, 128, 612, 138, 19, "パックマンの直径", F::Window, -1, true},
-    Component{"Edit1", K::Edit, 280, 608, 57, 27, "100", F::Blue, 2, true},
+    Component{"Edit1", K::Edit, 280, 608, 57, 27, DefaultText(Parameter::Diameter), F::Blue, 2, true},
     Component{"Label13", K::Label, 344, 608, 45, 19, "pixels", F::Window, -1, true},
     Component{"Label9", K::Label, 120, 640, 150, 19, "パックマンの明るさ", F::Window, -1, true},
-    Component{"Edit5", K::Edit, 280, 636, 57, 27, "0", F::Blue, 3, true},
+    Component{"Edit5", K::Edit, 280, 636, 57, 27, DefaultText(Parameter::InducerGrey), F::Blue, 3, true},
     Component{"Label10", K::Label, 344, 640, 117, 19, "（0黒～255白）", F::Window, -1, true},
     Component{"Label8", K::Label, 156, 668, 107, 19, "背景の明るさ", F::Window, -1, true},
-    Component{"Edit6", K::Edit, 280, 664, 57, 27, "255", F::Blue, 4, true},
+    Component{"Edit6", K::Edit, 280, 664, 57, 27, DefaultText(Parameter::BackgroundGrey), F::Blue, 4, true},
     Component{"Label11", K::Label, 344, 668, 117, 19, "（0黒～255白）", F::Window, -1, true},
     Component{"RadioGroup1", K::RadioGroup, 468, 536, 165, 97, "テスト刺激の種類", F::Window, 17, true},
     // Comparison controls.
     Component{"Label6", K::Label, 512, 428, 186, 19, "比較刺激の上棒の長さ", F::Blue, -1, true},
-    Component{"SpinEdit1", K::Spinner, 708, 416, 21, 37, "100", F::Large, 6, true},
+    Component{"SpinEdit1", K::Spinner, 708, 416, 21, 37, DefaultText(Parameter::UpperComparison), F::Large, 6, true},
     Component{"Label24", K::Label, 736, 428, 45, 19, "pixels", F::Window, -1, true},
     Component{"Label5", K::Label, 512, 468, 186, 19, "比較刺激の下棒の長さ", F::Blue, -1, true},
-    Component{"SpinEdit2", K::Spinner, 708, 460, 21, 37, "100", F::Large, 7, true},
+    Component{"SpinEdit2", K::Spinner, 708, 460, 21, 37, DefaultText(Parameter::LowerComparison), F::Large, 7, true},
     Component{"Label25", K::Label, 736, 464, 45, 19, "pixels", F::Window, -1, true},
     Component{"Button1", K::Button, 800, 428, 153, 53, "次の試行", F::Large, 1, true},
     Component{"Button4", K::Button, 660, 504, 109, 33, "結果を見る", F::Window, 12, true},

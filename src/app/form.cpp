@@ -18,6 +18,8 @@
 #include "app/image_view.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
+#include "core/convert.h"
+#include "core/parameters.h"
 
 namespace ponzo {
 namespace {
@@ -135,6 +137,8 @@ Form1::TabStops Form1::Build() {
                 const QStringList items = {QString::fromUtf8(kKindItems[0]), QString::fromUtf8(kKindItems[1])};
                 auto* group = new RadioGroup(text, items, this);
                 for (QAbstractButton* item : group->Items()->buttons()) item->installEventFilter(this);
+                // The kind the parameter table starts with; nothing is wired yet.
+                group->Items()->button(ParseInteger(DefaultText(Parameter::Kind)))->setChecked(true);
                 handles_.radioGroup1 = group;
                 w = group;
                 break;

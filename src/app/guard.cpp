@@ -21,6 +21,10 @@ void InstallErrorBox(ErrorBox* box, std::string caption) {
 
 void SetAfterHandler(std::function<void()> after) { g_after = std::move(after); }
 
+void ShowErrorBox(const std::string& message) {
+    if (g_box) g_box->Show(g_caption, ErrorBoxText(message));
+}
+
 bool Guarded(const std::function<void()>& body) {
     std::string error;
     bool failed = false;

@@ -23,6 +23,9 @@ void InstallErrorBox(ErrorBox* box, std::string caption);
 // Work to do after every guarded entry, such as repainting the stimulus views.
 void SetAfterHandler(std::function<void()> after);
 
+// Shows a message in the installed box, as an error of the program is shown.
+void ShowErrorBox(const std::string& message);
+
 // Runs body; returns false when it raised an Exception, which has then been shown.
 bool Guarded(const std::function<void()>& body);
 

@@ -1,12 +1,12 @@
 #pragma once
-// The --batch table: outside input, read strictly.
+// The --batch table: outside input, read strictly (core/parameter_table.h).
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/options.h"
+#include "core/parameter_table.h"
 
 namespace ponzo::cli {
 
@@ -16,29 +16,11 @@ struct RenderJob {
     RenderParameters parameters;
 };
 
-// A table that cannot be used. Line() is the 1-based table line; for a value that is
-// no integer, BoxText() is the window's error box text for it and Problem() names
-// the column, otherwise BoxText() is empty.
-class BatchTableError : public std::runtime_error {
-public:
-    BatchTableError(std::size_t line, std::string problem, std::string boxText = {});
-    std::size_t Line() const { return line_; }
-    const std::string& Problem() const { return problem_; }
-    const std::string& BoxText() const { return boxText_; }
+using BatchTableError = TableError;
 
-private:
-    std::size_t line_;
-    std::string problem_;
-    std::string boxText_;
-};
-
-// Reads tab-separated text: a header row naming 'name' and any parameter columns,
-// each once, then one row per job with as many fields as the header. Accepts a UTF-8
-// byte order mark, CR-LF line ends and a final line end. Every name is usable as the
-// start of a file name (not empty, no '/', '\', control character, not . or ..) and
-// unique; every value given is an integer in the parameter-field syntax. Columns
-// the table lacks take their texts from defaults, which are not checked here.
-// Raises BatchTableError; returns at least one job.
+// The parameter table with no further columns; columns the table lacks take their
+// texts from defaults, which are not checked here. Raises BatchTableError; returns
+// at least one job.
 std::vector<RenderJob> ReadBatchTable(std::string_view text, const RenderParameters& defaults);
 
 // The typed path of one output of a job: DIR/NAME-SUFFIX.bmp.

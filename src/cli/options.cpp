@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/convert.h"
+#include "core/error_text.h"
 #include "export/save.h"
 
 namespace ponzo::cli {
@@ -24,8 +25,6 @@ constexpr std::array<OtherOption, 6> kOtherOptions{{
     {"help", OutputOption::Help, false},
     {"version", OutputOption::Version, false},
 }};
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // One option of the help: its name in a column, its text wrapped beside it.
 std::string OptionLine(const std::string& option, std::string_view help) {
@@ -88,6 +87,26 @@ void CheckCombination(const CommandLine& line) {
     // The second write would silently replace the first picture.
     if (line.testPath && line.comparisonPath && SameFile(*line.testPath, *line.comparisonPath))
         throw UsageError("--test and --comparison name the same file");
+}
+
+// The table's column names, comma separated, in lines of at most 79 characters.
+std::string ColumnNames() {
+    std::string names = "(";
+    std::size_t lineStart = 0;
+    for (const ParameterOption& option : kParameterOptions) {
+        std::string name(InfoOf(option.id).column);
+        if (&option != &kParameterOptions.back()) name += ",";
+        if (names.size() > 1) {
+            if (names.size() - lineStart + 1 + name.size() > 78) {
+                names += '\n';
+                lineStart = names.size();
+            } else {
+                names += ' ';
+            }
+        }
+        names += name;
+    }
+    return names + ")";
 }
 
 }  // namespace
@@ -179,9 +198,12 @@ std::string UsageText() {
         "the window: c:\\stimulus.bmp is ~/stimulus.bmp. Any other FILE is used as typed.\n"
         "\n"
         "TABLE is tab-separated text. Its first row names the columns: 'name' (required)\n"
-        "and any of the stimulus options without their dashes. Each further row is one\n"
-        "pair of stimuli; a column left out takes the value given on the command line,\n"
-        "or the default.\n"
+        "and any stimulus parameters, by the column names of ponzo's session data file\n";
+    text += ColumnNames() + "\n";
+    text +=
+        "or as the options without their dashes. Each further row is one pair of\n"
+        "stimuli; a column left out takes the value given on the command line, or the\n"
+        "default.\n"
         "\n"
         "Every value, row and output argument is checked before the first file is\n"
         "written; a bad value is reported with the window's error message.\n"

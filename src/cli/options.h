@@ -8,41 +8,55 @@
 #include <string>
 #include <string_view>
 
+#include "core/parameters.h"
+
 namespace ponzo::cli {
 
+// Every text starts as the window's field starts.
 struct RenderParameters {
-    std::string kind = "0";  // 0 subjective contour, 1 solid line, other: no figure
-    std::string diameter = "100";
-    std::string inducerGrey = "0";
-    std::string backgroundGrey = "255";
-    std::string length = "100";  // the test bars
-    std::string upperRow = "170";
-    std::string lowerRow = "250";
-    std::string upperComparison = "100";
-    std::string lowerComparison = "100";
+    std::string kind = DefaultText(Parameter::Kind);  // 0 subjective contour, 1 solid line, other: no figure
+    std::string diameter = DefaultText(Parameter::Diameter);
+    std::string inducerGrey = DefaultText(Parameter::InducerGrey);
+    std::string backgroundGrey = DefaultText(Parameter::BackgroundGrey);
+    std::string length = DefaultText(Parameter::Length);  // the test bars
+    std::string upperRow = DefaultText(Parameter::UpperRow);
+    std::string lowerRow = DefaultText(Parameter::LowerRow);
+    std::string upperComparison = DefaultText(Parameter::UpperComparison);
+    std::string lowerComparison = DefaultText(Parameter::LowerComparison);
     friend bool operator==(const RenderParameters&, const RenderParameters&) = default;
 };
 
 struct ParameterOption {
-    std::string_view name;  // the option without its dashes, and the table column
+    Parameter id;
     std::string RenderParameters::*text;
+    std::string_view name;  // the option without its dashes
     std::string_view help;
 };
+
+constexpr ParameterOption MakeOption(Parameter id, std::string RenderParameters::*text) {
+    return {id, text, InfoOf(id).option, InfoOf(id).meaning};
+}
 
 // Every parameter, in the order the window reads its fields: the test bar length and
 // rows, then the test figure's fields, then the comparison's spinners. The first bad
 // value in this order is the one reported.
 inline constexpr std::array<ParameterOption, 9> kParameterOptions{{
-    {"length", &RenderParameters::length, "length of the test bars"},
-    {"upper-row", &RenderParameters::upperRow, "row of the upper bar"},
-    {"lower-row", &RenderParameters::lowerRow, "row of the lower bar"},
-    {"diameter", &RenderParameters::diameter, "diameter of the notched discs"},
-    {"inducer-grey", &RenderParameters::inducerGrey, "grey level of the discs or outline"},
-    {"background-grey", &RenderParameters::backgroundGrey, "grey level of the background"},
-    {"kind", &RenderParameters::kind, "test figure: 0 subjective contour, 1 solid line, any other integer none"},
-    {"upper-comparison", &RenderParameters::upperComparison, "length of the upper comparison bar"},
-    {"lower-comparison", &RenderParameters::lowerComparison, "length of the lower comparison bar"},
+    MakeOption(Parameter::Length, &RenderParameters::length),
+    MakeOption(Parameter::UpperRow, &RenderParameters::upperRow),
+    MakeOption(Parameter::LowerRow, &RenderParameters::lowerRow),
+    MakeOption(Parameter::Diameter, &RenderParameters::diameter),
+    MakeOption(Parameter::InducerGrey, &RenderParameters::inducerGrey),
+    MakeOption(Parameter::BackgroundGrey, &RenderParameters::backgroundGrey),
+    MakeOption(Parameter::Kind, &RenderParameters::kind),
+    MakeOption(Parameter::UpperComparison, &RenderParameters::upperComparison),
+    MakeOption(Parameter::LowerComparison, &RenderParameters::lowerComparison),
 }};
+
+constexpr const ParameterOption& OptionFor(Parameter id) {
+    for (const ParameterOption& option : kParameterOptions)
+        if (option.id == id) return option;
+    return kParameterOptions[0];  // unreachable: every parameter has its option
+}
 
 const ParameterOption* FindParameterOption(std::string_view name);
 

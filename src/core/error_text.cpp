@@ -12,6 +12,15 @@ std::string ErrorBoxText(std::string_view message) {
     return text + ".";
 }
 
+std::string Quoted(std::string_view text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        quoted += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return quoted + "'";
+}
+
 std::string ApplicationTitle(std::string_view executablePath) {
     const auto slash = executablePath.find_last_of("/\\");
     std::string_view name =

@@ -7,9 +7,19 @@
 
 namespace ponzo {
 
-void TrialCycle::FormCreate() { Button1Click(); }
+void TrialCycle::NextTrial(NextTrialCause cause, bool focusAfter) {
+    if (beforeNextTrial && !beforeNextTrial(cause)) return;
+    if (!afterNextTrial) return RunNextTrial(focusAfter);
+    try {
+        RunNextTrial(focusAfter);
+    } catch (...) {
+        afterNextTrial(false);
+        throw;
+    }
+    afterNextTrial(true);
+}
 
-void TrialCycle::Button1Click(bool focusAfter) {
+void TrialCycle::RunNextTrial(bool focusAfter) {
     const std::int32_t L = ParseInteger(form_.FieldText(Field::Edit2));
     const std::int32_t ya = ParseInteger(form_.FieldText(Field::Edit7));
     const std::int32_t yb = ParseInteger(form_.FieldText(Field::Edit8));
@@ -44,6 +54,7 @@ void TrialCycle::Button2Click() {
 }
 
 void TrialCycle::SpinnerChanged(Spinner spinner) {
+    if (onSpinnerChanged) onSpinnerChanged(spinner);
     if (spinner == Spinner::SpinEdit1)
         SpinEdit1Change();
     else

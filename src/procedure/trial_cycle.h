@@ -15,6 +15,9 @@ class Raster;
 enum class Field { Edit1, Edit2, Edit3, Edit5, Edit6, Edit7, Edit8 };
 enum class Spinner { SpinEdit1, SpinEdit2 };
 
+// What started a next trial.
+enum class NextTrialCause { Start, Button, Background, Kind };
+
 inline constexpr int kHiddenSpinnerWidth = 21;
 inline constexpr int kShownSpinnerWidth = 70;
 
@@ -41,15 +44,15 @@ class TrialCycle {
 public:
     explicit TrialCycle(FormControls& form) : form_(form) {}
 
-    void FormCreate();
+    void FormCreate() { NextTrial(NextTrialCause::Start, true); }
     // The next trial. focusAfter = false keeps the focus where it is; the background
     // field's own change uses that so a grey level of several digits can be typed.
-    void Button1Click(bool focusAfter = true);
+    void Button1Click(bool focusAfter = true) { NextTrial(NextTrialCause::Button, focusAfter); }
     void Button2Click();  // the comparison painting
     void SpinEdit1Change() { Button2Click(); }
     void SpinEdit2Change() { Button2Click(); }
-    void RadioGroup1Click() { Button1Click(); }
-    void Edit6Change() { Button1Click(false); }
+    void RadioGroup1Click() { NextTrial(NextTrialCause::Kind, true); }
+    void Edit6Change() { NextTrial(NextTrialCause::Background, false); }
     void Button3Click();  // save the test stimulus to the path in Edit3
     void Button4Click();  // show the values
     void Button5Click();  // hide the values
@@ -65,8 +68,17 @@ public:
     // Told after each painting that ran to its end.
     std::function<void()> onTestPainted;
     std::function<void()> onComparisonPainted;
+    // For a session: told before a next trial reads its fields (false: it does not
+    // run), after it (completed, or stopped by an error), and of every change of a
+    // spinner's text, before the comparison is painted.
+    std::function<bool(NextTrialCause)> beforeNextTrial;
+    std::function<void(bool completed)> afterNextTrial;
+    std::function<void(Spinner)> onSpinnerChanged;
 
 private:
+    void NextTrial(NextTrialCause cause, bool focusAfter);
+    void RunNextTrial(bool focusAfter);
+
     FormControls& form_;
 };
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/parameters.h"
+
 namespace ponzo {
 
 class Canvas;
@@ -14,9 +16,9 @@ inline constexpr int kKindSubjectiveContour = 0;
 inline constexpr int kKindSolidLine = 1;
 
 struct TestStimulusFields {
-    std::string diameter = "100";       // disc diameter in pixels
-    std::string inducerGrey = "0";      // grey level of discs and outline
-    std::string backgroundGrey = "255"; // grey level of the background
+    std::string diameter = DefaultText(Parameter::Diameter);              // disc diameter in pixels
+    std::string inducerGrey = DefaultText(Parameter::InducerGrey);        // grey level of discs and outline
+    std::string backgroundGrey = DefaultText(Parameter::BackgroundGrey);  // grey level of the background
     int kind = kKindSubjectiveContour;
 };
 
@@ -26,11 +28,11 @@ void PaintTestStimulus(Canvas& canvas, std::int32_t L, std::int32_t ya, std::int
                        const TestStimulusFields& fields);
 
 struct ComparisonFields {
-    std::string upperRow = "170";
-    std::string lowerRow = "250";
-    std::string backgroundGrey = "255";
-    std::string upperLength = "100";  // spinner texts: no integer counts as 0
-    std::string lowerLength = "100";
+    std::string upperRow = DefaultText(Parameter::UpperRow);
+    std::string lowerRow = DefaultText(Parameter::LowerRow);
+    std::string backgroundGrey = DefaultText(Parameter::BackgroundGrey);
+    std::string upperLength = DefaultText(Parameter::UpperComparison);  // spinner texts: no integer counts as 0
+    std::string lowerLength = DefaultText(Parameter::LowerComparison);
 };
 
 // The two bars alone, framed, on the background grey. Reads the three fields before

@@ -21,6 +21,19 @@ TEST(ReadBatchTable, AcceptsByteOrderMarkCrLfAndTakesMissingColumnsFromDefaults)
     EXPECT_EQ(jobs[1].parameters, expected);
 }
 
+TEST(ReadBatchTable, TakesTheDataFileColumnNamesAndTheOlderHyphenatedOnes) {
+    const auto jobs = ReadBatchTable("name\tupper_row\tinducer-grey\tlower_comparison\na\t160\t9\t77\n", {});
+    ASSERT_EQ(jobs.size(), 1u);
+    RenderParameters expected;
+    expected.upperRow = "160";
+    expected.inducerGrey = "9";
+    expected.lowerComparison = "77";
+    EXPECT_EQ(jobs[0].parameters, expected);
+    // A further column is a session's; a batch refuses it, and one parameter twice.
+    EXPECT_THROW(ReadBatchTable("name\tblock\na\t1\n", {}), BatchTableError);
+    EXPECT_THROW(ReadBatchTable("name\tupper_row\tupper-row\na\t1\t2\n", {}), BatchTableError);
+}
+
 TEST(ReadBatchTable, OnlyTheLastEmptyLineIsIgnored) {
     EXPECT_EQ(ReadBatchTable("name\na\n", {}).size(), 1u);
     try {

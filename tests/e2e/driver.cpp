@@ -93,17 +93,25 @@ std::string Xdo(const std::vector<std::string>& args) {
     return out;
 }
 
-App::App(int scale) {
+App::App(int scale) : App(Start{}, scale) {}
+
+App::App(const Start& start, int scale) : titleRegex_(start.titleRegex) {
     if (!std::getenv("DISPLAY")) throw std::runtime_error("no DISPLAY: run the suite through run-e2e.sh");
-    char dir[] = "/tmp/ponzo-e2e-XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary HOME");
-    home_ = dir;
+    if (start.home.empty()) {
+        char dir[] = "/tmp/ponzo-e2e-XXXXXX";
+        if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary HOME");
+        home_ = dir;
+    } else {
+        home_ = start.home;
+        ownHome_ = false;
+    }
 
     std::vector<std::string> env =
         ChildEnvironment(home_, scale == 1 ? std::vector<std::string>{}
                                            : std::vector<std::string>{"QT_SCALE_FACTOR=" + std::to_string(scale)});
     std::vector<char*> envp = Pointers(env);
     std::vector<std::string> args{PONZO_PATH};
+    args.insert(args.end(), start.args.begin(), start.args.end());
     std::vector<char*> argv = Pointers(args);
     const std::string log = (home_ / "ponzo.log").string();
     posix_spawn_file_actions_t actions;
@@ -127,11 +135,17 @@ App::App(int scale) {
 }
 
 void App::WaitUntilReady(int scale) {
-    std::string out;
-    Run({"timeout", "20", "xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid_),
-         "--name", "ponzo project$"},
-        &out);
-    std::istringstream(out) >> window_;
+    // A search fails outright (BadWindow) when a window it looks at goes away
+    // meanwhile, such as one of a program just killed: search again.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (window_.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::string out;
+        Run({"timeout", "5", "xdotool", "search", "--sync", "--all", "--onlyvisible", "--pid", std::to_string(pid_),
+             "--name", titleRegex_},
+            &out);
+        std::istringstream(out) >> window_;
+        if (window_.empty()) std::this_thread::sleep_for(50ms);
+    }
     if (window_.empty()) throw std::runtime_error("the window did not appear within 20 s");
     // A window manager normally activates a new window by itself; asking makes
     // sure key events reach it.
@@ -152,13 +166,25 @@ void App::WaitUntilReady(int scale) {
 App::~App() { Stop(); }
 
 void App::Stop() {
+    Kill();
+    std::error_code ignored;
+    if (ownHome_) std::filesystem::remove_all(home_, ignored);
+}
+
+void App::Kill() {
     if (pid_ > 0 && Running()) {
         kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
+        exit_ = -1;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
+}
+
+std::string App::Title() const {
+    std::string out;
+    Run({"xdotool", "getwindowname", window_}, &out);
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
 
 void App::MoveTo(QPoint p) const {

@@ -26,11 +26,19 @@ int Run(const std::vector<std::string>& argv, std::string* out = nullptr);
 // xdotool with these arguments; throws when it fails.
 std::string Xdo(const std::vector<std::string>& args);
 
+// How to start the program beyond the defaults.
+struct Start {
+    std::vector<std::string> args;              // after the program name
+    std::string titleRegex = "ponzo project$";  // the window's caption
+    std::filesystem::path home;                 // empty: a new temporary HOME, removed at the end
+};
+
 class App {
 public:
     // Starts ponzo with a temporary HOME, on a display scaled by Qt by the given
     // factor, and returns once its window is shown, active and painted.
     explicit App(int scale = 1);
+    explicit App(const Start& start, int scale = 1);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -59,6 +67,10 @@ public:
     std::vector<std::string> Windows(const std::string& titleRegex) const;
     std::string ActiveWindow() const;
 
+    std::string Title() const;
+    // Ends the program at once, as a crash or power cut would.
+    void Kill();
+
     bool Running();
     // The exit code once the program has ended within the timeout (-1: killed by a signal).
     std::optional<int> WaitExit(Ms timeout);
@@ -68,6 +80,8 @@ private:
     void Stop();
 
     std::filesystem::path home_;
+    bool ownHome_ = true;
+    std::string titleRegex_;
     std::string window_;
     pid_t pid_ = -1;
     std::optional<int> exit_;

@@ -53,7 +53,7 @@ expected=(bin/ponzo bin/ponzo-render
   share/metainfo/io.github.ponzo.Ponzo.metainfo.xml
   share/icons/hicolor/scalable/apps/ponzo.svg
   share/man/man1/ponzo.1.gz share/man/man1/ponzo-render.1.gz
-  share/doc/ponzo/copyright share/doc/ponzo/changelog.gz)
+  share/doc/ponzo/copyright share/doc/ponzo/changelog.gz share/doc/ponzo/examples/conditions.tsv)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/ponzo.png"); done
 actual=$(cd "$work/root" && find . ! -type d | sed 's|^\./usr/||' | sort)
 if [[ $actual != "$(printf '%s\n' "${expected[@]}" | sort)" ]]; then

@@ -17,6 +17,7 @@
 
 #include "core/color.h"
 #include "core/errors.h"
+#include "core/parameters.h"
 #include "export/bmp.h"
 #include "stimulus/canvas.h"
 #include "stimulus/figures.h"
@@ -30,8 +31,10 @@ std::size_t Index(Spinner s) { return s == Spinner::SpinEdit1 ? 0 : 1; }
 // The window reduced to plain values; everything the handlers change is logged in order.
 struct FakeForm : FormControls {
     static inline const std::map<Field, std::string> kDefaults{
-        {Field::Edit1, "100"}, {Field::Edit2, "100"}, {Field::Edit3, ""},   {Field::Edit5, "0"},
-        {Field::Edit6, "255"}, {Field::Edit7, "170"}, {Field::Edit8, "250"}};
+        {Field::Edit1, DefaultText(Parameter::Diameter)},       {Field::Edit2, DefaultText(Parameter::Length)},
+        {Field::Edit3, ""},                                     {Field::Edit5, DefaultText(Parameter::InducerGrey)},
+        {Field::Edit6, DefaultText(Parameter::BackgroundGrey)}, {Field::Edit7, DefaultText(Parameter::UpperRow)},
+        {Field::Edit8, DefaultText(Parameter::LowerRow)}};
 
     std::map<Field, std::string> fields = kDefaults;
     std::array<std::string, 2> spinnerTexts{"100", "100"};
@@ -386,6 +389,39 @@ TEST_F(TrialCycleTest, ShowingAndHidingOnlySetTheWidths) {
     EXPECT_EQ(form.focus, "Edit2");
     EXPECT_TRUE(form.image1 == *image1Before);
     EXPECT_TRUE(form.image2 == *image2Before);
+}
+
+// A session watches the trial cycle through its hooks: what started each next trial,
+// whether it ran to its end, and every spinner change, the program's own included.
+TEST_F(TrialCycleTest, HooksSeeEachNextTrialItsCauseAndItsEnd) {
+    std::vector<std::string> seen;
+    const char* names[] = {"start", "button", "background", "kind"};
+    cycle.beforeNextTrial = [&](NextTrialCause cause) {
+        seen.push_back(std::string("before ") + names[static_cast<int>(cause)]);
+        return true;
+    };
+    cycle.afterNextTrial = [&](bool completed) { seen.push_back(completed ? "after" : "after stopped"); };
+    cycle.onSpinnerChanged = [&](Spinner s) { seen.push_back(std::string("change ") + Name(s)); };
+    cycle.FormCreate();
+    form.fields[Field::Edit2] = "120";
+    cycle.Button1Click();
+    cycle.Edit6Change();
+    cycle.RadioGroup1Click();
+    cycle.StepSpinner(Spinner::SpinEdit2, 1);
+    form.fields[Field::Edit5] = "grey";
+    EXPECT_THROW(cycle.Button1Click(), EConvertError);
+    EXPECT_EQ(seen, (std::vector<std::string>{"before start", "after", "before button", "change SpinEdit1",
+                                              "change SpinEdit2", "after", "before background", "after",
+                                              "before kind", "after", "change SpinEdit2", "before button",
+                                              "change SpinEdit2", "after stopped"}));
+
+    // Refused by the hook, the next trial does nothing at all.
+    cycle.beforeNextTrial = [](NextTrialCause) { return false; };
+    form.log.clear();
+    seen.clear();
+    cycle.Button1Click();
+    EXPECT_TRUE(form.log.empty());
+    EXPECT_TRUE(seen.empty());
 }
 
 class TrialCycleSaveTest : public TrialCycleTest {

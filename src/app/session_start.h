@@ -1,0 +1,45 @@
+#pragma once
+// Starting ponzo with its session options: reads and checks everything, asks for
+// the participant when the command line does not say, and makes the session's
+// files before the window opens.
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "session/options.h"
+#include "session/session.h"
+
+namespace ponzo {
+
+struct SessionStart {
+    std::unique_ptr<session::Session> session;  // none: the window alone, recording nothing
+    std::optional<int> exitStatus;              // set: end now with this status
+};
+
+inline constexpr int kExitFilesFailed = 1;
+inline constexpr int kExitBadInput = 2;
+
+// What the command line asks for, read and checked without a display: help and
+// version, a bad command line, a bad conditions table and a session that cannot be
+// resumed end the program here (exitStatus). Messages go to the standard error
+// stream, help and version to the standard output.
+struct SessionRequest {
+    bool understood = false;  // false: try again once Qt has taken its own options out
+    session::SessionOptions options;
+    std::optional<std::string> table;            // the conditions table's bytes
+    std::unique_ptr<session::Session> resumed;
+    std::optional<int> exitStatus;
+};
+// finalTry: a command line that cannot be read is reported (otherwise it may still
+// hold Qt's own options, and understood stays false).
+SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool finalTry);
+
+// Once the application runs: asks for the participant when the command line does
+// not say, and makes the session's files.
+SessionStart StartSession(SessionRequest& request);
+
+// The participant and session dialog; false when it was cancelled.
+bool AskParticipant(std::string& participant, int& session);
+
+}  // namespace ponzo

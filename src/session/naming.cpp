@@ -1,0 +1,51 @@
+#include "session/naming.h"
+
+#include <ctime>
+#include <cstdio>
+
+#include "core/error_text.h"
+
+namespace ponzo::session {
+
+std::optional<std::string> ParticipantProblem(std::string_view p) {
+    if (p.empty()) return "the participant is empty";
+    if (p.size() > 64) return "the participant is longer than 64 bytes";
+    if (p.front() == '.' || p.front() == '-')
+        return "the participant " + Quoted(p) + " starts with '" + p.front() + "'";
+    if (p.front() == ' ' || p.back() == ' ') return "the participant " + Quoted(p) + " starts or ends with a blank";
+    for (const char c : p) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return "the participant " + Quoted(p) + " contains a control character";
+        if (std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            return "the participant " + Quoted(p) + " contains '" + c + "', which a file name cannot hold";
+    }
+    return std::nullopt;
+}
+
+Stamp LocalStamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(when.time_since_epoch()).count();
+    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
+    long millis = static_cast<long>(ms % 1000);
+    if (millis < 0) {
+        millis += 1000;
+        --seconds;
+    }
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const long offset = local.tm_gmtoff / 60;
+    const long offsetAbs = offset < 0 ? -offset : offset;
+    char iso[64], file[32];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis,
+                  offset < 0 ? '-' : '+', offsetAbs / 60, offsetAbs % 60);
+    std::snprintf(file, sizeof file, "%04d%02d%02d_%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return {iso, file};
+}
+
+std::string DataBaseName(std::string_view participant, int session, const Stamp& start) {
+    return std::string(participant) + "_s" + std::to_string(session) + "_" + start.file;
+}
+
+}  // namespace ponzo::session

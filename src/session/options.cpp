@@ -1,0 +1,150 @@
+#include "session/options.h"
+
+#include <charconv>
+
+#include "core/error_text.h"
+#include "session/naming.h"
+
+namespace ponzo::session {
+namespace {
+
+std::optional<std::uint64_t> Unsigned(std::string_view text, std::uint64_t max) {
+    std::uint64_t value = 0;
+    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+SessionOptions ParseSessionOptions(std::span<const std::string_view> args) {
+    SessionOptions o;
+    bool sessionOnly = false, tableOnly = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg.size() <= 2 || !arg.starts_with("--")) throw UsageError("unexpected argument " + Quoted(arg));
+        std::string_view name = arg.substr(2);
+        std::optional<std::string_view> inlineValue;
+        if (const auto equals = name.find('='); equals != std::string_view::npos) {
+            inlineValue = name.substr(equals + 1);
+            name = name.substr(0, equals);
+        }
+        const std::string dashed = "--" + std::string(name);
+        const bool flag = name == "record" || name == "help" || name == "version";
+        const bool known = flag || name == "conditions" || name == "resume" || name == "participant" ||
+                           name == "session" || name == "repeat" || name == "order" || name == "seed" ||
+                           name == "start" || name == "data";
+        if (!known) throw UsageError("unknown option " + Quoted(dashed));
+        if (flag) {
+            if (inlineValue) throw UsageError("option " + Quoted(dashed) + " takes no value");
+            (name == "record" ? o.record : name == "help" ? o.help : o.version) = true;
+            continue;
+        }
+        std::string_view value;
+        if (inlineValue) {
+            value = *inlineValue;
+        } else {
+            if (i + 1 == args.size()) throw UsageError("option " + Quoted(dashed) + " needs a value");
+            value = args[++i];
+        }
+        const auto bad = [&](const std::string& why) {
+            return UsageError("option " + Quoted(dashed) + ": " + Quoted(value) + " " + why);
+        };
+        if (value.empty()) throw UsageError("option " + Quoted(dashed) + " needs a non-empty value");
+        if (name == "conditions") {
+            o.conditions = std::string(value);
+        } else if (name == "resume") {
+            o.resume = std::string(value);
+        } else if (name == "participant") {
+            if (const auto problem = ParticipantProblem(value)) throw UsageError(*problem);
+            o.participant = std::string(value);
+            sessionOnly = true;
+        } else if (name == "session") {
+            const auto n = Unsigned(value, kMaxSession);
+            if (!n || *n < 1) throw bad("is not a session number from 1 to " + std::to_string(kMaxSession));
+            o.session = static_cast<int>(*n);
+            sessionOnly = true;
+        } else if (name == "data") {
+            o.dataFolder = std::string(value);
+            sessionOnly = true;
+        } else if (name == "repeat") {
+            const auto n = Unsigned(value, kMaxRepetitions);
+            if (!n || *n < 1) throw bad("is not a number of repetitions from 1 to " + std::to_string(kMaxRepetitions));
+            o.repetitions = static_cast<int>(*n);
+            tableOnly = true;
+        } else if (name == "order") {
+            const auto order = ParseOrder(value);
+            if (!order) throw bad("is not sequential, random or full-random");
+            o.order = *order;
+            tableOnly = true;
+        } else if (name == "seed") {
+            const auto n = Unsigned(value, kMaxSeed);
+            if (!n) throw bad("is not a seed from 0 to " + std::to_string(kMaxSeed));
+            o.seed = *n;
+            tableOnly = true;
+        } else if (name == "start") {
+            const auto rule = ParseStartRule(value);
+            if (!rule)
+                throw bad("is not 'same' or 'balanced:MIN..MAX' with 1 <= MIN <= MAX <= " +
+                          std::to_string(kMaxStartOffset));
+            o.start = *rule;
+            tableOnly = true;
+        }
+    }
+    if (o.help || o.version) return o;
+    if (o.conditions && o.record) throw UsageError("--conditions and --record cannot be used together");
+    if (o.resume && (o.conditions || o.record || sessionOnly || tableOnly))
+        throw UsageError("--resume takes no other option: the session's own file says everything");
+    if (tableOnly && !o.conditions) throw UsageError("--repeat, --order, --seed and --start need --conditions");
+    if (sessionOnly && !o.conditions && !o.record)
+        throw UsageError("--participant, --session and --data need --conditions or --record");
+    return o;
+}
+
+std::string SessionUsageText() {
+    return "Usage: ponzo\n"
+           "  or:  ponzo --conditions TABLE [--participant ID] [--session N] [--repeat N]\n"
+           "             [--order sequential|random|full-random] [--seed N]\n"
+           "             [--start same|balanced:MIN..MAX] [--data DIR]\n"
+           "  or:  ponzo --record [--participant ID] [--session N] [--data DIR]\n"
+           "  or:  ponzo --resume DATAFILE\n"
+           "Open the window of the ponzo visual-illusion experiment (method of adjustment).\n"
+           "Without options it records nothing. With a session option it records every\n"
+           "trial, the moment it ends, to DIR/ID_sN_YYYYMMDD_HHMMSS.csv, with the session's\n"
+           "facts in the .json file beside it.\n"
+           "\n"
+           "      --conditions TABLE  run the trials of TABLE (tab-separated, as ponzo-render\n"
+           "                          --batch reads it): a 'name' column, any parameter\n"
+           "                          columns (kind, diameter, inducer_grey, background_grey,\n"
+           "                          length, upper_row, lower_row), and further columns\n"
+           "                          copied into the data file\n"
+           "      --record            record the trials run by hand, without a table\n"
+           "      --participant ID    the participant (part of the file name); without it\n"
+           "                          a dialog asks for participant and session\n"
+           "      --session N         the session number, 1 to 999999 (default 1)\n"
+           "      --repeat N          how many times each condition is run (default 1)\n"
+           "      --order ORDER       sequential: the table in order, N times; random: each\n"
+           "                          repetition shuffled; full-random: all trials shuffled\n"
+           "                          together (default sequential)\n"
+           "      --seed N            the seed of the order and start values, 0 to\n"
+           "                          9007199254740991 (default: drawn from the clock;\n"
+           "                          recorded either way)\n"
+           "      --start RULE        same: both comparison bars start at the test length;\n"
+           "                          balanced:MIN..MAX: each starts MIN to MAX pixels\n"
+           "                          longer on half of a condition's repetitions and\n"
+           "                          shorter on the other half (default same)\n"
+           "      --data DIR          the folder for the files, made when missing\n"
+           "                          (default ~/ponzo-data)\n"
+           "      --resume DATAFILE   continue an interrupted session where it stopped,\n"
+           "                          appending to its data file\n"
+           "      --help              display this help and exit\n"
+           "      --version           output version information and exit\n"
+           "\n"
+           "Exit status:\n"
+           "  0  if OK (the window was closed, or the session is complete),\n"
+           "  1  if the session's files could not be made,\n"
+           "  2  if the command line, the conditions table or the file to resume is invalid.\n";
+}
+
+}  // namespace ponzo::session

@@ -1,0 +1,43 @@
+#pragma once
+// ponzo's session options. Without any of them the window runs as always and
+// records nothing.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "session/plan.h"
+
+namespace ponzo::session {
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SessionOptions {
+    std::optional<std::string> conditions;   // --conditions FILE
+    bool record = false;                     // --record
+    std::optional<std::string> resume;       // --resume DATAFILE
+    std::optional<std::string> participant;  // checked by ParticipantProblem
+    std::optional<int> session;
+    int repetitions = 1;
+    Order order = Order::Sequential;
+    std::optional<std::uint64_t> seed;  // none: drawn from the clock
+    StartRule start;
+    std::optional<std::string> dataFolder;
+    bool help = false;
+    bool version = false;
+
+    bool Any() const { return conditions || record || resume; }
+};
+
+// The arguments after the program name ("--opt VALUE" or "--opt=VALUE"). Raises
+// UsageError for an unknown option, a bad value or options that do not go together.
+SessionOptions ParseSessionOptions(std::span<const std::string_view> args);
+
+std::string SessionUsageText();
+
+}  // namespace ponzo::session

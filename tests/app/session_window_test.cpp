@@ -1,0 +1,253 @@
+// A session on the window, offscreen: the table's values in read-only fields, the
+// start values, the rows of ended trials (closing included), and the data file's
+// faults through the window: the box names the file, no trial is lost, and the rows
+// arrive once there is room.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QSpinBox>
+#include <QTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/form.h"
+#include "app/guard.h"
+#include "app/session_start.h"
+#include "app/session_window.h"
+#include "app/spin_edit.h"
+#include "session/csv.h"
+
+namespace ponzo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RecordingBox : ErrorBox {
+    std::vector<std::string> texts;
+    void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
+};
+
+std::vector<std::vector<std::string>> Rows(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    auto records = session::ReadCsv(s.str()).records;
+    if (!records.empty()) records.erase(records.begin());
+    return records;
+}
+
+class SessionWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ponzo-session-window-XXXXXX";
+        folder = mkdtemp(pattern);
+        InstallErrorBox(&box, "ponzo");
+    }
+    void TearDown() override {
+        if (form) {
+            form->Handlers().beforeNextTrial = nullptr;
+            form->Handlers().afterNextTrial = nullptr;
+            form->Handlers().onSpinnerChanged = nullptr;
+        }
+        form.reset();
+        session.reset();
+        SetAfterHandler(nullptr);
+        InstallErrorBox(nullptr, "");
+        fs::remove_all(folder);
+    }
+
+    // Starts a session on a new window; calls may fail writes on demand.
+    void Begin(std::optional<std::string> table, int repetitions = 1) {
+        session::SessionSetup setup;
+        setup.participant = "P";
+        if (table) setup.conditionsFile = session::ConditionsFile{"t.tsv", *table};
+        setup.repetitions = repetitions;
+        setup.start = session::StartRule{true, 5, 5};
+        setup.folder = (folder / "data").string();
+        session::FileCalls calls = session::FileCalls::System();
+        calls.write = [this, real = calls.write](int fd, const void* data, std::size_t size) -> ssize_t {
+            if (diskFull) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return real(fd, data, size);
+        };
+        session = std::make_unique<session::Session>(
+            session::Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test", calls));
+        form = std::make_unique<Form1>();
+        SetAfterHandler([this] { form->UpdateViews(); });
+        new SessionWindow(*form, *session, [this](const std::string& text) { informed.push_back(text); });
+        form->RunFormCreate();
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void Click(const char* name) { QTest::mouseClick(form->Control(name), Qt::LeftButton); }
+    std::string Text(const char* name) { return static_cast<QLineEdit*>(form->Control(name))->text().toStdString(); }
+    SpinEdit* Spin(Spinner s) { return form->Spin(s); }
+
+    fs::path folder;
+    RecordingBox box;
+    std::unique_ptr<session::Session> session;
+    std::unique_ptr<Form1> form;
+    std::vector<std::string> informed;
+    bool diskFull = false;
+};
+
+TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
+    Begin("name\tlength\tkind\tbackground_grey\na\t80\t1\t$80\n");
+    EXPECT_EQ(Text("Edit2"), "80");
+    EXPECT_EQ(Text("Edit6"), "$80");
+    EXPECT_EQ(form->KindIndex(), 1);
+    EXPECT_TRUE(static_cast<QLineEdit*>(form->Control("Edit6"))->isReadOnly());
+    EXPECT_FALSE(form->Control("RadioGroup1")->findChild<QButtonGroup*>()->button(0)->isEnabled());
+    const int upper = Spin(Spinner::SpinEdit1)->Text().toInt(), lower = Spin(Spinner::SpinEdit2)->Text().toInt();
+    EXPECT_EQ(std::abs(upper - 80), 5);
+    EXPECT_EQ(std::abs(lower - 80), 5);
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("— P 試行 1/1")));
+    EXPECT_EQ(static_cast<QLabel*>(form->Control("Label32"))->text().toStdString(),
+              fs::path(session->File().Path()).filename().string());
+
+    QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
+    QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
+    Click("Button1");
+    const auto rows = Rows(session->File().Path());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][5], "1");    // kind
+    EXPECT_EQ(rows[0][8], "128");  // background_grey, as the painting read it
+    EXPECT_EQ(rows[0][9], "80");
+    EXPECT_EQ(rows[0][12], std::to_string(upper));
+    EXPECT_EQ(rows[0][14], std::to_string(upper + 2));
+    EXPECT_EQ(rows[0][18], "2");
+    EXPECT_EQ(rows[0][19], "0");
+    // The last trial ended: the session says it is complete, and the window closes.
+    QTRY_COMPARE(informed.size(), 1u);
+    EXPECT_NE(informed[0].find(session->File().Path()), std::string::npos);
+    QTRY_VERIFY(!form->isVisible());
+    EXPECT_EQ(Rows(session->File().Path()).size(), 1u) << "closing after the end records nothing more";
+}
+
+TEST_F(SessionWindowTest, ClosingTheWindowRecordsTheTrialInProgress) {
+    Begin(std::nullopt);
+    QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Down);
+    form->close();
+    const auto rows = Rows(session->File().Path());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][18], "1");  // upper_steps
+    EXPECT_EQ(rows[0].back().size(), 29u);  // local time with milliseconds and offset
+    EXPECT_EQ(rows[0][rows[0].size() - 2], "closed");
+}
+
+TEST_F(SessionWindowTest, ByHandEveryNextTrialEndsATrialButOneThatCannotStart) {
+    Begin(std::nullopt);
+    auto* edit6 = static_cast<QLineEdit*>(form->Control("Edit6"));
+    edit6->setText("12");  // the background field's change
+    static_cast<QLineEdit*>(form->Control("Edit2"))->setText("x");
+    Click("Button1");  // cannot read the bar length: the trial goes on
+    ASSERT_EQ(box.texts.size(), 1u);
+    static_cast<QLineEdit*>(form->Control("Edit2"))->setText("90");
+    Click("Button1");
+    const auto rows = Rows(session->File().Path());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][rows[0].size() - 2], "background");
+    EXPECT_EQ(rows[1][rows[1].size() - 2], "button");
+    EXPECT_EQ(rows[1][8], "12");
+    EXPECT_EQ(rows[1][9], "100") << "the length its painting read, not the text typed since";
+}
+
+TEST_F(SessionWindowTest, AFullDiskShowsTheBoxAndTheRowsArriveOnceThereIsRoom) {
+    Begin("name\na\n", 4);
+    diskFull = true;
+    Click("Button1");
+    Click("Button1");
+    QTRY_COMPARE(box.texts.size(), 1u);
+    EXPECT_NE(box.texts[0].find(session->File().Path()), std::string::npos) << box.texts[0];
+    EXPECT_NE(box.texts[0].find("No space left"), std::string::npos) << box.texts[0];
+    EXPECT_EQ(Rows(session->File().Path()).size(), 0u);
+    EXPECT_EQ(session->File().Pending(), 2u);
+    diskFull = false;
+    Click("Button1");
+    const auto rows = Rows(session->File().Path());
+    ASSERT_EQ(rows.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(rows[k][2], std::to_string(k + 1));
+}
+
+TEST_F(SessionWindowTest, ARowStillUnwrittenAtCloseGoesToAFileTheBoxNames) {
+    Begin("name\na\n", 3);
+    diskFull = true;
+    Click("Button1");
+    form->close();
+    ASSERT_FALSE(box.texts.empty());
+    const std::string& text = box.texts.back();
+    const auto at = text.find("記録のすべてを ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string saved = text.substr(at + std::string("記録のすべてを ").size(),
+                                          text.find(" に保存") - at - std::string("記録のすべてを ").size());
+    const auto rows = Rows(saved);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][rows[1].size() - 2], "closed");
+    fs::remove(saved);
+}
+
+TEST_F(SessionWindowTest, ARemovedFolderIsMadeAgainWithEveryRowAndTheJson) {
+    Begin("name\na\n", 3);
+    Click("Button1");
+    fs::remove_all(folder / "data");
+    Click("Button1");
+    EXPECT_TRUE(box.texts.empty());
+    EXPECT_EQ(Rows(session->File().Path()).size(), 2u);
+    EXPECT_TRUE(fs::exists(session->JsonPath()));
+}
+
+// The participant dialog: a participant that cannot be part of a file name is
+// refused in words and the dialog stays; Cancel gives nothing.
+TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
+    auto dialog = [] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); };
+    std::string participant;
+    int number = 1;
+    std::string shown;
+    QTimer::singleShot(0, [&] {
+        QDialog* d = dialog();
+        ASSERT_NE(d, nullptr);
+        d->findChild<QLineEdit*>("participant")->setText("../x");
+        d->findChild<QSpinBox*>("session")->setValue(4);
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        shown = d->findChild<QLabel*>("problem")->text().toStdString();
+        EXPECT_TRUE(d->isVisible()) << "the dialog closed on a bad participant";
+        d->findChild<QLineEdit*>("participant")->setText("P07");
+        d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(AskParticipant(participant, number));
+    EXPECT_EQ(shown, "the participant '../x' starts with '.'");
+    EXPECT_EQ(participant, "P07");
+    EXPECT_EQ(number, 4);
+
+    QTimer::singleShot(0, [&] { dialog()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); });
+    std::string other = "unchanged";
+    EXPECT_FALSE(AskParticipant(other, number));
+    EXPECT_EQ(other, "unchanged");
+}
+
+}  // namespace
+}  // namespace ponzo
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

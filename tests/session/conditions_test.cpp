@@ -1,0 +1,69 @@
+// The conditions table: the --batch reader plus further columns and a session's rules.
+#include <gtest/gtest.h>
+
+#include "session/conditions.h"
+
+namespace ponzo::session {
+namespace {
+
+TEST(ReadConditions, KeepsFurtherColumnsAndTheValuesGiven) {
+    const auto c = ReadConditions("name\tblock\tlength\tupper-row\tpractice\nshort\t1\t80\t$AA\tyes\nlong\t2\t120\t180\t\n");
+    EXPECT_EQ(c.extraColumns, (std::vector<std::string>{"block", "practice"}));
+    ASSERT_EQ(c.rows.size(), 2u);
+    EXPECT_EQ(c.rows[0].name, "short");
+    EXPECT_EQ(c.rows[0].extras, (std::vector<std::string>{"1", "yes"}));
+    EXPECT_EQ(ValueOf(c.rows[0], Parameter::Length), "80");
+    EXPECT_EQ(ValueOf(c.rows[0], Parameter::UpperRow), "$AA");  // the old column name, the text as typed
+    EXPECT_EQ(ValueOf(c.rows[0], Parameter::Diameter), std::nullopt);
+    EXPECT_EQ(c.rows[1].extras, (std::vector<std::string>{"2", ""}));
+}
+
+struct BadTable {
+    const char* label;
+    const char* text;
+    std::size_t line;
+    std::size_t column;
+    const char* problem;
+};
+
+class ReadConditionsRefuses : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(ReadConditionsRefuses, NamingLineColumnAndText) {
+    const BadTable& t = GetParam();
+    try {
+        ReadConditions(t.text);
+        FAIL() << "accepted";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Line(), t.line);
+        EXPECT_EQ(e.Column(), t.column);
+        EXPECT_EQ(e.Problem(), t.problem);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReadConditionsRefuses,
+    ::testing::Values(
+        BadTable{"BadValue", "name\tblock\tlength\na\t1\t1 \n", 2, 3, "bad value in column 'length'"},
+        BadTable{"ComparisonColumn", "name\tupper_comparison\na\t1\n", 1, 0,
+                 "column 'upper_comparison' is for ponzo-render; in a session the start rule sets the comparison bars"},
+        BadTable{"ColumnTheFileWrites", "name\ttrial\na\t1\n", 1, 0, "column 'trial' is one the data file writes itself"},
+        BadTable{"OldAndNewName", "name\tlower_row\tlower-row\na\t1\t2\n", 1, 3,
+                 "columns 'lower-row' and 'lower_row' name the same parameter"},
+        BadTable{"KindNotAnItem", "name\tkind\na\t2\n", 2, 0, "kind '2' is neither 0 nor 1"},
+        BadTable{"DuplicateName", "name\na\na\n", 3, 1, "duplicate name 'a'"},
+        BadTable{"EmptyColumnName", "name\t\na\t1\n", 1, 2, "a column without a name"},
+        BadTable{"ShortRow", "name\tblock\na\n", 2, 0, "the row has 1 field, the header 2"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST(ReadConditions, ABadValueCarriesItsTextAndTheWindowsMessage) {
+    try {
+        ReadConditions("name\tdiameter\na\tabc\n");
+        FAIL() << "accepted";
+    } catch (const TableError& e) {
+        EXPECT_EQ(e.Text(), "abc");
+        EXPECT_EQ(e.BoxText(), "'abc' は整数ではありません.");
+    }
+}
+
+}  // namespace
+}  // namespace ponzo::session

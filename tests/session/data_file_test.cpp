@@ -1,0 +1,226 @@
+// The row writer: CSV quoting and columns, one write and one fsync per row, and rows
+// kept (never lost, never doubled) through failed writes and a removed folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "session/csv.h"
+#include "session/data_file.h"
+#include "session/record.h"
+
+namespace ponzo::session {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TempFolder {
+    fs::path path;
+    TempFolder() {
+        char pattern[] = "/tmp/ponzo-session-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+TEST(CsvField, QuotesOnlyWhatNeedsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},       {"", ""},
+        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+        {" spaced ", " spaced "}, {"試行", "試行"},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
+    EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\n");
+}
+
+TEST(ReadCsv, ReadsBackWhatWasWrittenAndTellsACutLastLine) {
+    const std::vector<std::vector<std::string>> rows = {{"h1", "h2"}, {"a,b", "x\"y"}, {"multi\nline", ""}};
+    std::string text;
+    for (const auto& row : rows) text += CsvLine(row);
+    CsvText read = ReadCsv(text);
+    EXPECT_EQ(read.records, rows);
+    EXPECT_FALSE(read.cutShort);
+    EXPECT_EQ(read.completeBytes, text.size());
+    for (const char* tail : {"p", "p,q", "\"open", "p,\"q\"\"", "p,"}) {
+        read = ReadCsv(text + tail);
+        EXPECT_EQ(read.records, rows) << tail;
+        EXPECT_TRUE(read.cutShort) << tail;
+        EXPECT_EQ(read.completeBytes, text.size()) << tail;
+    }
+    EXPECT_THROW(ReadCsv("a\"b\n"), CsvError);
+    EXPECT_THROW(ReadCsv("\"a\"b\n"), CsvError);
+}
+
+TEST(RowFields, FollowTheColumnsInOrder) {
+    TrialRecord r;
+    r.participant = "P01";
+    r.session = 2;
+    r.trial = 3;
+    r.repetition = 1;
+    r.condition = "short";
+    r.extras = {"block 1", "yes,really"};
+    r.parameters = {"1", "100", "0", "255", "$50", "170", "250"};
+    r.upperStart = 85;
+    r.lowerStart = 70;
+    r.upperSetting = 90;
+    r.lowerSetting = 75;
+    r.upperSteps = 5;
+    r.lowerSteps = 7;
+    r.revealed = true;
+    r.durationMs = 1234;
+    r.endedBy = EndedBy::Kind;
+    r.localTime = "2026-12-15T14:03:22.517+09:00";
+    const auto columns = DataColumns({"block", "practice"});
+    const auto fields = RowFields(r);
+    ASSERT_EQ(fields.size(), columns.size());
+    std::map<std::string, std::string> row;
+    for (std::size_t i = 0; i < columns.size(); ++i) row[columns[i]] = fields[i];
+    EXPECT_EQ(columns.front(), "participant");
+    EXPECT_EQ(columns[5], "block");
+    EXPECT_EQ(columns.back(), "local_time");
+    EXPECT_EQ(row["length"], "80");  // the value the painting read, not the text
+    EXPECT_EQ(row["upper_error"], "10");
+    EXPECT_EQ(row["lower_error"], "-5");
+    EXPECT_EQ(row["revealed"], "1");
+    EXPECT_EQ(row["ended_by"], "kind");
+    EXPECT_EQ(row["practice"], "yes,really");
+    EXPECT_EQ(CsvLine(fields).substr(0, 38), "P01,2,3,1,short,block 1,\"yes,really\",1");
+
+    r.parameters[4] = "abc";  // recorded by hand: a field that held no integer
+    const auto typed = RowFields(r);
+    EXPECT_EQ(typed[11], "abc");
+    EXPECT_EQ(typed[18], "");  // no error without a test length
+}
+
+// Counts the calls, and fails them on demand.
+struct FaultyCalls {
+    int writes = 0, fsyncs = 0, truncates = 0;
+    int failWrites = 0;      // how many writes fail next
+    bool shortWrite = false; // a failing write stores half the row first
+    int errorCode = ENOSPC;
+
+    FileCalls Calls() {
+        FileCalls real = FileCalls::System();
+        return {[this, real](int fd, const void* data, std::size_t size) -> ssize_t {
+                    ++writes;
+                    if (failWrites > 0) {
+                        --failWrites;
+                        if (shortWrite) return real.write(fd, data, size / 2);
+                        errno = errorCode;
+                        return -1;
+                    }
+                    return real.write(fd, data, size);
+                },
+                [this, real](int fd) {
+                    ++fsyncs;
+                    return real.fsync(fd);
+                },
+                [this, real](int fd, off_t size) {
+                    ++truncates;
+                    return real.ftruncate(fd, size);
+                }};
+    }
+};
+
+TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
+    TempFolder folder;
+    FaultyCalls calls;
+    const fs::path path = folder.path / "p.csv";
+    DataFile file = DataFile::Create(path, "h\n", calls.Calls());
+    calls.writes = calls.fsyncs = 0;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Add("row" + std::to_string(i) + ",x\n"));
+    EXPECT_EQ(calls.writes, 5);
+    EXPECT_EQ(calls.fsyncs, 5);
+    EXPECT_EQ(Slurp(path), "h\nrow0,x\nrow1,x\nrow2,x\nrow3,x\nrow4,x\n");
+}
+
+TEST(DataFile, NeverReplacesAFile) {
+    TempFolder folder;
+    const fs::path path = folder.path / "p.csv";
+    std::ofstream(path) << "precious\n";
+    EXPECT_THROW(DataFile::Create(path, "h\n"), FileError);
+    EXPECT_EQ(Slurp(path), "precious\n");
+}
+
+struct Fault {
+    const char* label;
+    bool shortWrite;
+    int error;
+};
+
+class DataFileFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(DataFileFault, KeepsTheRowsAndWritesThemOnceThereIsRoom) {
+    TempFolder folder;
+    FaultyCalls calls;
+    calls.shortWrite = GetParam().shortWrite;
+    calls.errorCode = GetParam().error;
+    const fs::path path = folder.path / "p.csv";
+    DataFile file = DataFile::Create(path, "h\n", calls.Calls());
+    ASSERT_TRUE(file.Add("1\n"));
+    calls.failWrites = 3;
+    EXPECT_FALSE(file.Add("2,two\n"));
+    EXPECT_NE(file.Error().find(path.string()), std::string::npos) << file.Error();
+    EXPECT_FALSE(file.Add("3\n"));
+    EXPECT_EQ(file.Pending(), 2u);
+    EXPECT_EQ(Slurp(path), "h\n1\n") << "a failed row leaves nothing behind";
+    EXPECT_FALSE(file.Flush());
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.Pending(), 0u);
+    EXPECT_TRUE(file.Error().empty());
+    EXPECT_EQ(Slurp(path), "h\n1\n2,two\n3\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DataFileFault,
+                         ::testing::Values(Fault{"DiskFull", false, ENOSPC}, Fault{"HalfARowThenFull", true, ENOSPC},
+                                           Fault{"InputOutputError", false, EIO}),
+                         [](const auto& param) { return std::string(param.param.label); });
+
+TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
+    TempFolder top;
+    const fs::path folder = top.path / "data";
+    fs::create_directories(folder);
+    const fs::path path = folder / "p.csv";
+    DataFile file = DataFile::Create(path, "h\n");
+    int remade = 0;
+    file.onRemade = [&] { ++remade; };
+    ASSERT_TRUE(file.Add("1\n"));
+    fs::remove_all(folder);
+    ASSERT_TRUE(file.Add("2\n"));
+    EXPECT_EQ(remade, 1);
+    EXPECT_EQ(Slurp(path), "h\n1\n2\n");
+}
+
+TEST(DataFile, AFolderThatCannotBeMadeAgainKeepsTheRowsUntilItCan) {
+    TempFolder top;
+    const fs::path folder = top.path / "data";
+    fs::create_directories(folder);
+    const fs::path path = folder / "p.csv";
+    DataFile file = DataFile::Create(path, "h\n");
+    ASSERT_TRUE(file.Add("1\n"));
+    fs::remove_all(folder);
+    std::ofstream(folder) << "a file where the folder was";
+    EXPECT_FALSE(file.Add("2\n"));
+    EXPECT_FALSE(file.Error().empty());
+    EXPECT_EQ(file.Pending(), 1u);
+    fs::remove(folder);
+    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(Slurp(path), "h\n1\n2\n");
+}
+
+}  // namespace
+}  // namespace ponzo::session

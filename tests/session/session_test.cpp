@@ -1,0 +1,260 @@
+// A session's files: start, record, the JSON beside the data file, and resume
+// (matching, mismatching, a last line cut short); and the command line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "session/csv.h"
+#include "session/options.h"
+#include "session/session.h"
+
+namespace ponzo::session {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+constexpr const char* kTable = "name\tlength\tblock\nshort\t80\t1\nlong\t$78\t2\n";
+
+class SessionFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ponzo-session-XXXXXX";
+        folder_ = mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    SessionSetup Setup() const {
+        SessionSetup setup;
+        setup.participant = "P01";
+        setup.session = 3;
+        setup.conditionsFile = ConditionsFile{"table.tsv", kTable};
+        setup.repetitions = 2;
+        setup.order = Order::Random;
+        setup.seed = 77;
+        setup.start = StartRule{true, 5, 10};
+        setup.folder = (folder_ / "data").string();
+        return setup;
+    }
+
+    static Stamp At() { return {"2026-12-15T14:03:22.517+09:00", "20261215_140322"}; }
+
+    // Runs trials as the window would: settings at the start values plus steps.
+    static void RunTrials(Session& s, int count) {
+        for (int k = 0; k < count; ++k) {
+            TrialRecord r;
+            const Condition& c = *s.CurrentCondition();
+            for (std::size_t i = 0; i < kFieldParameterCount; ++i)
+                r.parameters[i] = ValueOf(c, kParameters[i].id).value_or(kParameters[i].defaultText);
+            const int length = c.name == "short" ? 80 : 120;
+            r.upperStart = length + s.Current()->upperOffset;
+            r.lowerStart = length + s.Current()->lowerOffset;
+            r.upperSetting = r.upperStart + 2;
+            r.lowerSetting = r.lowerStart;
+            r.upperSteps = 2;
+            r.localTime = "2026-12-15T14:03:30.000+09:00";
+            ASSERT_TRUE(s.Record(r));
+        }
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
+    Session s = Session::Start(Setup(), ScreenInfo{1920, 1080, 2, 527, 296}, At(), "9.9.9");
+    const fs::path csv = folder_ / "data" / "P01_s3_20261215_140322.csv";
+    EXPECT_EQ(s.File().Path(), csv.string());
+    const auto header = ReadCsv(Slurp(csv)).records.at(0);
+    EXPECT_EQ(header, DataColumns({"block"}));
+
+    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(Slurp(s.JsonPath()))).object();
+    EXPECT_EQ(json["format"].toString(), "ponzo-session");
+    EXPECT_EQ(json["format_version"].toInt(), 1);
+    EXPECT_EQ(json["program_version"].toString(), "9.9.9");
+    EXPECT_EQ(json["mode"].toString(), "conditions");
+    EXPECT_EQ(json["participant"].toString(), "P01");
+    EXPECT_EQ(json["session"].toInt(), 3);
+    EXPECT_EQ(json["order"].toString(), "random");
+    EXPECT_EQ(json["seed"].toInteger(), 77);
+    EXPECT_EQ(json["repetitions"].toInt(), 2);
+    EXPECT_EQ(json["start_rule"].toString(), "balanced:5..10");
+    const QJsonObject file = json["conditions_file"].toObject();
+    EXPECT_EQ(file["content"].toString().toStdString(), kTable);
+    EXPECT_EQ(file["sha256"].toString().toStdString(), Sha256Hex(kTable));
+    EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(json["columns"].toArray().size(), static_cast<qsizetype>(header.size()));
+    const QJsonArray planned = json["planned_trials"].toArray();
+    ASSERT_EQ(planned.size(), 4);
+    EXPECT_EQ(planned[0].toObject()["upper_start_offset"].toInt(), s.Info().planned[0].upperOffset);
+    const QJsonObject screen = json["screen"].toObject();
+    EXPECT_EQ(screen["width_px"].toInt(), 1920);
+    EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].toDouble(), 527.0 / 1920);
+}
+
+TEST_F(SessionFiles, ANewSessionNeverTakesAnExistingName) {
+    Session first = Session::Start(Setup(), {}, At(), "1");
+    EXPECT_THROW(Session::Start(Setup(), {}, At(), "1"), FileError);
+}
+
+TEST_F(SessionFiles, ResumeContinuesAtTheFirstTrialNotInTheFile) {
+    std::string path;
+    {
+        Session s = Session::Start(Setup(), {}, At(), "1");
+        RunTrials(s, 2);
+        path = s.File().Path();
+    }
+    std::string note;
+    Session resumed = Session::Resume(path, &note);
+    EXPECT_TRUE(note.empty());
+    EXPECT_EQ(resumed.Recorded(), 2u);
+    EXPECT_EQ(resumed.TrialNumber(), 3);
+    EXPECT_EQ(resumed.Current()->condition, Session::Start(Setup(), {}, {"x", "other"}, "1").Info().planned[2].condition);
+    RunTrials(resumed, 2);
+    EXPECT_TRUE(resumed.Done());
+    const auto rows = ReadCsv(Slurp(path)).records;
+    ASSERT_EQ(rows.size(), 5u);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rows[k][2], std::to_string(k));
+    EXPECT_THROW(Session::Resume(path, &note), ResumeError) << "a complete session";
+}
+
+TEST_F(SessionFiles, ResumeDropsALastLineCutShortAndSaysSo) {
+    std::string path;
+    {
+        Session s = Session::Start(Setup(), {}, At(), "1");
+        RunTrials(s, 1);
+        path = s.File().Path();
+    }
+    const std::string whole = Slurp(path);
+    Spit(path, whole + "P01,3,2,1,lo");
+    std::string note;
+    Session resumed = Session::Resume(path, &note);
+    EXPECT_NE(note.find("cut short"), std::string::npos);
+    EXPECT_EQ(Slurp(path), whole);
+    EXPECT_EQ(resumed.TrialNumber(), 2);
+}
+
+struct Tamper {
+    const char* label;
+    std::function<void(std::string& csv, std::string& json)> change;
+    const char* why;  // part of the message
+};
+
+class ResumeRefuses : public SessionFiles, public ::testing::WithParamInterface<Tamper> {};
+
+TEST_P(ResumeRefuses, AFileThatDoesNotMatchItsJson) {
+    std::string path, json;
+    {
+        Session s = Session::Start(Setup(), {}, At(), "1");
+        RunTrials(s, 2);
+        path = s.File().Path();
+        json = s.JsonPath();
+    }
+    std::string csvText = Slurp(path), jsonText = Slurp(json);
+    GetParam().change(csvText, jsonText);
+    Spit(path, csvText);
+    Spit(json, jsonText);
+    try {
+        Session::Resume(path, nullptr);
+        FAIL() << "resumed";
+    } catch (const ResumeError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().why), std::string::npos) << e.what();
+    }
+}
+
+void Replace(std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tampered, ResumeRefuses,
+    ::testing::Values(
+        Tamper{"AnotherOrder", [](std::string&, std::string& j) { Replace(j, "\"random\"", "\"sequential\""); },
+               "planned trials"},
+        Tamper{"AnotherSeed", [](std::string&, std::string& j) { Replace(j, "\"seed\": 77", "\"seed\": 78"); },
+               "planned trials"},
+        Tamper{"ChangedConditions", [](std::string&, std::string& j) { Replace(j, "short\\t80", "short\\t81"); },
+               "SHA-256"},
+        Tamper{"RowsSwapped",
+               [](std::string& c, std::string&) {
+                   auto rows = ReadCsv(c).records;
+                   std::swap(rows[1], rows[2]);
+                   c.clear();
+                   for (const auto& r : rows) c += CsvLine(r);
+               },
+               "not in its place"},
+        Tamper{"AnotherCondition",
+               [](std::string& c, std::string&) {
+                   auto rows = ReadCsv(c).records;
+                   rows[1][4] = rows[1][4] == "short" ? "long" : "short";
+                   c.clear();
+                   for (const auto& r : rows) c += CsvLine(r);
+               },
+               "should be condition"},
+        Tamper{"AnotherStart",
+               [](std::string& c, std::string&) {
+                   auto rows = ReadCsv(c).records;
+                   rows[2][13] = "1";
+                   c.clear();
+                   for (const auto& r : rows) c += CsvLine(r);
+               },
+               "started its bars"},
+        Tamper{"AnotherHeader", [](std::string& c, std::string&) { Replace(c, "participant", "person"); }, "header"},
+        Tamper{"NoJson", [](std::string&, std::string& j) { j = "{"; }, "no session file"}),
+    [](const auto& param) { return std::string(param.param.label); });
+
+TEST(SessionOptions, ReadsASessionAndRefusesWhatDoesNotGoTogether) {
+    using Args = std::vector<std::string_view>;
+    const Args good{"--conditions", "t.tsv", "--participant=P01", "--session", "2", "--repeat", "3",
+                    "--order",      "full-random", "--seed", "9007199254740991", "--start", "balanced:5..20"};
+    const SessionOptions o = ParseSessionOptions(good);
+    EXPECT_EQ(o.conditions, "t.tsv");
+    EXPECT_EQ(o.participant, "P01");
+    EXPECT_EQ(o.session, 2);
+    EXPECT_EQ(o.repetitions, 3);
+    EXPECT_EQ(o.order, Order::FullRandom);
+    EXPECT_EQ(o.seed, kMaxSeed);
+    EXPECT_EQ(o.start, (StartRule{true, 5, 20}));
+    EXPECT_FALSE(ParseSessionOptions(Args{}).Any());
+
+    const std::pair<Args, const char*> bad[] = {
+        {{"--conditions", "t", "--record"}, "--conditions and --record cannot be used together"},
+        {{"--record", "--seed", "1"}, "--repeat, --order, --seed and --start need --conditions"},
+        {{"--participant", "P"}, "--participant, --session and --data need --conditions or --record"},
+        {{"--resume", "f.csv", "--participant", "P"}, "--resume takes no other option"},
+        {{"--record", "--participant", "../x"}, "the participant '../x' starts with '.'"},
+        {{"--record", "--participant", "a/b"}, "the participant 'a/b' contains '/', which a file name cannot hold"},
+        {{"--conditions", "t", "--seed", "9007199254740992"}, "option '--seed': '9007199254740992' is not a seed"},
+        {{"--conditions", "t", "--order", "shuffled"}, "is not sequential, random or full-random"},
+        {{"--conditions", "t", "--repeat", "0"}, "is not a number of repetitions"},
+        {{"--conditions"}, "option '--conditions' needs a value"},
+        {{"--colour"}, "unknown option '--colour'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+    };
+    for (const auto& [args, message] : bad) {
+        try {
+            ParseSessionOptions(args);
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const UsageError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ponzo::session
