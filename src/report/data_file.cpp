@@ -1,0 +1,165 @@
+#include "report/data_file.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <charconv>
+#include <regex>
+
+namespace ponzo::report {
+namespace {
+
+enum Known : std::size_t {
+    kParticipant, kSession, kTrialNumber, kRepetition, kCondition,
+    kKind, kDiameter, kInducerGrey, kBackgroundGrey, kLength, kUpperRow, kLowerRow,
+    kUpperStart, kLowerStart, kUpperSetting, kLowerSetting, kUpperError, kLowerError,
+    kUpperSteps, kLowerSteps, kRevealed, kDurationMs, kEndedBy, kLocalTime, kKnownCount
+};
+
+constexpr std::array<std::string_view, kKnownCount> kKnownColumns{
+    "participant", "session", "trial", "repetition", "condition",
+    "kind", "diameter", "inducer_grey", "background_grey", "length", "upper_row", "lower_row",
+    "upper_start", "lower_start", "upper_setting", "lower_setting", "upper_error", "lower_error",
+    "upper_steps", "lower_steps", "revealed", "duration_ms", "ended_by", "local_time"};
+
+// Columns whose every value is an integer, rows recorded by hand included.
+constexpr std::array<Known, 11> kIntegerColumns{
+    kSession, kTrialNumber, kRepetition, kUpperStart, kLowerStart, kUpperSetting, kLowerSetting,
+    kUpperSteps, kLowerSteps, kRevealed, kDurationMs};
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace
+
+std::string_view BarName(Bar bar) { return bar == Bar::Upper ? "upper" : "lower"; }
+
+std::optional<std::int64_t> ParseDecimal(std::string_view text) {
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+DataFileReader::DataFileReader(CsvReader::Source source) : csv_(std::move(source)) {
+    try {
+        if (!csv_.Next()) {
+            if (csv_.CutShortLine()) throw InputError(1, "the header line is cut short: not a ponzo data file");
+            throw InputError(0, "an empty file: not a ponzo data file");
+        }
+    } catch (const CsvError& e) {
+        throw InputError(e.Line(), std::string(e.what()) + ": not a ponzo data file");
+    }
+    const auto& header = csv_.Fields();
+    columnCount_ = header.size();
+    known_.assign(kKnownCount, SIZE_MAX);
+    std::vector<std::string_view> seen;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (std::find(seen.begin(), seen.end(), header[i]) != seen.end())
+            throw InputError(1, "the column " + Quoted(header[i]) + " appears twice");
+        seen.push_back(header[i]);
+        const auto it = std::find(kKnownColumns.begin(), kKnownColumns.end(), header[i]);
+        if (it != kKnownColumns.end()) {
+            known_[static_cast<std::size_t>(it - kKnownColumns.begin())] = i;
+        } else {
+            extraIndex_.push_back(i);
+            extraColumns_.emplace_back(header[i]);
+        }
+    }
+    if (known_[kParticipant] == SIZE_MAX && known_[kEndedBy] == SIZE_MAX && known_[kUpperSetting] == SIZE_MAX)
+        throw InputError(1, "no ponzo data file: its first line names none of the columns participant, "
+                            "upper_setting, ended_by");
+    for (std::size_t k = 0; k < kKnownCount; ++k)
+        if (known_[k] == SIZE_MAX) throw InputError(1, "no column " + Quoted(kKnownColumns[k]));
+}
+
+bool DataFileReader::Next(Trial& trial) {
+    try {
+        if (!csv_.Next()) return false;
+    } catch (const CsvError& e) {
+        throw InputError(e.Line(), e.what());
+    }
+    const auto& f = csv_.Fields();
+    const long line = csv_.Line();
+    if (f.size() != columnCount_)
+        throw InputError(line, std::to_string(f.size()) + " fields where the header has " + std::to_string(columnCount_));
+    auto field = [&](Known k) { return f[known_[k]]; };
+    auto integer = [&](Known k) {
+        const auto value = ParseDecimal(field(k));
+        if (!value)
+            throw InputError(line, "the " + std::string(kKnownColumns[k]) + " " + Quoted(field(k)) + " is no integer");
+        return *value;
+    };
+
+    trial.line = line;
+    trial.participant = field(kParticipant);
+    trial.condition = field(kCondition);
+    if (trial.participant.empty()) throw InputError(line, "an empty participant");
+    for (std::size_t p = 0; p < kParameterColumns.size(); ++p) trial.parameters[p] = field(Known(kKind + p));
+    trial.extras.clear();
+    for (const std::size_t i : extraIndex_) trial.extras.push_back(f[i]);
+
+    for (const Known k : kIntegerColumns) integer(k);
+    trial.setting = {integer(kUpperSetting), integer(kLowerSetting)};
+    const auto length = ParseDecimal(field(kLength));
+    // By hand, a field that held no integer is kept as typed; a table's rows always hold integers.
+    if (!length && !trial.condition.empty())
+        throw InputError(line, "the length " + Quoted(field(kLength)) + " is no integer");
+    trial.hasLength = length.has_value();
+    if (length) {
+        trial.length = *length;
+        for (const std::size_t b : {0u, 1u}) {
+            const Known column = b == 0 ? kUpperError : kLowerError;
+            trial.error[b] = integer(column);
+            if (trial.error[b] != trial.setting[b] - trial.length)
+                throw InputError(line, "the " + std::string(kKnownColumns[column]) + " " +
+                                           std::to_string(trial.error[b]) + " is not the setting minus the length (" +
+                                           std::to_string(trial.setting[b] - trial.length) + ")");
+        }
+    }
+    const std::string_view ended = field(kEndedBy);
+    if (ended == "button") trial.endedBy = EndedBy::Button;
+    else if (ended == "background") trial.endedBy = EndedBy::Background;
+    else if (ended == "kind") trial.endedBy = EndedBy::Kind;
+    else if (ended == "closed") trial.endedBy = EndedBy::Closed;
+    else throw InputError(line, "the ended_by " + Quoted(ended) + " is none of button, background, kind, closed");
+    const auto revealed = integer(kRevealed);
+    if (revealed != 0 && revealed != 1) throw InputError(line, "the revealed " + Quoted(field(kRevealed)) + " is neither 0 nor 1");
+    if (field(kLocalTime).empty()) throw InputError(line, "an empty local_time");
+    return true;
+}
+
+SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile) {
+    SessionFacts facts;
+    std::filesystem::path json = dataFile;
+    json.replace_extension(".json");
+    QFile file(QString::fromStdString(json.string()));
+    if (!file.exists()) return facts;
+    auto fail = [&](const std::string& why) {
+        return InputError(0, "its session file " + Quoted(json.filename().string()) + " " + why);
+    };
+    if (!file.open(QIODevice::ReadOnly)) throw fail("cannot be read: " + file.errorString().toStdString());
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError) throw fail("is no JSON: " + error.errorString().toStdString());
+    const QJsonObject root = document.object();
+    if (root.value("format").toString() != "ponzo-session") throw fail("is no ponzo session file (format)");
+    facts.found = true;
+    const QJsonValue pitch = root.value("screen").toObject().value("pixel_pitch_mm");
+    if (pitch.isDouble()) {
+        if (!(pitch.toDouble() > 0)) throw fail("gives a pixel pitch that is not positive");
+        facts.pixelPitchMm = pitch.toDouble();
+    }
+    const QJsonObject table = root.value("conditions_file").toObject();
+    facts.tableName = table.value("name").toString().toStdString();
+    facts.tableSha256 = table.value("sha256").toString().toStdString();
+    return facts;
+}
+
+bool LooksLikeDataFileName(std::string_view name) {
+    static const std::regex pattern(R"(.+_s[0-9]+_[0-9]{8}_[0-9]{6}\.csv)");
+    return std::regex_match(name.begin(), name.end(), pattern);
+}
+
+}  // namespace ponzo::report
