@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,106 +37,76 @@ bool CsvReader::Fill() {
     return true;
 }
 
-// The end of the record starting at `begin`: its line end outside quotes, or null
-// when the bytes up to `limit` do not finish it. Quotes open only at a field's start.
-char* CsvReader::RecordEnd(char* begin, char* limit) const {
-    bool fieldStart = true, inQuotes = false;
-    for (char* p = begin; p < limit; ++p) {
-        const char c = *p;
-        if (inQuotes) {
-            if (c == '"') {
-                if (p + 1 == limit) return nullptr;
-                if (p[1] == '"') ++p;
-                else inQuotes = false;
-            }
-            continue;
-        }
-        if (c == '\n') return p;
-        if (c == '"' && !fieldStart) throw CsvError(nextLine_, "a quote inside a field that does not start with one");
-        inQuotes = c == '"';
-        fieldStart = c == ',';
-    }
-    return nullptr;
-}
-
 bool CsvReader::Next() {
-    fields_.clear();
     for (;;) {
-        char* const begin = buffer_.data() + pos_;
-        char* const limit = buffer_.data() + end_;
-        // Most records hold no quote: their end is the next line end.
-        char* recordEnd = static_cast<char*>(std::memchr(begin, '\n', static_cast<std::size_t>(limit - begin)));
-        const bool quoted =
-            std::memchr(begin, '"', static_cast<std::size_t>((recordEnd ? recordEnd : limit) - begin)) != nullptr;
-        if (quoted) recordEnd = RecordEnd(begin, limit);
-        if (recordEnd) {
-            recordLine_ = nextLine_;
-            if (quoted) {
-                for (char* c = begin; c < recordEnd; ++c) nextLine_ += *c == '\n';
-                SplitQuoted(begin, recordEnd);
-            } else {
-                SplitPlain(begin, recordEnd);
-            }
-            ++nextLine_;
-            pos_ = static_cast<std::size_t>(recordEnd + 1 - buffer_.data());
-            return true;
-        }
+        if (SplitRecord()) return true;
         if (!Fill()) {
             if (pos_ < end_) {
                 cutShortLine_ = nextLine_;
                 pos_ = end_;
             }
+            fields_.clear();
             return false;
         }
     }
 }
 
-void CsvReader::SplitPlain(char* begin, char* end) {
-    for (char* p = begin;;) {
-        char* const comma = static_cast<char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
-        char* const fieldEnd = comma ? comma : end;
-        if (std::memchr(p, '\r', static_cast<std::size_t>(fieldEnd - p)))
-            throw CsvError(recordLine_, "a carriage return outside quotes (line ends must be \\n alone)");
-        fields_.emplace_back(p, static_cast<std::size_t>(fieldEnd - p));
-        if (!comma) return;
-        p = comma + 1;
-    }
-}
-
-// Quoted fields are unescaped in place: the text only ever gets shorter.
-void CsvReader::SplitQuoted(char* begin, char* end) {
-    char* p = begin;
+// One pass over the record at pos_: the fields are views into the buffer, except
+// quoted fields with doubled quotes, which are unescaped into scratch_. False when
+// the buffer ends before the record does; nothing is consumed then.
+bool CsvReader::SplitRecord() {
+    fields_.clear();
+    scratch_.clear();
+    unescaped_.clear();
+    char* p = buffer_.data() + pos_;
+    char* const limit = buffer_.data() + end_;
+    long lines = 0;  // line ends inside quoted fields
     for (;;) {
-        char* const start = p;
-        char* out = p;
-        if (p < end && *p == '"') {
-            ++p;
+        char* fieldEnd;
+        if (p < limit && *p == '"') {
+            char* const start = p + 1;
+            bool doubled = false;
+            char* q = start;
             for (;;) {
-                if (p == end) throw CsvError(recordLine_, "a quoted field without its closing quote");
-                if (*p == '"') {
-                    if (p + 1 < end && p[1] == '"') {
-                        *out++ = '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
+                q = static_cast<char*>(std::memchr(q, '"', static_cast<std::size_t>(limit - q)));
+                if (!q || q + 1 == limit) return false;
+                if (q[1] != '"') break;
+                doubled = true;
+                q += 2;
+            }
+            lines += std::count(start, q, '\n');
+            if (doubled) {
+                const std::size_t offset = scratch_.size();
+                for (const char* c = start; c < q; ++c) {
+                    scratch_ += *c;
+                    if (*c == '"') ++c;
                 }
-                *out++ = *p++;
+                unescaped_.push_back({fields_.size(), offset, scratch_.size() - offset});
             }
-            if (p < end && *p != ',') throw CsvError(recordLine_, "a character after a closing quote");
+            fields_.emplace_back(start, static_cast<std::size_t>(q - start));
+            fieldEnd = q + 1;
+            if (*fieldEnd != ',' && *fieldEnd != '\n')
+                throw CsvError(nextLine_, "a character after a closing quote");
         } else {
-            while (p < end && *p != ',') {
-                if (*p == '"') throw CsvError(recordLine_, "a quote inside a field that does not start with one");
-                if (*p == '\r') throw CsvError(recordLine_, "a carriage return outside quotes (line ends must be \\n alone)");
-                ++p;
+            fieldEnd = p;
+            while (fieldEnd < limit && *fieldEnd != ',' && *fieldEnd != '\n') {
+                if (*fieldEnd == '"')
+                    throw CsvError(nextLine_, "a quote inside a field that does not start with one");
+                if (*fieldEnd == '\r')
+                    throw CsvError(nextLine_, "a carriage return outside quotes (line ends must be \\n alone)");
+                ++fieldEnd;
             }
-            out = p;
+            if (fieldEnd == limit) return false;
+            fields_.emplace_back(p, static_cast<std::size_t>(fieldEnd - p));
         }
-        fields_.emplace_back(start, static_cast<std::size_t>(out - start));
-        if (p == end) return;
-        ++p;  // the comma
+        p = fieldEnd + 1;
+        if (*fieldEnd == '\n') break;
     }
+    for (const Unescaped& u : unescaped_) fields_[u.field] = std::string_view(scratch_.data() + u.offset, u.size);
+    recordLine_ = nextLine_;
+    nextLine_ += lines + 1;
+    pos_ = static_cast<std::size_t>(p - buffer_.data());
+    return true;
 }
 
 CsvReader::Source FileDescriptorSource(int fd) {

@@ -40,10 +40,8 @@ public:
     long CutShortLine() const { return cutShortLine_; }
 
 private:
-    char* RecordEnd(char* begin, char* limit) const;
     bool Fill();  // keeps the unread bytes and reads more; false at the end
-    void SplitPlain(char* begin, char* end);
-    void SplitQuoted(char* begin, char* end);
+    bool SplitRecord();
 
     Source source_;
     std::vector<char> buffer_;
@@ -51,6 +49,11 @@ private:
     bool atEnd_ = false;
     long nextLine_ = 1, recordLine_ = 0, cutShortLine_ = 0;
     std::vector<std::string_view> fields_;
+    struct Unescaped {
+        std::size_t field, offset, size;
+    };
+    std::string scratch_;
+    std::vector<Unescaped> unescaped_;
 };
 
 // A source reading a file descriptor (not closed by it); throws std::runtime_error

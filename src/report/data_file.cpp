@@ -4,8 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <charconv>
-#include <regex>
 
 namespace ponzo::report {
 namespace {
@@ -24,9 +22,8 @@ constexpr std::array<std::string_view, kKnownCount> kKnownColumns{
     "upper_steps", "lower_steps", "revealed", "duration_ms", "ended_by", "local_time"};
 
 // Columns whose every value is an integer, rows recorded by hand included.
-constexpr std::array<Known, 11> kIntegerColumns{
-    kSession, kTrialNumber, kRepetition, kUpperStart, kLowerStart, kUpperSetting, kLowerSetting,
-    kUpperSteps, kLowerSteps, kRevealed, kDurationMs};
+constexpr std::array<Known, 8> kIntegerColumns{
+    kSession, kTrialNumber, kRepetition, kUpperStart, kLowerStart, kUpperSteps, kLowerSteps, kDurationMs};
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -35,11 +32,17 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 std::string_view BarName(Bar bar) { return bar == Bar::Upper ? "upper" : "lower"; }
 
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {
-    if (text.empty() || text.front() == '+') return std::nullopt;
+    // Up to 18 digits: every such number fits, and no recorded value comes near.
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 18) return std::nullopt;
     std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
 }
 
 DataFileReader::DataFileReader(CsvReader::Source source) : csv_(std::move(source)) {
@@ -158,8 +161,23 @@ SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile) {
 }
 
 bool LooksLikeDataFileName(std::string_view name) {
-    static const std::regex pattern(R"(.+_s[0-9]+_[0-9]{8}_[0-9]{6}\.csv)");
-    return std::regex_match(name.begin(), name.end(), pattern);
+    // PARTICIPANT _s SESSION _YYYYMMDD_HHMMSS .csv, read from the end.
+    constexpr std::string_view kTail = "_YYYYMMDD_HHMMSS.csv";
+    if (name.size() < kTail.size() + 4) return false;
+    const std::string_view tail = name.substr(name.size() - kTail.size());
+    for (std::size_t i = 0; i < kTail.size(); ++i) {
+        const bool digit = tail[i] >= '0' && tail[i] <= '9';
+        if (kTail[i] == 'Y' || kTail[i] == 'M' || kTail[i] == 'D' || kTail[i] == 'H' || kTail[i] == 'S'
+                ? !digit
+                : tail[i] != kTail[i])
+            return false;
+    }
+    std::string_view head = name.substr(0, name.size() - kTail.size());
+    std::size_t digits = 0;
+    while (digits < head.size() && head[head.size() - 1 - digits] >= '0' && head[head.size() - 1 - digits] <= '9')
+        ++digits;
+    head.remove_suffix(digits);
+    return digits > 0 && head.size() > 2 && head.substr(head.size() - 2) == "_s";
 }
 
 }  // namespace ponzo::report

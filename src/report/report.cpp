@@ -49,10 +49,9 @@ bool WriteOutputs(const Summary& summary, const std::string& folder, std::ostrea
 bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::path>& files, std::ostream& err) {
     bool ok = true;
     std::set<fs::path> seen;
-    auto add = [&](const fs::path& file) {
-        std::error_code ec;
-        const fs::path key = fs::weakly_canonical(file, ec);
-        if (seen.insert(ec ? file : key).second) files.push_back(file);
+    // Repeats are found by the real path; a folder's is looked up once, not per file.
+    auto add = [&](const fs::path& file, const fs::path& key) {
+        if (seen.insert(key).second) files.push_back(file);
     };
     for (const std::string& input : inputs) {
         std::error_code ec;
@@ -60,7 +59,7 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
         if (fs::is_directory(status)) {
             std::vector<fs::path> found;
             for (const auto& entry : fs::directory_iterator(input, ec))
-                if (entry.is_regular_file() && LooksLikeDataFileName(entry.path().filename().string()))
+                if (LooksLikeDataFileName(entry.path().filename().string()) && entry.is_regular_file())
                     found.push_back(entry.path());
             if (ec) {
                 err << kProgram << ": " << input << ": " << ec.message() << '\n';
@@ -72,9 +71,11 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
                 ok = false;
             }
             std::sort(found.begin(), found.end());
-            for (const fs::path& f : found) add(f);
+            const fs::path real = fs::weakly_canonical(input, ec);
+            for (const fs::path& f : found) add(f, (ec ? fs::path(input) : real) / f.filename());
         } else if (fs::exists(status)) {
-            add(input);
+            const fs::path real = fs::weakly_canonical(input, ec);
+            add(input, ec ? fs::path(input) : real);
         } else {
             err << kProgram << ": " << input << ": " << (ec ? ec.message() : "no such file or folder") << '\n';
             ok = false;

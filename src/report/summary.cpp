@@ -64,8 +64,14 @@ Stats Describe(const Accumulator& values) {
 }
 
 double TQuantile975(long df) {
+    // Each quantile is an iterative solve; a report asks for the same few many times.
+    static std::map<long, double> known;
+    const auto found = known.find(df);
+    if (found != known.end()) return found->second;
     const boost::math::students_t distribution(static_cast<double>(df));
-    return boost::math::quantile(boost::math::complement(distribution, 0.025));
+    const double t = boost::math::quantile(boost::math::complement(distribution, 0.025));
+    known.emplace(df, t);
+    return t;
 }
 
 double VisualAngleDeg(double size, double distance) {
@@ -97,8 +103,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
-                                    const SessionFacts& facts, const std::string& file) {
+void Summariser::ConditionKey(const Trial& trial) {
     key_.clear();
     if (trial.condition.empty()) {
         key_ += 'H';
@@ -110,6 +115,34 @@ std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::s
         key_ += 'N';
         key_ += trial.condition;
     }
+}
+
+namespace {
+
+// One name, one condition: rows of another table under the same name are refused.
+[[noreturn]] void RefuseMixing(const Trial& trial, const Condition& c, const std::string& what) {
+    throw InputError(trial.line, "condition " + Quoted(c.name) + " " + what + " than at " + c.firstSeen +
+                                     ": files of different conditions tables are not mixed");
+}
+
+void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extraColumns, const Condition& c) {
+    if (trial.condition.empty()) return;  // by hand, the parameters are the key
+    for (std::size_t p = 0; p < c.parameters.size(); ++p)
+        if (trial.parameters[p] != c.parameters[p])
+            RefuseMixing(trial, c,
+                         "has another " + std::string(kParameterColumns[p]) + " (" + std::string(trial.parameters[p]) +
+                             " here, " + c.parameters[p] + ")");
+    bool same = extraColumns.size() == c.extras.size();
+    for (std::size_t e = 0; same && e < extraColumns.size(); ++e)
+        same = extraColumns[e] == c.extras[e].first && trial.extras[e] == c.extras[e].second;
+    if (!same) RefuseMixing(trial, c, "has other values in the conditions table's own columns here");
+}
+
+}  // namespace
+
+// key_ holds the trial's condition key.
+std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
+                                    const SessionFacts& facts, const std::string& file) {
     const auto found = conditionIndex_.find(key_);
     if (found == conditionIndex_.end()) {
         Condition c;
@@ -125,24 +158,13 @@ std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::s
         return conditions_.size() - 1;
     }
     const Condition& c = conditions_[found->second];
-    if (trial.condition.empty()) return found->second;
-    // One name, one condition: rows of another table under the same name are refused.
-    auto refuse = [&](const std::string& what) {
-        throw InputError(trial.line, "condition " + Quoted(c.name) + " " + what + " than at " + c.firstSeen +
-                                         ": files of different conditions tables are not mixed");
-    };
-    if (!facts.tableSha256.empty() && !c.tableSha256.empty() && facts.tableSha256 != c.tableSha256)
-        refuse("comes from another conditions table (" + Quoted(facts.tableName) + ", sha256 " +
-               ShortSha(facts.tableSha256) + "…) here (" + Quoted(c.tableName) + ", sha256 " + ShortSha(c.tableSha256) +
-               "…)");
-    for (std::size_t p = 0; p < c.parameters.size(); ++p)
-        if (trial.parameters[p] != c.parameters[p])
-            refuse("has another " + std::string(kParameterColumns[p]) + " (" + std::string(trial.parameters[p]) +
-                   " here, " + c.parameters[p] + ")");
-    bool sameExtras = extraColumns.size() == c.extras.size();
-    for (std::size_t e = 0; sameExtras && e < extraColumns.size(); ++e)
-        sameExtras = extraColumns[e] == c.extras[e].first && trial.extras[e] == c.extras[e].second;
-    if (!sameExtras) refuse("has other values in the conditions table's own columns here");
+    if (!trial.condition.empty() && !facts.tableSha256.empty() && !c.tableSha256.empty() &&
+        facts.tableSha256 != c.tableSha256)
+        RefuseMixing(trial, c,
+                     "comes from another conditions table (" + Quoted(facts.tableName) + ", sha256 " +
+                         ShortSha(facts.tableSha256) + "…) here (" + Quoted(c.tableName) + ", sha256 " +
+                         ShortSha(c.tableSha256) + "…)");
+    CheckSameCondition(trial, extraColumns, c);
     return found->second;
 }
 
@@ -160,26 +182,54 @@ void Summariser::AddFile(const std::filesystem::path& file) {
         else ++filesWithoutPitch_;
     }
     const std::string name = file.string();
+    // This file's conditions and participants so far: a handful, searched in order,
+    // which is cheaper per row than hashing.
+    std::vector<std::pair<std::string, std::size_t>> fileConditions;
+    struct FileEntry {
+        std::string participant;
+        std::size_t condition, entry;
+    };
+    std::vector<FileEntry> fileEntries;
     Trial trial;
     while (reader.Next(trial)) {
         if (!trial.hasLength) {
             ++withoutLength_;
             continue;
         }
-        const std::size_t condition =
-            ConditionOf(trial, reader.ExtraColumns(), facts, name);
-        key_.assign(trial.participant);
-        key_ += '\0';
-        key_.append(reinterpret_cast<const char*>(&condition), sizeof condition);
-        auto found = entryIndex_.find(key_);
-        if (found == entryIndex_.end()) {
-            Entry entry;
-            entry.participant = trial.participant;
-            entry.condition = condition;
-            entries_.push_back(std::move(entry));
-            found = entryIndex_.emplace(key_, entries_.size() - 1).first;
+        ConditionKey(trial);
+        std::size_t condition = SIZE_MAX;
+        for (const auto& [key, index] : fileConditions)
+            if (key == key_) {
+                condition = index;
+                CheckSameCondition(trial, reader.ExtraColumns(), conditions_[index]);
+                break;
+            }
+        if (condition == SIZE_MAX) {
+            condition = ConditionOf(trial, reader.ExtraColumns(), facts, name);
+            fileConditions.emplace_back(key_, condition);
         }
-        Entry& entry = entries_[found->second];
+        std::size_t entryIndex = SIZE_MAX;
+        for (const FileEntry& e : fileEntries)
+            if (e.condition == condition && e.participant == trial.participant) {
+                entryIndex = e.entry;
+                break;
+            }
+        if (entryIndex == SIZE_MAX) {
+            key_.assign(trial.participant);
+            key_ += '\0';
+            key_.append(reinterpret_cast<const char*>(&condition), sizeof condition);
+            auto found = entryIndex_.find(key_);
+            if (found == entryIndex_.end()) {
+                Entry entry;
+                entry.participant = trial.participant;
+                entry.condition = condition;
+                entries_.push_back(std::move(entry));
+                found = entryIndex_.emplace(key_, entries_.size() - 1).first;
+            }
+            entryIndex = found->second;
+            fileEntries.push_back({std::string(trial.participant), condition, entryIndex});
+        }
+        Entry& entry = entries_[entryIndex];
         if (trial.endedBy == EndedBy::Closed) {
             // Closing the window cuts a trial short: the observer had not finished.
             ++entry.closed;

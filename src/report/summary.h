@@ -118,6 +118,7 @@ private:
         std::array<Cell, 2> bars;
         long closed = 0;
     };
+    void ConditionKey(const Trial& trial);  // into key_
     std::size_t ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
                             const SessionFacts& facts, const std::string& file);
 
