@@ -33,7 +33,8 @@ struct Figure {
     long maxRssKiB;
 };
 
-// Sessions of 8 conditions with one extra column, random settings around the test length.
+// Sessions of 8 conditions (half of them Japanese names) with one extra column, random
+// settings around the test length, a trial ended by closing the window now and then.
 void Generate(const fs::path& dir, int files, int trials) {
     std::uint64_t state = 42;
     auto next = [&] {
@@ -53,7 +54,7 @@ void Generate(const fs::path& dir, int files, int trials) {
             const int c = t % 8, length = 80 + 10 * c;
             const int upper = length + next(), lower = length + next();
             text += participant + "," + std::to_string(f % 20 + 1) + "," + std::to_string(t + 1) + "," +
-                    std::to_string(t / 8 + 1) + "," + names[c] + ",\"g, " + std::to_string(c % 2) + "\"," +
+                    std::to_string(t / 8 + 1) + "," + names[c] + ",g" + std::to_string(c % 2) + "," +
                     std::to_string(c % 2) + ",100,0,255," + std::to_string(length) + ",170,250," +
                     std::to_string(length) + "," + std::to_string(length) + "," + std::to_string(upper) + "," +
                     std::to_string(lower) + "," + std::to_string(upper - length) + "," +

@@ -15,20 +15,25 @@ constexpr std::size_t kMaxRecordBytes = 16 * 1024 * 1024;
 
 }  // namespace
 
-CsvReader::CsvReader(Source source) : source_(std::move(source)), buffer_(kChunk) {}
+// The buffer is left uninitialised: only the bytes read into it are ever touched.
+CsvReader::CsvReader(Source source)
+    : source_(std::move(source)), buffer_(new char[kChunk]), capacity_(kChunk) {}
 
 bool CsvReader::Fill() {
     if (atEnd_) return false;
     if (pos_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+        std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
         end_ -= pos_;
         pos_ = 0;
     }
-    if (buffer_.size() - end_ < kChunk / 2) {
-        if (buffer_.size() >= kMaxRecordBytes) throw CsvError(nextLine_, "a record longer than 16 MiB");
-        buffer_.resize(buffer_.size() * 2);
+    if (capacity_ - end_ < kChunk / 2) {
+        if (capacity_ >= kMaxRecordBytes) throw CsvError(nextLine_, "a record longer than 16 MiB");
+        std::unique_ptr<char[]> larger(new char[2 * capacity_]);
+        std::memcpy(larger.get(), buffer_.get(), end_);
+        buffer_ = std::move(larger);
+        capacity_ *= 2;
     }
-    const std::size_t n = source_(buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t n = source_(buffer_.get() + end_, capacity_ - end_);
     if (n == 0) {
         atEnd_ = true;
         return false;
@@ -56,10 +61,26 @@ bool CsvReader::Next() {
 // the buffer ends before the record does; nothing is consumed then.
 bool CsvReader::SplitRecord() {
     fields_.clear();
+    char* p = buffer_.get() + pos_;
+    char* const limit = buffer_.get() + end_;
+    // Most records hold no quote and no carriage return: split them at the commas.
+    char* const lineEnd = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
+    if (!lineEnd) return false;
+    const auto lineSize = static_cast<std::size_t>(lineEnd - p);
+    if (!std::memchr(p, '"', lineSize) && !std::memchr(p, '\r', lineSize)) {
+        char* field = p;
+        for (char* c = p; c < lineEnd; ++c)
+            if (*c == ',') {
+                fields_.emplace_back(field, static_cast<std::size_t>(c - field));
+                field = c + 1;
+            }
+        fields_.emplace_back(field, static_cast<std::size_t>(lineEnd - field));
+        recordLine_ = nextLine_++;
+        pos_ = static_cast<std::size_t>(lineEnd + 1 - buffer_.get());
+        return true;
+    }
     scratch_.clear();
     unescaped_.clear();
-    char* p = buffer_.data() + pos_;
-    char* const limit = buffer_.data() + end_;
     long lines = 0;  // line ends inside quoted fields
     for (;;) {
         char* fieldEnd;
@@ -105,7 +126,7 @@ bool CsvReader::SplitRecord() {
     for (const Unescaped& u : unescaped_) fields_[u.field] = std::string_view(scratch_.data() + u.offset, u.size);
     recordLine_ = nextLine_;
     nextLine_ += lines + 1;
-    pos_ = static_cast<std::size_t>(p - buffer_.data());
+    pos_ = static_cast<std::size_t>(p - buffer_.get());
     return true;
 }
 

@@ -4,6 +4,7 @@
 // buffer of the file are ever in memory.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,8 +45,8 @@ private:
     bool SplitRecord();
 
     Source source_;
-    std::vector<char> buffer_;
-    std::size_t pos_ = 0, end_ = 0;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_ = 0, pos_ = 0, end_ = 0;
     bool atEnd_ = false;
     long nextLine_ = 1, recordLine_ = 0, cutShortLine_ = 0;
     std::vector<std::string_view> fields_;

@@ -31,20 +31,6 @@ std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"
 
 std::string_view BarName(Bar bar) { return bar == Bar::Upper ? "upper" : "lower"; }
 
-std::optional<std::int64_t> ParseDecimal(std::string_view text) {
-    // Up to 18 digits: every such number fits, and no recorded value comes near.
-    const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    std::int64_t value = 0;
-    for (const char c : text) {
-        const auto digit = static_cast<unsigned char>(c - '0');
-        if (digit > 9) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 DataFileReader::DataFileReader(CsvReader::Source source) : csv_(std::move(source)) {
     try {
         if (!csv_.Next()) {

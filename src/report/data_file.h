@@ -87,6 +87,19 @@ SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile);
 bool LooksLikeDataFileName(std::string_view name);
 
 // Parses a whole decimal integer as the recorder writes it ("-12", "0"); nothing else.
-std::optional<std::int64_t> ParseDecimal(std::string_view text);
+// Up to 18 digits: every such number fits, and no recorded value comes near. Inline,
+// as a data file holds a dozen of them per row.
+inline std::optional<std::int64_t> ParseDecimal(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 18) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<unsigned char>(c - '0');
+        if (digit > 9) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return negative ? -value : value;
+}
 
 }  // namespace ponzo::report

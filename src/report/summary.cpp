@@ -33,6 +33,22 @@ std::string HandLabel(const std::array<std::string_view, 7>& p) {
 
 std::string ShortSha(const std::string& sha) { return sha.substr(0, 12); }
 
+double LengthOf(const Condition& c) {
+    const auto length = ParseDecimal(c.parameters[kLengthParameter]);
+    return length ? static_cast<double>(*length) : kNaN;
+}
+
+// The figures of offset + scale * x from those of x.
+Stats Shifted(const Stats& s, double offset, double scale) {
+    Stats t = s;
+    t.mean = offset + scale * s.mean;
+    t.sd = std::abs(scale) * s.sd;
+    t.se = std::abs(scale) * s.se;
+    t.low = offset + scale * (scale < 0 ? s.high : s.low);
+    t.high = offset + scale * (scale < 0 ? s.low : s.high);
+    return t;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -196,17 +212,20 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             ++withoutLength_;
             continue;
         }
-        ConditionKey(trial);
+        // Named conditions are found by their name; by hand, by the parameters' key.
+        const bool byHand = trial.condition.empty();
+        if (byHand) ConditionKey(trial);
         std::size_t condition = SIZE_MAX;
         for (const auto& [key, index] : fileConditions)
-            if (key == key_) {
+            if (byHand ? key == key_ : key == trial.condition) {
                 condition = index;
                 CheckSameCondition(trial, reader.ExtraColumns(), conditions_[index]);
                 break;
             }
         if (condition == SIZE_MAX) {
+            if (!byHand) ConditionKey(trial);
             condition = ConditionOf(trial, reader.ExtraColumns(), facts, name);
-            fileConditions.emplace_back(key_, condition);
+            fileConditions.emplace_back(byHand ? key_ : std::string(trial.condition), condition);
         }
         std::size_t entryIndex = SIZE_MAX;
         for (const FileEntry& e : fileEntries)
@@ -240,12 +259,10 @@ void Summariser::AddFile(const std::filesystem::path& file) {
         for (std::size_t b = 0; b < 2; ++b) {
             Cell& cell = entry.bars[b];
             const auto error = static_cast<double>(trial.error[b]);
-            cell.values[kSetting].Add(static_cast<double>(trial.setting[b]));
-            cell.values[kError].Add(error);
-            cell.values[kPercent].Add(trial.length > 0 ? 100.0 * error / static_cast<double>(trial.length) : kNaN);
+            cell.error.Add(error);
             if (pitch) {
-                cell.values[kMm].Add(error * *pitch);
-                if (distanceMm > 0) cell.values[kDeg].Add(VisualAngleDeg(error * *pitch, distanceMm));
+                cell.mm.Add(error * *pitch);
+                if (distanceMm > 0) cell.deg.Add(VisualAngleDeg(error * *pitch, distanceMm));
             } else {
                 ++cell.withoutPitch;
             }
@@ -307,14 +324,15 @@ Summary Summariser::Finish() const {
                 row.participant = e->participant;
                 row.condition = c;
                 row.bar = kBars[b];
-                row.trials = cell.values[kSetting].Count();
+                row.trials = cell.error.Count();
                 row.closed = e->closed;
-                row.measures.setting = Describe(cell.values[kSetting]);
-                row.measures.error = Describe(cell.values[kError]);
-                row.measures.percent = Describe(cell.values[kPercent]);
+                row.measures.error = Describe(cell.error);
+                const double length = LengthOf(conditions_[e->condition]);
+                row.measures.setting = Shifted(row.measures.error, length, 1);
+                row.measures.percent = Shifted(row.measures.error, 0, length > 0 ? 100 / length : kNaN);
                 if (cell.withoutPitch == 0) {
-                    row.measures.mm = Describe(cell.values[kMm]);
-                    row.measures.deg = Describe(cell.values[kDeg]);
+                    row.measures.mm = Describe(cell.mm);
+                    if (units_.distanceCm) row.measures.deg = Describe(cell.deg);
                 }
                 pooled.trials += row.trials;
                 pooled.closed += row.closed;

@@ -108,8 +108,11 @@ public:
     Summary Finish() const;
 
 private:
+    // The setting and the error in % follow from the error, as a condition has one
+    // test length; millimetres and degrees need their own sums, as the pitch may
+    // differ from session to session.
     struct Cell {
-        std::array<Accumulator, 5> values;  // setting, error, percent, mm, deg
+        Accumulator error, mm, deg;
         long withoutPitch = 0;
     };
     struct Entry {
