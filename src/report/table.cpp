@@ -39,7 +39,7 @@ std::string Pad(const std::string& text, std::size_t width, Align align) {
 }
 
 std::string Interval(const Stats& s, int decimals) {
-    if (std::isnan(s.low)) return "–";
+    if (std::isnan(s.low)) return "n/a";
     return "[" + FormatNumber(s.low, decimals, true) + ", " + FormatNumber(s.high, decimals, true) + "]";
 }
 
@@ -88,7 +88,7 @@ std::size_t DisplayWidth(std::string_view text) {
 }
 
 std::string FormatNumber(double value, int decimals, bool sign) {
-    if (std::isnan(value)) return "–";
+    if (std::isnan(value)) return "n/a";
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, sign ? "%+.*f" : "%.*f", decimals, value);
     std::string text = buffer;

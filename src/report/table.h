@@ -32,7 +32,8 @@ std::string FormatTable(const Summary& summary);
 // summary.csv: a header, then one row per line of the table.
 std::string SummaryCsv(const Summary& summary);
 
-// A value for the table: fixed decimals, a sign when `sign`, a dash when NaN.
+// A value for the table: fixed decimals, a sign when `sign`, n/a when NaN (ASCII, so
+// terminals that draw ambiguous-width dashes double still line the table up).
 std::string FormatNumber(double value, int decimals, bool sign = false);
 
 }  // namespace ponzo::report

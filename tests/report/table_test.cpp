@@ -65,7 +65,7 @@ TEST(Table, NumbersShowTheirSignAndNoNegativeZero) {
     EXPECT_EQ(FormatNumber(6, 2, true), "+6.00");
     EXPECT_EQ(FormatNumber(-0.001, 2, true), "0.00");
     EXPECT_EQ(FormatNumber(-1.005, 1, true), "-1.0");
-    EXPECT_EQ(FormatNumber(std::nan(""), 2), "–");
+    EXPECT_EQ(FormatNumber(std::nan(""), 2), "n/a");
 }
 
 }  // namespace
