@@ -1,6 +1,6 @@
 // ponzo-report on many sessions: 1,000 data files of 400 trials (400,000 rows),
 // generated here with their JSON files, summarised by the program itself, beside
-// the time to only read the same bytes. Each measurement runs in a process of its
+// the time to only read the same bytes (data and JSON files). Each measurement runs in a process of its
 // own, so its peak memory is its own; the program also summarises the first 100
 // files, so memory can be compared across ten times as many rows.
 //
@@ -62,10 +62,24 @@ void Generate(const fs::path& dir, int files, int trials) {
                     ",2026-12-15T14:03:22.517+09:00\n";
         }
         std::ofstream(dir / (base + ".csv"), std::ios::binary) << text;
+        // The JSON as a session writes it, planned trials included: the report reads it all.
+        std::string planned;
+        for (int t = 0; t < trials; ++t) {
+            const int c = t % 8, length = 80 + 10 * c;
+            planned += std::string(t ? ", " : "") + R"({"trial": )" + std::to_string(t + 1) + R"(, "condition": ")" +
+                       names[c] + R"(", "repetition": )" + std::to_string(t / 8 + 1) + R"(, "upper_start": )" +
+                       std::to_string(length) + R"(, "lower_start": )" + std::to_string(length) + "}";
+        }
         std::ofstream(dir / (base + ".json"))
-            << R"({"format": "ponzo-session", "format_version": 1, "conditions_file": {"name": "t.csv", )"
-               R"("sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", "content": ""}, )"
-               R"("screen": {"pixel_pitch_mm": 0.2646}})";
+            << R"({"format": "ponzo-session", "format_version": 1, "program_version": "0.1.0", )"
+               R"("start_time": "2026-12-15T10:00:00.000+09:00", "participant": ")" << participant
+            << R"(", "session": 1, "mode": "conditions", "conditions_file": {"name": "t.csv", )"
+               R"("sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", )"
+               R"("content": "name,group,kind,length\nA,g0,0,80\n"}, "order": "random", "seed": 7, )"
+               R"("repetitions": 50, "start_rule": "test length", "columns": ["participant", "session"], )"
+               R"("planned_trials": [)" << planned << R"(], "screen": {"width_px": 1920, "height_px": 1080, )"
+               R"("device_pixel_ratio": 1, "physical_width_mm": 508, "physical_height_mm": 286, )"
+               R"("pixel_pitch_mm": 0.2646}})";
     }
 }
 
@@ -142,30 +156,29 @@ int main(int argc, char** argv) {
     Generate(all, files, trials);
     std::vector<std::string> paths;
     std::uintmax_t bytes = 0;
-    for (const auto& e : fs::directory_iterator(all))
-        if (e.path().extension() == ".csv") {
-            paths.push_back(e.path().string());
-            bytes += e.file_size();
-        }
+    // Every byte the report reads: the data files and their JSON files.
+    for (const auto& e : fs::directory_iterator(all)) {
+        paths.push_back(e.path().string());
+        bytes += e.file_size();
+    }
     std::sort(paths.begin(), paths.end());
     // A tenth of the files, for the memory comparison.
-    for (std::size_t i = 0; i < paths.size() / 10; ++i) {
-        fs::copy_file(paths[i], few / fs::path(paths[i]).filename());
-        fs::path json = paths[i];
-        json.replace_extension(".json");
-        fs::copy_file(json, few / json.filename());
-    }
+    for (std::size_t i = 0; i < paths.size() / 10; ++i) fs::copy_file(paths[i], few / fs::path(paths[i]).filename());
     const double rows = static_cast<double>(files) * trials;
 
     std::vector<std::string> readArgs{fs::canonical("/proc/self/exe").string(), "--read"};
     readArgs.insert(readArgs.end(), paths.begin(), paths.end());
-    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu;
-    long readRss = 0, reportRss = 0, fewRss = 0;
+    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu;
+    long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0;
     Spawn({program, all.string()});  // warm the page cache
     for (int r = 0; r < runs; ++r) {
         const Figure a = Spawn(readArgs);
         const Figure b = Spawn({program, all.string()});
         const Figure c = Spawn({program, few.string()});
+        const Figure d = Spawn({program, "--version"});  // loading the program and Qt alone
+        start.push_back(d.seconds);
+        startCpu.push_back(d.cpuSeconds);
+        startRss = std::max(startRss, d.maxRssKiB);
         readCpu.push_back(a.cpuSeconds);
         reportCpu.push_back(b.cpuSeconds);
         fewCpu.push_back(c.cpuSeconds);
@@ -185,12 +198,15 @@ int main(int argc, char** argv) {
     std::printf("| figure | real time | CPU time | rows/s (real) | peak memory | ratio real | ratio CPU |\n"
                 "| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
     auto line = [&](const char* what, double t, double c, double n, long rss) {
-        std::printf("| %s | %.1f ms | %.1f ms | %.2f M | %.1f MiB | %.2f | %.2f |\n", what, t * 1e3, c * 1e3, n / t / 1e6,
+        char rate[32] = "";
+        if (n > 0) std::snprintf(rate, sizeof rate, "%.2f M", n / t / 1e6);
+        std::printf("| %s | %.1f ms | %.1f ms | %s | %.1f MiB | %.2f | %.2f |\n", what, t * 1e3, c * 1e3, rate,
                     static_cast<double>(rss) / 1024, t / tRead, c / cRead);
     };
     line("read the bytes only", tRead, cRead, rows, readRss);
     line("ponzo-report, all files", tReport, cReport, rows, reportRss);
     line("ponzo-report, a tenth of the files", tFew, cFew, rows / 10, fewRss);
+    line("ponzo-report --version (start-up alone)", Median(start), Median(startCpu), 0, startRss);
     std::printf("target: ponzo-report within 5 times the reading; memory of all files %.2f times a tenth's\n",
                 static_cast<double>(reportRss) / static_cast<double>(fewRss));
     return 0;

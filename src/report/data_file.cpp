@@ -1,8 +1,7 @@
 #include "report/data_file.h"
 
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <simdjson.h>
+
 #include <algorithm>
 
 namespace ponzo::report {
@@ -123,26 +122,35 @@ SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile) {
     SessionFacts facts;
     std::filesystem::path json = dataFile;
     json.replace_extension(".json");
-    QFile file(QString::fromStdString(json.string()));
-    if (!file.exists()) return facts;
+    std::error_code ec;
+    if (!std::filesystem::exists(json, ec)) return facts;
     auto fail = [&](const std::string& why) {
         return InputError(0, "its session file " + Quoted(json.filename().string()) + " " + why);
     };
-    if (!file.open(QIODevice::ReadOnly)) throw fail("cannot be read: " + file.errorString().toStdString());
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError) throw fail("is no JSON: " + error.errorString().toStdString());
-    const QJsonObject root = document.object();
-    if (root.value("format").toString() != "ponzo-session") throw fail("is no ponzo session file (format)");
+    simdjson::padded_string text;
+    if (simdjson::padded_string::load(json.string()).get(text)) throw fail("cannot be read");
+    // Only three facts are needed from a file mostly made of the planned trials: the
+    // on-demand parser looks them up and skips the rest, which it checks only loosely.
+    static simdjson::ondemand::parser parser;  // kept: its buffers serve every file
+    simdjson::ondemand::document document;
+    simdjson::ondemand::object root;
+    std::string_view format;
+    if (parser.iterate(text).get(document) || document.get_object().get(root)) throw fail("is no JSON object");
+    if (root["format"].get_string().get(format) || format != "ponzo-session")
+        throw fail("is no ponzo session file (format)");
     facts.found = true;
-    const QJsonValue pitch = root.value("screen").toObject().value("pixel_pitch_mm");
-    if (pitch.isDouble()) {
-        if (!(pitch.toDouble() > 0)) throw fail("gives a pixel pitch that is not positive");
-        facts.pixelPitchMm = pitch.toDouble();
+    simdjson::ondemand::object table;
+    if (!root["conditions_file"].get_object().get(table)) {
+        std::string_view value;
+        if (!table["name"].get_string().get(value)) facts.tableName = value;
+        if (!table["sha256"].get_string().get(value)) facts.tableSha256 = value;
     }
-    const QJsonObject table = root.value("conditions_file").toObject();
-    facts.tableName = table.value("name").toString().toStdString();
-    facts.tableSha256 = table.value("sha256").toString().toStdString();
+    simdjson::ondemand::object screen;
+    double pitch = 0;
+    if (!root["screen"].get_object().get(screen) && !screen["pixel_pitch_mm"].get_double().get(pitch)) {
+        if (!(pitch > 0)) throw fail("gives a pixel pitch that is not positive");
+        facts.pixelPitchMm = pitch;
+    }
     return facts;
 }
 
