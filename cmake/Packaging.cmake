@@ -27,7 +27,9 @@ whose numbers are hidden; the experimenter reveals and notes them.
 
 Both stimuli are 400 x 400 pixel images shown 1:1 in physical screen pixels.
 The package also has ponzo-render, which paints the same stimuli into BMP
-files from the command line.")
+files from the command line, and ponzo-report, which summarises the sessions'
+data files per condition as tables and plots, in pixels, millimetres and
+degrees of visual angle.")
 # Library dependencies come from dpkg-shlibdeps. The window needs the font it is
 # laid out for and Qt's platform plugins, which libqt6gui6 only recommends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

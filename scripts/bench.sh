@@ -3,17 +3,20 @@
 # (painting, export, the window's spinner step), then session_bench (a trial's
 # end with recording to a data file on disk, beside the same end without), then
 # bench/startup.sh (start-up time and memory against a bare Qt window, also in a
-# session). Each prints its figures as ratios to
+# session), then bench/report_bench (ponzo-report on 400,000 generated rows against
+# reading their bytes). Each prints its figures as ratios to
 # baselines measured in the same run. Arguments go to ponzo_bench, for instance
 # --benchmark_filter=test.
 #   PONZO_BENCH_BUILD=DIR   another build folder
 #   PONZO_BENCH_STARTUP=0   without the start-up figures
+#   PONZO_BENCH_REPORT=0    without the ponzo-report figures
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 build=${PONZO_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target ponzo_bench session_bench ponzo bare_window controls_window first_picture
+cmake --build "$build" -j"$(nproc)" --target ponzo_bench session_bench ponzo bare_window controls_window first_picture \
+  ponzo-report report_bench
 echo "Load average (1, 5, 15 min) before: $(cut -d' ' -f1-3 /proc/loadavg)"
 # Nine repetitions of each, in random order across all benchmarks, so that a change
 # in the machine's load falls on figures and their baselines alike.
@@ -25,4 +28,8 @@ echo
 if [[ ${PONZO_BENCH_STARTUP:-1} != 0 ]]; then
   echo
   bench/startup.sh "$build" 5
+fi
+if [[ ${PONZO_BENCH_REPORT:-1} != 0 ]]; then
+  echo
+  "$build"/bench/report_bench "$build"/src/report/ponzo-report 1000 400 5
 fi

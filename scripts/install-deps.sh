@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
+  libboost-dev libsimdjson-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

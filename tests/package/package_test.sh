@@ -38,7 +38,7 @@ dpkg-deb -f "$deb" Package Version Section Maintainer Depends
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
 depends_names=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for pkg in libqt6widgets6 fonts-ipafont-gothic qt6-qpa-plugins; do
+for pkg in libqt6widgets6 libqt6svg6 fonts-ipafont-gothic qt6-qpa-plugins; do
   grep -qxF "$pkg" <<<"$depends_names" || fail "Depends lacks $pkg: $depends"
 done
 [[ $(dpkg-deb -f "$deb" Section) == science ]] || fail "Section is not science"
@@ -48,11 +48,11 @@ echo "== files"
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 # Exactly these files: a stray install rule (a library, a test helper) shows up here.
-expected=(bin/ponzo bin/ponzo-render
+expected=(bin/ponzo bin/ponzo-render bin/ponzo-report
   share/applications/ponzo.desktop
   share/metainfo/io.github.ponzo.Ponzo.metainfo.xml
   share/icons/hicolor/scalable/apps/ponzo.svg
-  share/man/man1/ponzo.1.gz share/man/man1/ponzo-render.1.gz
+  share/man/man1/ponzo.1.gz share/man/man1/ponzo-render.1.gz share/man/man1/ponzo-report.1.gz
   share/doc/ponzo/copyright share/doc/ponzo/changelog.gz share/doc/ponzo/examples/conditions.tsv)
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x${size}/apps/ponzo.png"); done
 actual=$(cd "$work/root" && find . ! -type d | sed 's|^\./usr/||' | sort)
@@ -64,10 +64,10 @@ for size in 16 32 48 64 128 256; do
   png=$usr/share/icons/hicolor/${size}x${size}/apps/ponzo.png
   file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "${size}x${size} icon is $(file -b "$png")"
 done
-for bin in ponzo ponzo-render; do
+for bin in ponzo ponzo-render ponzo-report; do
   file -b "$usr/bin/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
 done
-for page in ponzo ponzo-render; do
+for page in ponzo ponzo-render ponzo-report; do
   zcat "$usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"ponzo $version\"" || fail "$page(1) does not carry version $version"
   if command -v man >/dev/null; then
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
@@ -86,6 +86,14 @@ render=$usr/bin/ponzo-render
 [[ $("$render" --version) == "ponzo-render $version" ]] || fail "ponzo-render --version: $("$render" --version)"
 "$render" --test "$work/test.bmp"
 [[ $(stat -c %s "$work/test.bmp") -eq 480054 ]] || fail "ponzo-render wrote $(stat -c %s "$work/test.bmp") bytes"
+
+echo "== ponzo-report from the package"
+report=$usr/bin/ponzo-report
+[[ $("$report" --version) == "ponzo-report $version" ]] || fail "ponzo-report --version: $("$report" --version)"
+# Without a display: the files need only Qt's offscreen platform from qt6-qpa-plugins.
+(unset DISPLAY; "$report" --out "$work/report" "$(dirname "$0")/../report/data/two") >"$work/report.log" 2>&1 ||
+  { cat "$work/report.log"; fail "ponzo-report on the test sessions"; }
+for f in summary.csv summary.svg summary.png; do [[ -s $work/report/$f ]] || fail "ponzo-report wrote no $f"; done
 
 echo "== ponzo from the desktop entry"
 if [[ -z ${DISPLAY:-} ]]; then

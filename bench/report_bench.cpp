@@ -1,0 +1,213 @@
+// ponzo-report on many sessions: 1,000 data files of 400 trials (400,000 rows),
+// generated here with their JSON files, summarised by the program itself, beside
+// the time to only read the same bytes (data and JSON files). Each measurement runs in a process of its
+// own, so its peak memory is its own; the program also summarises the first 100
+// files, so memory can be compared across ten times as many rows.
+//
+//   report_bench PONZO_REPORT [FILES] [TRIALS] [RUNS]
+//   report_bench --generate DIR [FILES] [TRIALS]    only the files, for profiling
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Figure {
+    double seconds;     // real
+    double cpuSeconds;  // user and system: what the machine's load does not inflate
+    long maxRssKiB;
+};
+
+// Sessions of 8 conditions (half of them Japanese names) with one extra column, random
+// settings around the test length, a trial ended by closing the window now and then.
+void Generate(const fs::path& dir, int files, int trials) {
+    std::uint64_t state = 42;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((state >> 33) % 41) - 20;
+    };
+    const char* names[] = {"A", "B", "C", "D", "実線1", "実線2", "輪郭 wide", "輪郭 narrow"};
+    for (int f = 0; f < files; ++f) {
+        const std::string participant = "p" + std::to_string(f / 20 + 1);
+        const std::string base = participant + "_s" + std::to_string(f % 20 + 1) + "_20261215_" +
+                                 std::to_string(100000 + f % 20);
+        std::string text =
+            "participant,session,trial,repetition,condition,group,kind,diameter,inducer_grey,background_grey,length,"
+            "upper_row,lower_row,upper_start,lower_start,upper_setting,lower_setting,upper_error,lower_error,"
+            "upper_steps,lower_steps,revealed,duration_ms,ended_by,local_time\n";
+        for (int t = 0; t < trials; ++t) {
+            const int c = t % 8, length = 80 + 10 * c;
+            const int upper = length + next(), lower = length + next();
+            text += participant + "," + std::to_string(f % 20 + 1) + "," + std::to_string(t + 1) + "," +
+                    std::to_string(t / 8 + 1) + "," + names[c] + ",g" + std::to_string(c % 2) + "," +
+                    std::to_string(c % 2) + ",100,0,255," + std::to_string(length) + ",170,250," +
+                    std::to_string(length) + "," + std::to_string(length) + "," + std::to_string(upper) + "," +
+                    std::to_string(lower) + "," + std::to_string(upper - length) + "," +
+                    std::to_string(lower - length) + ",12,9,1,5234," + (t % 97 == 96 ? "closed" : "button") +
+                    ",2026-12-15T14:03:22.517+09:00\n";
+        }
+        std::ofstream(dir / (base + ".csv"), std::ios::binary) << text;
+        // The JSON as a session writes it, planned trials included: the report reads it all.
+        std::string planned;
+        for (int t = 0; t < trials; ++t) {
+            const int c = t % 8, length = 80 + 10 * c;
+            planned += std::string(t ? ", " : "") + R"({"trial": )" + std::to_string(t + 1) + R"(, "condition": ")" +
+                       names[c] + R"(", "repetition": )" + std::to_string(t / 8 + 1) + R"(, "upper_start": )" +
+                       std::to_string(length) + R"(, "lower_start": )" + std::to_string(length) + "}";
+        }
+        std::ofstream(dir / (base + ".json"))
+            << R"({"format": "ponzo-session", "format_version": 1, "program_version": "0.1.0", )"
+               R"("start_time": "2026-12-15T10:00:00.000+09:00", "participant": ")" << participant
+            << R"(", "session": 1, "mode": "conditions", "conditions_file": {"name": "t.csv", )"
+               R"("sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", )"
+               R"("content": "name,group,kind,length\nA,g0,0,80\n"}, "order": "random", "seed": 7, )"
+               R"("repetitions": 50, "start_rule": "test length", "columns": ["participant", "session"], )"
+               R"("planned_trials": [)" << planned << R"(], "screen": {"width_px": 1920, "height_px": 1080, )"
+               R"("device_pixel_ratio": 1, "physical_width_mm": 508, "physical_height_mm": 286, )"
+               R"("pixel_pitch_mm": 0.2646}})";
+    }
+}
+
+// Runs argv with its output discarded; real time and the child's peak memory.
+Figure Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        std::perror(argv[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed\n", argv[0]);
+        std::exit(1);
+    }
+    auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
+}
+
+// The baseline, in a child of its own: open, read in 256 KiB pieces and close every
+// data file, as the reader does, and nothing else.
+int ReadOnly(const std::vector<std::string>& files) {
+    static char buffer[256 * 1024];
+    std::size_t total = 0;
+    for (const std::string& file : files) {
+        const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 1;
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += static_cast<std::size_t>(n);
+        close(fd);
+    }
+    std::printf("%zu\n", total);
+    return 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "--read") {
+        return ReadOnly(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    if (argc > 2 && std::string(argv[1]) == "--generate") {
+        fs::create_directories(argv[2]);
+        Generate(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 400);
+        return 0;
+    }
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: report_bench PONZO_REPORT [FILES] [TRIALS] [RUNS]\n");
+        return 2;
+    }
+    const std::string program = argv[1];
+    const int files = argc > 2 ? std::atoi(argv[2]) : 1000;
+    const int trials = argc > 3 ? std::atoi(argv[3]) : 400;
+    const int runs = argc > 4 ? std::atoi(argv[4]) : 5;
+    const fs::path dir = fs::temp_directory_path() / ("ponzo-report-bench-" + std::to_string(getpid()));
+    const fs::path all = dir / "all", few = dir / "few";
+    fs::create_directories(all);
+    fs::create_directories(few);
+    Generate(all, files, trials);
+    std::vector<std::string> paths;
+    std::uintmax_t bytes = 0;
+    // Every byte the report reads: the data files and their JSON files.
+    for (const auto& e : fs::directory_iterator(all)) {
+        paths.push_back(e.path().string());
+        bytes += e.file_size();
+    }
+    std::sort(paths.begin(), paths.end());
+    // A tenth of the files, for the memory comparison.
+    for (std::size_t i = 0; i < paths.size() / 10; ++i) fs::copy_file(paths[i], few / fs::path(paths[i]).filename());
+    const double rows = static_cast<double>(files) * trials;
+
+    std::vector<std::string> readArgs{fs::canonical("/proc/self/exe").string(), "--read"};
+    readArgs.insert(readArgs.end(), paths.begin(), paths.end());
+    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu;
+    long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0;
+    Spawn({program, all.string()});  // warm the page cache
+    for (int r = 0; r < runs; ++r) {
+        const Figure a = Spawn(readArgs);
+        const Figure b = Spawn({program, all.string()});
+        const Figure c = Spawn({program, few.string()});
+        const Figure d = Spawn({program, "--version"});  // loading the program and Qt alone
+        start.push_back(d.seconds);
+        startCpu.push_back(d.cpuSeconds);
+        startRss = std::max(startRss, d.maxRssKiB);
+        readCpu.push_back(a.cpuSeconds);
+        reportCpu.push_back(b.cpuSeconds);
+        fewCpu.push_back(c.cpuSeconds);
+        read.push_back(a.seconds);
+        report.push_back(b.seconds);
+        reportFew.push_back(c.seconds);
+        readRss = std::max(readRss, a.maxRssKiB);
+        reportRss = std::max(reportRss, b.maxRssKiB);
+        fewRss = std::max(fewRss, c.maxRssKiB);
+    }
+    fs::remove_all(dir);
+
+    const double tRead = Median(read), tReport = Median(report), tFew = Median(reportFew);
+    const double cRead = Median(readCpu), cReport = Median(reportCpu), cFew = Median(fewCpu);
+    std::printf("ponzo-report on %d files of %d trials (%.0f rows, %.1f MB), median of %d runs\n", files, trials, rows,
+                static_cast<double>(bytes) / 1e6, runs);
+    std::printf("| figure | real time | CPU time | rows/s (real) | peak memory | ratio real | ratio CPU |\n"
+                "| --- | ---: | ---: | ---: | ---: | ---: | ---: |\n");
+    auto line = [&](const char* what, double t, double c, double n, long rss) {
+        char rate[32] = "";
+        if (n > 0) std::snprintf(rate, sizeof rate, "%.2f M", n / t / 1e6);
+        std::printf("| %s | %.1f ms | %.1f ms | %s | %.1f MiB | %.2f | %.2f |\n", what, t * 1e3, c * 1e3, rate,
+                    static_cast<double>(rss) / 1024, t / tRead, c / cRead);
+    };
+    line("read the bytes only", tRead, cRead, rows, readRss);
+    line("ponzo-report, all files", tReport, cReport, rows, reportRss);
+    line("ponzo-report, a tenth of the files", tFew, cFew, rows / 10, fewRss);
+    line("ponzo-report --version (start-up alone)", Median(start), Median(startCpu), 0, startRss);
+    std::printf("target: ponzo-report within 5 times the reading; memory of all files %.2f times a tenth's\n",
+                static_cast<double>(reportRss) / static_cast<double>(fewRss));
+    return 0;
+}

@@ -1,0 +1,122 @@
+#include "report/report.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSaveFile>
+#include <algorithm>
+#include <set>
+#include <system_error>
+
+#include "report/plot.h"
+#include "report/summary.h"
+#include "report/table.h"
+#include "report/window.h"
+
+namespace ponzo::report {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr std::string_view kProgram = "ponzo-report";
+
+bool WriteOutputs(const Summary& summary, const std::string& folder, std::ostream& out, std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        err << kProgram << ": cannot create folder '" << folder << "': " << ec.message() << '\n';
+        return false;
+    }
+    const QDir dir(QString::fromStdString(folder));
+    try {
+        const std::string csv = SummaryCsv(summary);
+        QSaveFile file(dir.filePath("summary.csv"));
+        if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) !=
+                                                     static_cast<qint64>(csv.size()) || !file.commit())
+            throw std::runtime_error("cannot write '" + dir.filePath("summary.csv").toStdString() +
+                                     "': " + file.errorString().toStdString());
+        const PlotData plot = MakePlotData(summary);
+        WritePlotSvg(dir.filePath("summary.svg"), plot);
+        WritePlotPng(dir.filePath("summary.png"), plot);
+    } catch (const std::exception& e) {
+        err << kProgram << ": " << e.what() << '\n';
+        return false;
+    }
+    out << "wrote " << (fs::path(folder) / "summary.csv").string() << ", summary.svg, summary.png\n";
+    return true;
+}
+
+}  // namespace
+
+bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::path>& files, std::ostream& err) {
+    bool ok = true;
+    std::set<fs::path> seen;
+    // Repeats are found by the real path; a folder's is looked up once, not per file.
+    auto add = [&](const fs::path& file, const fs::path& key) {
+        if (seen.insert(key).second) files.push_back(file);
+    };
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        const fs::file_status status = fs::status(input, ec);
+        if (fs::is_directory(status)) {
+            std::vector<fs::path> found;
+            for (const auto& entry : fs::directory_iterator(input, ec))
+                if (LooksLikeDataFileName(entry.path().filename().string()) && entry.is_regular_file())
+                    found.push_back(entry.path());
+            if (ec) {
+                err << kProgram << ": " << input << ": " << ec.message() << '\n';
+                ok = false;
+                continue;
+            }
+            if (found.empty()) {
+                err << kProgram << ": " << input << ": no ponzo data files (NAME_sN_YYYYMMDD_HHMMSS.csv) in this folder\n";
+                ok = false;
+            }
+            std::sort(found.begin(), found.end());
+            const fs::path real = fs::weakly_canonical(input, ec);
+            for (const fs::path& f : found) add(f, (ec ? fs::path(input) : real) / f.filename());
+        } else if (fs::exists(status)) {
+            const fs::path real = fs::weakly_canonical(input, ec);
+            add(input, ec ? fs::path(input) : real);
+        } else {
+            err << kProgram << ": " << input << ": " << (ec ? ec.message() : "no such file or folder") << '\n';
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err,
+              const std::function<void()>& startGui) {
+    std::vector<fs::path> files;
+    bool ok = GatherDataFiles(command.inputs, files, err);
+    Summariser summariser({command.pixelPitchMm, command.distanceCm});
+    long bad = 0;
+    for (const fs::path& file : files) {
+        try {
+            summariser.AddFile(file);
+        } catch (const InputError& e) {
+            err << kProgram << ": " << file.string();
+            if (e.Line() > 0) err << ':' << e.Line();
+            err << ": " << e.what() << '\n';
+            ++bad;
+        }
+    }
+    if (!ok || bad > 0) {
+        err << kProgram << ": nothing summarised";
+        if (bad > 0) err << " (" << bad << (bad == 1 ? " file" : " files") << " with errors)";
+        err << '\n';
+        return kReportBadInput;
+    }
+    const Summary summary = summariser.Finish();
+    out << FormatPreamble(summary) << '\n' << FormatTable(summary);
+    out.flush();
+    if (command.outFolder || command.show) startGui();
+    if (command.outFolder && !WriteOutputs(summary, *command.outFolder, out, err)) return kReportBadInput;
+    if (command.show) {
+        const auto window = MakeReportWindow(summary);
+        window->show();
+        QApplication::exec();
+    }
+    return kReportOk;
+}
+
+}  // namespace ponzo::report

@@ -1,0 +1,381 @@
+#include "report/summary.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/math/distributions/students_t.hpp>
+#include <cerrno>
+#include <cstring>
+#include <numbers>
+#include <sstream>
+
+namespace ponzo::report {
+namespace {
+
+enum Measure : std::size_t { kSetting, kError, kPercent, kMm, kDeg };
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+std::string FormatPitch(double mm) {
+    std::ostringstream text;
+    text.precision(6);
+    text << mm << " mm";
+    return text.str();
+}
+
+std::string HandLabel(const std::array<std::string_view, 7>& p) {
+    // kind, diameter, inducer_grey, background_grey, length, upper_row, lower_row
+    return "by hand: length " + std::string(p[4]) + ", rows " + std::string(p[5]) + "/" + std::string(p[6]) +
+           ", kind " + std::string(p[0]) + ", diameter " + std::string(p[1]) + ", grey " + std::string(p[2]) + "/" +
+           std::string(p[3]);
+}
+
+std::string ShortSha(const std::string& sha) { return sha.substr(0, 12); }
+
+double LengthOf(const Condition& c) {
+    const auto length = ParseDecimal(c.parameters[kLengthParameter]);
+    return length ? static_cast<double>(*length) : kNaN;
+}
+
+// The figures of offset + scale * x from those of x.
+Stats Shifted(const Stats& s, double offset, double scale) {
+    Stats t = s;
+    t.mean = offset + scale * s.mean;
+    t.sd = std::abs(scale) * s.sd;
+    t.se = std::abs(scale) * s.se;
+    t.low = offset + scale * (scale < 0 ? s.high : s.low);
+    t.high = offset + scale * (scale < 0 ? s.low : s.high);
+    return t;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Stats Describe(const Accumulator& values) {
+    Stats s;
+    s.n = values.Count();
+    s.mean = values.Mean();
+    if (s.n > 1) {
+        s.sd = std::sqrt(values.Variance());
+        s.se = s.sd / std::sqrt(static_cast<double>(s.n));
+        const double half = TQuantile975(s.n - 1) * s.se;
+        s.low = s.mean - half;
+        s.high = s.mean + half;
+    }
+    return s;
+}
+
+double TQuantile975(long df) {
+    // Each quantile is an iterative solve; a report asks for the same few many times.
+    static std::map<long, double> known;
+    const auto found = known.find(df);
+    if (found != known.end()) return found->second;
+    const boost::math::students_t distribution(static_cast<double>(df));
+    const double t = boost::math::quantile(boost::math::complement(distribution, 0.025));
+    known.emplace(df, t);
+    return t;
+}
+
+double VisualAngleDeg(double size, double distance) {
+    return 2.0 * std::atan(size / (2.0 * distance)) * 180.0 / std::numbers::pi;
+}
+
+bool NaturalLess(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            std::string_view x(a.data() + i, ie - i), y(b.data() + j, je - j);
+            while (x.size() > 1 && x.front() == '0') x.remove_prefix(1);
+            while (y.size() > 1 && y.front() == '0') y.remove_prefix(1);
+            if (x.size() != y.size()) return x.size() < y.size();
+            if (x != y) return x < y;
+            i = ie;
+            j = je;
+        } else {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i;
+            ++j;
+        }
+    }
+    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    return a < b;
+}
+
+void Summariser::ConditionKey(const Trial& trial) {
+    key_.clear();
+    if (trial.condition.empty()) {
+        key_ += 'H';
+        for (const auto p : trial.parameters) {
+            key_ += p;
+            key_ += '\x1f';
+        }
+    } else {
+        key_ += 'N';
+        key_ += trial.condition;
+    }
+}
+
+namespace {
+
+// One name, one condition: rows of another table under the same name are refused.
+[[noreturn]] void RefuseMixing(const Trial& trial, const Condition& c, const std::string& what) {
+    throw InputError(trial.line, "condition " + Quoted(c.name) + " " + what + " than at " + c.firstSeen +
+                                     ": files of different conditions tables are not mixed");
+}
+
+void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extraColumns, const Condition& c) {
+    if (trial.condition.empty()) return;  // by hand, the parameters are the key
+    for (std::size_t p = 0; p < c.parameters.size(); ++p)
+        if (trial.parameters[p] != c.parameters[p])
+            RefuseMixing(trial, c,
+                         "has another " + std::string(kParameterColumns[p]) + " (" + std::string(trial.parameters[p]) +
+                             " here, " + c.parameters[p] + ")");
+    bool same = extraColumns.size() == c.extras.size();
+    for (std::size_t e = 0; same && e < extraColumns.size(); ++e)
+        same = extraColumns[e] == c.extras[e].first && trial.extras[e] == c.extras[e].second;
+    if (!same) RefuseMixing(trial, c, "has other values in the conditions table's own columns here");
+}
+
+}  // namespace
+
+// key_ holds the trial's condition key.
+std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
+                                    const SessionFacts& facts, const std::string& file) {
+    const auto found = conditionIndex_.find(key_);
+    if (found == conditionIndex_.end()) {
+        Condition c;
+        c.name = trial.condition;
+        c.label = trial.condition.empty() ? HandLabel(trial.parameters) : std::string(trial.condition);
+        for (std::size_t p = 0; p < c.parameters.size(); ++p) c.parameters[p] = trial.parameters[p];
+        for (std::size_t e = 0; e < extraColumns.size(); ++e) c.extras.emplace_back(extraColumns[e], trial.extras[e]);
+        c.tableName = facts.tableName;
+        c.tableSha256 = facts.tableSha256;
+        c.firstSeen = file + ":" + std::to_string(trial.line);
+        conditions_.push_back(std::move(c));
+        conditionIndex_.emplace(key_, conditions_.size() - 1);
+        return conditions_.size() - 1;
+    }
+    const Condition& c = conditions_[found->second];
+    if (!trial.condition.empty() && !facts.tableSha256.empty() && !c.tableSha256.empty() &&
+        facts.tableSha256 != c.tableSha256)
+        RefuseMixing(trial, c,
+                     "comes from another conditions table (" + Quoted(facts.tableName) + ", sha256 " +
+                         ShortSha(facts.tableSha256) + "…) here (" + Quoted(c.tableName) + ", sha256 " +
+                         ShortSha(c.tableSha256) + "…)");
+    CheckSameCondition(trial, extraColumns, c);
+    return found->second;
+}
+
+void Summariser::AddFile(const std::filesystem::path& file) {
+    const SessionFacts facts = ReadSessionFacts(file);
+    const std::optional<double> pitch = units_.pixelPitchMm ? units_.pixelPitchMm : facts.pixelPitchMm;
+    const double distanceMm = units_.distanceCm.value_or(0) * 10.0;  // 0: none given
+    const FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) throw InputError(0, std::string("cannot be read: ") + std::strerror(errno));
+
+    DataFileReader reader(FileDescriptorSource(fd.Get()));
+    ++files_;
+    if (!units_.pixelPitchMm) {
+        if (facts.pixelPitchMm) ++jsonPitches_[*facts.pixelPitchMm];
+        else ++filesWithoutPitch_;
+    }
+    const std::string name = file.string();
+    // This file's conditions and participants so far: a handful, searched in order,
+    // which is cheaper per row than hashing.
+    std::vector<std::pair<std::string, std::size_t>> fileConditions;
+    struct FileEntry {
+        std::string participant;
+        std::size_t condition, entry;
+    };
+    std::vector<FileEntry> fileEntries;
+    Trial trial;
+    while (reader.Next(trial)) {
+        if (!trial.hasLength) {
+            ++withoutLength_;
+            continue;
+        }
+        // Named conditions are found by their name; by hand, by the parameters' key.
+        const bool byHand = trial.condition.empty();
+        if (byHand) ConditionKey(trial);
+        std::size_t condition = SIZE_MAX;
+        for (const auto& [key, index] : fileConditions)
+            if (byHand ? key == key_ : key == trial.condition) {
+                condition = index;
+                CheckSameCondition(trial, reader.ExtraColumns(), conditions_[index]);
+                break;
+            }
+        if (condition == SIZE_MAX) {
+            if (!byHand) ConditionKey(trial);
+            condition = ConditionOf(trial, reader.ExtraColumns(), facts, name);
+            fileConditions.emplace_back(byHand ? key_ : std::string(trial.condition), condition);
+        }
+        std::size_t entryIndex = SIZE_MAX;
+        for (const FileEntry& e : fileEntries)
+            if (e.condition == condition && e.participant == trial.participant) {
+                entryIndex = e.entry;
+                break;
+            }
+        if (entryIndex == SIZE_MAX) {
+            key_.assign(trial.participant);
+            key_ += '\0';
+            key_.append(reinterpret_cast<const char*>(&condition), sizeof condition);
+            auto found = entryIndex_.find(key_);
+            if (found == entryIndex_.end()) {
+                Entry entry;
+                entry.participant = trial.participant;
+                entry.condition = condition;
+                entries_.push_back(std::move(entry));
+                found = entryIndex_.emplace(key_, entries_.size() - 1).first;
+            }
+            entryIndex = found->second;
+            fileEntries.push_back({std::string(trial.participant), condition, entryIndex});
+        }
+        Entry& entry = entries_[entryIndex];
+        if (trial.endedBy == EndedBy::Closed) {
+            // Closing the window cuts a trial short: the observer had not finished.
+            ++entry.closed;
+            ++closed_;
+            continue;
+        }
+        ++trials_;
+        for (std::size_t b = 0; b < 2; ++b) {
+            Cell& cell = entry.bars[b];
+            const auto error = static_cast<double>(trial.error[b]);
+            cell.error.Add(error);
+            if (pitch) {
+                cell.mm.Add(error * *pitch);
+                if (distanceMm > 0) cell.deg.Add(VisualAngleDeg(error * *pitch, distanceMm));
+            } else {
+                ++cell.withoutPitch;
+            }
+        }
+    }
+    if (reader.CutShortLine()) cutShort_.push_back(name + ":" + std::to_string(reader.CutShortLine()));
+}
+
+Summary Summariser::Finish() const {
+    Summary s;
+    s.files = files_;
+    s.trials = trials_;
+    s.closed = closed_;
+    s.withoutLength = withoutLength_;
+    s.cutShort = cutShort_;
+    s.distanceCm = units_.distanceCm;
+
+    // Named conditions first, then those recorded by hand, each in natural order.
+    std::vector<std::size_t> order(conditions_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Condition &x = conditions_[a], &y = conditions_[b];
+        if (x.name.empty() != y.name.empty()) return y.name.empty();
+        return NaturalLess(x.label, y.label);
+    });
+    std::vector<std::size_t> position(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        position[order[i]] = i;
+        s.conditions.push_back(conditions_[order[i]]);
+    }
+
+    for (const Entry& e : entries_)
+        if (std::find(s.participants.begin(), s.participants.end(), e.participant) == s.participants.end())
+            s.participants.push_back(e.participant);
+    std::sort(s.participants.begin(), s.participants.end(), NaturalLess);
+
+    const bool allPitched = files_ > 0 && filesWithoutPitch_ == 0;
+    s.hasMm = allPitched;
+    s.hasDeg = allPitched && units_.distanceCm.has_value();
+
+    std::vector<const Entry*> sorted;
+    for (const Entry& e : entries_) sorted.push_back(&e);
+    std::sort(sorted.begin(), sorted.end(), [&](const Entry* a, const Entry* b) {
+        if (a->condition != b->condition) return position[a->condition] < position[b->condition];
+        return NaturalLess(a->participant, b->participant);
+    });
+    for (std::size_t c = 0; c < order.size(); ++c) {
+        for (std::size_t b = 0; b < 2; ++b) {
+            std::array<Accumulator, 5> means;
+            SummaryRow pooled;
+            pooled.pooled = true;
+            pooled.condition = c;
+            pooled.bar = kBars[b];
+            bool mmEverywhere = true;
+            for (const Entry* e : sorted) {
+                if (position[e->condition] != c) continue;
+                const Cell& cell = e->bars[b];
+                SummaryRow row;
+                row.participant = e->participant;
+                row.condition = c;
+                row.bar = kBars[b];
+                row.trials = cell.error.Count();
+                row.closed = e->closed;
+                row.measures.error = Describe(cell.error);
+                const double length = LengthOf(conditions_[e->condition]);
+                row.measures.setting = Shifted(row.measures.error, length, 1);
+                row.measures.percent = Shifted(row.measures.error, 0, length > 0 ? 100 / length : kNaN);
+                if (cell.withoutPitch == 0) {
+                    row.measures.mm = Describe(cell.mm);
+                    if (units_.distanceCm) row.measures.deg = Describe(cell.deg);
+                }
+                pooled.trials += row.trials;
+                pooled.closed += row.closed;
+                if (row.trials > 0) {
+                    means[kSetting].Add(row.measures.setting.mean);
+                    means[kError].Add(row.measures.error.mean);
+                    means[kPercent].Add(row.measures.percent.mean);
+                    mmEverywhere = mmEverywhere && cell.withoutPitch == 0;
+                    means[kMm].Add(row.measures.mm.mean);
+                    means[kDeg].Add(row.measures.deg.mean);
+                }
+                s.rows.push_back(std::move(row));
+            }
+            if (s.participants.size() < 2) continue;
+            pooled.measures.setting = Describe(means[kSetting]);
+            pooled.measures.error = Describe(means[kError]);
+            pooled.measures.percent = Describe(means[kPercent]);
+            if (mmEverywhere) {
+                pooled.measures.mm = Describe(means[kMm]);
+                pooled.measures.deg = Describe(means[kDeg]);
+            }
+            s.rows.push_back(std::move(pooled));
+        }
+    }
+
+    if (units_.pixelPitchMm) {
+        s.pitchSource = "pixel pitch " + FormatPitch(*units_.pixelPitchMm) + ", from --pixel-pitch";
+    } else if (jsonPitches_.empty()) {
+        s.pitchSource = "no pixel pitch: no session's JSON file reports one; give --pixel-pitch MM for millimetres";
+    } else {
+        if (jsonPitches_.size() == 1)
+            s.pitchSource = "pixel pitch " + FormatPitch(jsonPitches_.begin()->first) + ", from the sessions' JSON files";
+        else {
+            s.pitchSource = "pixel pitch from each session's JSON file:";
+            for (const auto& [mm, count] : jsonPitches_)
+                s.pitchSource += " " + FormatPitch(mm) + " (" + std::to_string(count) + " files)";
+        }
+        if (filesWithoutPitch_ > 0)
+            s.pitchSource += "; " + std::to_string(filesWithoutPitch_) +
+                             " files have none (no JSON file, or no pitch in it), so no millimetres; give "
+                             "--pixel-pitch MM";
+    }
+    return s;
+}
+
+}  // namespace ponzo::report

@@ -1,0 +1,140 @@
+#pragma once
+// The statistics of a report: running sums per participant, condition and bar
+// (rows are streamed, never kept), then means, spreads and 95% intervals per
+// participant and pooled over participants.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "report/data_file.h"
+
+namespace ponzo::report {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Mean and spread by Welford's update: stable, and one pass.
+class Accumulator {
+public:
+    void Add(double x) {
+        ++n_;
+        const double delta = x - mean_;
+        mean_ += delta / static_cast<double>(n_);
+        m2_ += delta * (x - mean_);
+    }
+    long Count() const { return n_; }
+    double Mean() const { return n_ > 0 ? mean_ : kNaN; }
+    double Variance() const { return n_ > 1 ? m2_ / static_cast<double>(n_ - 1) : kNaN; }
+
+private:
+    long n_ = 0;
+    double mean_ = 0, m2_ = 0;
+};
+
+// n, mean, sample SD, standard error and the 95% interval from the t distribution
+// with n - 1 degrees of freedom; what n does not allow is NaN.
+struct Stats {
+    long n = 0;
+    double mean = kNaN, sd = kNaN, se = kNaN, low = kNaN, high = kNaN;
+};
+Stats Describe(const Accumulator& values);
+
+// The 97.5% quantile of Student's t with `df` degrees of freedom (df >= 1).
+double TQuantile975(long df);
+
+// The visual angle in degrees of a size at a distance (same unit): 2 atan(s / 2d),
+// odd in s, so a signed size gives a signed angle.
+double VisualAngleDeg(double size, double distance);
+
+struct Condition {
+    std::string name;  // the table's name; empty for trials recorded by hand
+    std::string label; // what the table and plot show
+    std::array<std::string, 7> parameters;
+    std::vector<std::pair<std::string, std::string>> extras;  // the table's other columns
+    std::string tableName, tableSha256;
+    std::string firstSeen;  // FILE:LINE of its first trial
+};
+
+// The signed error in each unit, and the setting itself.
+struct Measures {
+    Stats setting, error, percent, mm, deg;
+};
+
+struct SummaryRow {
+    bool pooled = false;      // a mean of participant means
+    std::string participant;  // empty when pooled
+    std::size_t condition = 0;
+    Bar bar = Bar::Upper;
+    long trials = 0;          // trials summarised
+    long closed = 0;          // trials ended by closing the window, left out
+    Measures measures;
+};
+
+struct Summary {
+    std::vector<Condition> conditions;  // in report order
+    std::vector<std::string> participants;
+    // Per condition, per bar: each participant, then the pooled row.
+    std::vector<SummaryRow> rows;
+    long files = 0, trials = 0, closed = 0, withoutLength = 0;
+    std::vector<std::string> cutShort;  // "FILE:LINE" of dropped last rows
+    std::string pitchSource;            // one line: where the pixel pitch came from
+    bool hasMm = false, hasDeg = false;
+    std::optional<double> distanceCm;
+};
+
+struct UnitOptions {
+    std::optional<double> pixelPitchMm;  // overrides the sessions' own
+    std::optional<double> distanceCm;
+};
+
+// Orders names with their digit runs compared as numbers: c2 before c10.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+class Summariser {
+public:
+    explicit Summariser(UnitOptions units) : units_(units) {}
+
+    // Reads one data file (and the JSON beside it). Raises InputError; the trials
+    // read before the fault stay counted, so a caller that reports the fault should
+    // not use the summary.
+    void AddFile(const std::filesystem::path& file);
+
+    Summary Finish() const;
+
+private:
+    // The setting and the error in % follow from the error, as a condition has one
+    // test length; millimetres and degrees need their own sums, as the pitch may
+    // differ from session to session.
+    struct Cell {
+        Accumulator error, mm, deg;
+        long withoutPitch = 0;
+    };
+    struct Entry {
+        std::string participant;
+        std::size_t condition = 0;
+        std::array<Cell, 2> bars;
+        long closed = 0;
+    };
+    void ConditionKey(const Trial& trial);  // into key_
+    std::size_t ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
+                            const SessionFacts& facts, const std::string& file);
+
+    UnitOptions units_;
+    std::vector<Condition> conditions_;
+    std::unordered_map<std::string, std::size_t> conditionIndex_;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::size_t> entryIndex_;
+    std::string key_;  // reused for each row's look-up
+    long files_ = 0, trials_ = 0, closed_ = 0, withoutLength_ = 0;
+    std::vector<std::string> cutShort_;
+    std::map<double, long> jsonPitches_;  // pitch -> files
+    long filesWithoutPitch_ = 0, filesWithoutJson_ = 0;
+};
+
+}  // namespace ponzo::report

@@ -1,0 +1,233 @@
+#include "report/table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "report/csv.h"
+
+namespace ponzo::report {
+namespace {
+
+bool Wide(char32_t c) {
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+           (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+bool Combining(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200D ||
+           (c >= 0x3099 && c <= 0x309A) || (c >= 0xFE00 && c <= 0xFE0F);
+}
+
+enum class Align { Left, Right };
+
+struct Column {
+    std::string title;
+    Align align;
+};
+
+std::string Pad(const std::string& text, std::size_t width, Align align) {
+    const std::size_t w = DisplayWidth(text);
+    const std::string fill(width > w ? width - w : 0, ' ');
+    return align == Align::Left ? text + fill : fill + text;
+}
+
+std::string Interval(const Stats& s, int decimals) {
+    if (std::isnan(s.low)) return "n/a";
+    return "[" + FormatNumber(s.low, decimals, true) + ", " + FormatNumber(s.high, decimals, true) + "]";
+}
+
+std::string CsvNumber(double value) {
+    if (std::isnan(value)) return {};
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string ParticipantLabel(const Summary& s, const SummaryRow& row, std::size_t participants) {
+    (void)s;
+    return row.pooled ? "mean of " + std::to_string(participants) : row.participant;
+}
+
+std::string Count(long n, const std::string& noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
+
+}  // namespace
+
+std::size_t DisplayWidth(std::string_view text) {
+    std::size_t width = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            ++width;
+            ++i;
+            continue;
+        }
+        char32_t c = length == 1 ? b : b & (0x7F >> length);
+        bool valid = true;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = valid && (next >> 6) == 2;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            ++width;
+            ++i;
+            continue;
+        }
+        width += Combining(c) ? 0 : Wide(c) ? 2 : 1;
+        i += length;
+    }
+    return width;
+}
+
+std::string FormatNumber(double value, int decimals, bool sign) {
+    if (std::isnan(value)) return "n/a";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, sign ? "%+.*f" : "%.*f", decimals, value);
+    std::string text = buffer;
+    // Zero after rounding has no direction: -0.00 and +0.00 both read 0.00.
+    if (text.find_first_not_of("+-0.") == std::string::npos && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
+    return text;
+}
+
+std::string FormatPreamble(const Summary& s) {
+    std::string text = Count(s.files, "file") + ", " + Count(static_cast<long>(s.participants.size()), "participant") +
+                       ", " + Count(s.trials, "trial") + " summarised\n";
+    if (s.closed > 0)
+        text += Count(s.closed, "trial") + " ended by closing the window left out (cut short mid-trial)\n";
+    if (s.withoutLength > 0)
+        text += Count(s.withoutLength, "trial") + " recorded by hand without an integer length left out\n";
+    for (const std::string& where : s.cutShort)
+        text += where + ": last line cut short (the session ended mid-write), dropped\n";
+    text += s.pitchSource;
+    if (s.distanceCm) text += "; viewing distance " + FormatNumber(*s.distanceCm, 1) + " cm";
+    else if (s.hasMm) text += "; give --distance CM for degrees of visual angle";
+    text += "\nerror = setting - test length: positive when the comparison bar was set longer\n";
+    return text;
+}
+
+TableCells MakeTable(const Summary& s) {
+    std::vector<Column> columns{{"condition", Align::Left}, {"bar", Align::Left},   {"participant", Align::Left},
+                                {"n", Align::Right},        {"setting", Align::Right}, {"error px", Align::Right},
+                                {"SD", Align::Right},       {"SE", Align::Right},   {"95% CI px", Align::Right},
+                                {"error %", Align::Right},  {"95% CI %", Align::Right}};
+    if (s.hasMm) {
+        columns.push_back({"error mm", Align::Right});
+        columns.push_back({"95% CI mm", Align::Right});
+    }
+    if (s.hasDeg) {
+        columns.push_back({"error deg", Align::Right});
+        columns.push_back({"95% CI deg", Align::Right});
+    }
+    std::vector<std::vector<std::string>> cells;
+    for (const SummaryRow& row : s.rows) {
+        const Measures& m = row.measures;
+        std::vector<std::string> line{s.conditions[row.condition].label,
+                                      std::string(BarName(row.bar)),
+                                      ParticipantLabel(s, row, s.participants.size()),
+                                      std::to_string(row.pooled ? m.error.n : row.trials),
+                                      FormatNumber(m.setting.mean, 2),
+                                      FormatNumber(m.error.mean, 2, true),
+                                      FormatNumber(m.error.sd, 2),
+                                      FormatNumber(m.error.se, 2),
+                                      Interval(m.error, 2),
+                                      FormatNumber(m.percent.mean, 2, true),
+                                      Interval(m.percent, 2)};
+        if (s.hasMm) {
+            line.push_back(FormatNumber(m.mm.mean, 3, true));
+            line.push_back(Interval(m.mm, 3));
+        }
+        if (s.hasDeg) {
+            line.push_back(FormatNumber(m.deg.mean, 4, true));
+            line.push_back(Interval(m.deg, 4));
+        }
+        cells.push_back(std::move(line));
+    }
+    TableCells table;
+    for (const Column& c : columns) {
+        table.titles.push_back(c.title);
+        table.rightAligned.push_back(c.align == Align::Right);
+    }
+    table.rows = std::move(cells);
+    return table;
+}
+
+std::string FormatTable(const Summary& s) {
+    const TableCells table = MakeTable(s);
+    const auto& cells = table.rows;
+    std::vector<std::size_t> widths;
+    for (const std::string& title : table.titles) widths.push_back(DisplayWidth(title));
+    for (const auto& line : cells)
+        for (std::size_t i = 0; i < line.size(); ++i) widths[i] = std::max(widths[i], DisplayWidth(line[i]));
+    auto render = [&](const std::vector<std::string>& texts) {
+        std::string out;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (i > 0) out += "  ";
+            out += Pad(texts[i], widths[i], table.rightAligned[i] ? Align::Right : Align::Left);
+        }
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out + '\n';
+    };
+    std::string text = render(table.titles);
+    std::size_t total = 0;
+    for (const std::size_t w : widths) total += w;
+    text += std::string(total + 2 * (widths.size() - 1), '-') + '\n';
+    for (const auto& line : cells) text += render(line);
+    return text;
+}
+
+std::string SummaryCsv(const Summary& s) {
+    std::vector<std::string> extraNames;
+    for (const Condition& c : s.conditions)
+        for (const auto& [name, value] : c.extras)
+            if (std::find(extraNames.begin(), extraNames.end(), name) == extraNames.end()) extraNames.push_back(name);
+
+    std::vector<std::string> header{"level", "participant", "condition"};
+    header.insert(header.end(), extraNames.begin(), extraNames.end());
+    for (const auto p : kParameterColumns) header.emplace_back(p);
+    for (const char* h : {"bar", "trials", "closed_left_out", "n", "mean_setting", "sd_setting"}) header.emplace_back(h);
+    for (const char* unit : {"", "_percent", "_mm", "_deg"})
+        for (const char* stat : {"mean_error", "sd_error", "se_error", "ci95_low_error", "ci95_high_error"})
+            header.push_back(std::string(stat) + unit);
+
+    std::string text;
+    auto emit = [&](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0) text += ',';
+            AppendCsvField(text, fields[i]);
+        }
+        text += '\n';
+    };
+    emit(header);
+    for (const SummaryRow& row : s.rows) {
+        const Condition& c = s.conditions[row.condition];
+        std::vector<std::string> f{row.pooled ? "pooled" : "participant", row.participant, c.name};
+        for (const std::string& name : extraNames) {
+            std::string value;
+            for (const auto& [n, v] : c.extras)
+                if (n == name) value = v;
+            f.push_back(value);
+        }
+        f.insert(f.end(), c.parameters.begin(), c.parameters.end());
+        const Measures& m = row.measures;
+        f.emplace_back(BarName(row.bar));
+        f.push_back(std::to_string(row.trials));
+        f.push_back(std::to_string(row.closed));
+        f.push_back(std::to_string(m.error.n));
+        f.push_back(CsvNumber(m.setting.mean));
+        f.push_back(CsvNumber(m.setting.sd));
+        for (const Stats* st : {&m.error, &m.percent, &m.mm, &m.deg})
+            for (const double v : {st->mean, st->sd, st->se, st->low, st->high}) f.push_back(CsvNumber(v));
+        emit(f);
+    }
+    return text;
+}
+
+}  // namespace ponzo::report

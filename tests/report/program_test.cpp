@@ -1,0 +1,189 @@
+// ponzo-report run as a program: the lab's command on a folder, and bad input
+// refused with the file and line named, exit status 1, nothing written.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fixture.h"
+#include "report/plot.h"
+#include "svg_marks.h"
+
+extern char** environ;
+
+namespace ponzo::report {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class PonzoReport : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ponzo-report-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    RunResult Run(const std::vector<std::string>& args) {
+        std::vector<char*> argv{const_cast<char*>(PONZO_REPORT_PATH)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        const fs::path outPath = root_ / "stdout", errPath = root_ / "stderr";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        RunResult result;
+        pid_t pid = 0;
+        const int spawned = posix_spawn(&pid, PONZO_REPORT_PATH, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0);
+        if (spawned != 0) return result;
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        result.out = ReadFile(outPath);
+        result.err = ReadFile(errPath);
+        return result;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(PonzoReport, FolderGivesTheTableAndTheLabsFiles) {
+    const fs::path out = root_ / "report";
+    const RunResult r = Run({PONZO_REPORT_DATA "/two", "--out", out.string(), "--distance=57"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("2 files, 2 participants, 10 trials summarised"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("error deg"), std::string::npos);
+    EXPECT_NE(r.out.find("wrote " + (out / "summary.csv").string()), std::string::npos);
+
+    const std::string csv = ReadFile(out / "summary.csv");
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "level,participant,condition,note,kind,diameter,inducer_grey,background_grey,length,upper_row,"
+              "lower_row,bar,trials,closed_left_out,n,mean_setting,sd_setting,mean_error,sd_error,se_error,"
+              "ci95_low_error,ci95_high_error,mean_error_percent,sd_error_percent,se_error_percent,"
+              "ci95_low_error_percent,ci95_high_error_percent,mean_error_mm,sd_error_mm,se_error_mm,"
+              "ci95_low_error_mm,ci95_high_error_mm,mean_error_deg,sd_error_deg,se_error_deg,ci95_low_error_deg,"
+              "ci95_high_error_deg");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 13);
+    // The extra column keeps its quoting; the pooled row of A upper has n = 2 participants.
+    EXPECT_NE(csv.find("\npooled,,A,\"wide, grey\",0,100,0,255,100,170,250,upper,5,1,2,104.5,"), std::string::npos)
+        << csv;
+
+    const SvgMarks marks = ReadSvgMarks(QString::fromStdString((out / "summary.svg").string()), kUpperColour,
+                                        kLowerColour, kZeroLineColour);
+    EXPECT_EQ(marks.circles.size(), 3u);  // two conditions and the legend
+    EXPECT_EQ(marks.squares.size(), 3u);
+    EXPECT_EQ(ReadFile(out / "summary.png").substr(1, 3), "PNG");
+}
+
+struct BadFile {
+    const char* name;
+    std::string text;
+    long line;  // 0: the file as a whole
+    const char* problem;
+    std::string json = {};
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+std::string Without(std::string text, const std::string& part) {
+    for (std::size_t at; (at = text.find(part)) != std::string::npos;) text.erase(at, part.size());
+    return text;
+}
+
+const std::string kGood = kHeader + Row("q", "A", "100", 104, 98);
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
+const BadFile kBadFiles[] = {
+    {"NoDataFile", "name,length\nA,100\n", 1, "no ponzo data file"},
+    {"MissingColumn", Without(Without(kGood, ",local_time"), ",2026-12-15T14:03:22.517+09:00"), 1, "no column 'local_time'"},
+    {"Empty", "", 0, "an empty file: not a ponzo data file"},
+    {"FieldMissing", kGood + Without(Row("q", "A", "100", 104, 98), ",button"), 3, "23 fields where the header has 24"},
+    {"SettingNotInteger", kHeader + Replaced(Row("q", "A", "100", 104, 98), ",104,98,", ",10.5,98,"), 2,
+     "the upper_setting '10.5' is no integer"},
+    {"ErrorDisagrees", kGood + Replaced(Row("q", "A", "100", 104, 98), ",4,-2,", ",4,-1,"), 3,
+     "the lower_error -1 is not the setting minus the length (-2)"},
+    {"UnknownEnd", kGood + Row("q", "A", "100", 104, 98, "timeout"), 3,
+     "the ended_by 'timeout' is none of button, background, kind, closed"},
+    {"StrayQuote", kHeader + Row("q", "A\"x", "100", 104, 98), 2, "a quote inside a field"},
+    {"TableLengthNotInteger", kHeader + Row("q", "A", "1e2", 104, 98), 2, "the length '1e2' is no integer"},
+    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no JSON", "{\"format\": "},
+};
+
+class BadInput : public PonzoReport, public testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadInput, NamesFileAndLineExits1AndWritesNothing) {
+    const BadFile& bad = GetParam();
+    // A good file beside it: the report is refused all the same, not made without the bad one.
+    const fs::path data = root_ / "data";
+    fs::create_directories(data);
+    WriteText(data / "good_s1_20261215_090000.csv", kHeader + Row("good", "A", "100", 102, 99));
+    const fs::path file = data / "q_s1_20261215_100000.csv";
+    WriteText(file, bad.text);
+    if (!bad.json.empty()) WriteText(data / "q_s1_20261215_100000.json", bad.json);
+    const fs::path out = root_ / "out";
+
+    const RunResult r = Run({data.string(), "--out", out.string()});
+    EXPECT_EQ(r.status, 1);
+    const std::string place = file.string() + (bad.line > 0 ? ":" + std::to_string(bad.line) : "") + ": ";
+    EXPECT_NE(r.err.find("ponzo-report: " + place + bad.problem), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing summarised (1 file with errors)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Report, BadInput, testing::ValuesIn(kBadFiles),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_F(PonzoReport, CommandLineFaults) {
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{}, 2},
+        {{"--distance=-5", PONZO_REPORT_DATA "/two"}, 2},
+        {{"--pixel-pitch", "abc", PONZO_REPORT_DATA "/two"}, 2},
+        {{"--bogus", PONZO_REPORT_DATA "/two"}, 2},
+        {{(root_ / "missing.csv").string()}, 1},
+        {{root_.string()}, 1},  // a folder without data files
+    };
+    for (const auto& [args, status] : cases) {
+        const RunResult r = Run(args);
+        EXPECT_EQ(r.status, status) << (args.empty() ? "" : args[0]) << r.err;
+        EXPECT_NE(r.err.find("ponzo-report: "), std::string::npos);
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(PonzoReport, HelpAndVersion) {
+    const RunResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--out=DIR", "--show", "--pixel-pitch=MM", "--distance=CM"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const RunResult version = Run({"--version"});
+    EXPECT_EQ(version.out.substr(0, 13), "ponzo-report ");
+}
+
+}  // namespace
+}  // namespace ponzo::report
