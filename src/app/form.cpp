@@ -98,6 +98,7 @@ Form1::TabStops Form1::Build() {
                 auto* label = new QLabel(text, this);
                 label->setTextFormat(Qt::PlainText);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                if (Named(c, "Label32")) handles_.label32 = label;
                 w = label;
                 break;
             }
@@ -105,12 +106,15 @@ Form1::TabStops Form1::Build() {
                 auto* edit = new QLineEdit(text, this);
                 for (const auto& [field, name] : kFieldNames)
                     if (Named(c, name)) handles_.fields[field] = edit;
+                for (const ParameterInfo& info : kParameters)
+                    if (Named(c, info.field)) handles_.parameterFields[info.id] = edit;
                 w = edit;
                 break;
             }
             case ComponentKind::Button: {
                 auto* button = new PushButton(text, this);
                 if (Named(c, "Button1")) handles_.button1 = button;
+                if (Named(c, "Button4")) handles_.button4 = button;
                 for (const auto& [name, run] : kClicks)
                     if (Named(c, name)) handles_.clicks.emplace_back(button, run);
                 w = button;
@@ -177,8 +181,11 @@ Form1::TabStops Form1::Build() {
         controls_[c.name] = w;
     }
     const auto& h = handles_;
+    // Every parameter a session puts into the window has a text field, but the kind.
+    constexpr std::size_t kParameterTextFields = kFieldParameterCount - 1;
     if (h.fields.size() != std::size(kFieldNames) || !h.spinners[0] || !h.spinners[1] || !h.image1 || !h.image2 ||
-        !h.button1 || !h.bitBtn1 || !h.radioGroup1 || h.clicks.size() != std::size(kClicks))
+        !h.button1 || !h.button4 || !h.label32 || h.parameterFields.size() != kParameterTextFields ||
+        !h.bitBtn1 || !h.radioGroup1 || h.clicks.size() != std::size(kClicks))
         throw std::logic_error("the component table lacks a control the window uses");
     return tabStops;
 }
@@ -213,6 +220,11 @@ QWidget* Form1::Control(const std::string& name) const {
 SpinEdit* Form1::Spin(Spinner spinner) const { return handles_.spinners.at(static_cast<std::size_t>(spinner)); }
 
 QLineEdit* Form1::Edit(Field field) const { return handles_.fields.at(field); }
+
+QLineEdit* Form1::ParameterField(Parameter parameter) const {
+    const auto it = handles_.parameterFields.find(parameter);
+    return it == handles_.parameterFields.end() ? nullptr : it->second;
+}
 
 std::string Form1::FieldText(Field field) const { return Edit(field)->text().toStdString(); }
 

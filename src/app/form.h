@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/parameters.h"
 #include "procedure/trial_cycle.h"
 #include "stimulus/canvas.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -35,6 +37,15 @@ public:
     const Raster& Image2Raster() const { return raster2_; }
     void UpdateViews();
 
+    // The controls a session watches and sets, typed.
+    QLineEdit* Edit(Field field) const;
+    QLineEdit* ParameterField(Parameter parameter) const;  // nullptr: not a text field
+    RadioGroup* RadioGroup1() const { return handles_.radioGroup1; }
+    QPushButton* Button4() const { return handles_.button4; }
+    ImageView* Image1() const { return handles_.image1; }
+    ImageView* Image2() const { return handles_.image2; }
+    QLabel* Label32() const { return handles_.label32; }
+
     // FormControls
     std::string FieldText(Field field) const override;
     std::string SpinnerText(Spinner spinner) const override;
@@ -55,10 +66,13 @@ private:
     // names from the component table while the window is built.
     struct Handles {
         std::map<Field, QLineEdit*> fields;
+        std::map<Parameter, QLineEdit*> parameterFields;  // by the parameter table's field names
         std::array<SpinEdit*, 2> spinners{};  // by Spinner
         ImageView* image1 = nullptr;
         ImageView* image2 = nullptr;
         QPushButton* button1 = nullptr;
+        QPushButton* button4 = nullptr;
+        QLabel* label32 = nullptr;
         QPushButton* bitBtn1 = nullptr;
         RadioGroup* radioGroup1 = nullptr;
         // The buttons that run a handler when clicked, and the handler.
@@ -69,7 +83,6 @@ private:
 
     TabStops Build();
     void Wire();
-    QLineEdit* Edit(Field field) const;
 
     Raster raster1_, raster2_;
     Canvas canvas1_{raster1_}, canvas2_{raster2_};

@@ -15,6 +15,8 @@
 #include "app/components.h"
 #include "app/form.h"
 #include "app/guard.h"
+#include "app/image_view.h"
+#include "app/radio_group.h"
 #include "core/convert.h"
 #include "session/data_file.h"
 
@@ -23,19 +25,6 @@ namespace {
 
 using session::EndedBy;
 
-// The window field that holds a parameter; the kind is the radio group.
-Field FieldOf(Parameter parameter) {
-    switch (parameter) {
-        case Parameter::Diameter: return Field::Edit1;
-        case Parameter::InducerGrey: return Field::Edit5;
-        case Parameter::BackgroundGrey: return Field::Edit6;
-        case Parameter::Length: return Field::Edit2;
-        case Parameter::UpperRow: return Field::Edit7;
-        case Parameter::LowerRow: return Field::Edit8;
-        default: return Field::Edit2;
-    }
-}
-
 EndedBy EndedByCause(NextTrialCause cause) {
     switch (cause) {
         case NextTrialCause::Background: return EndedBy::Background;
@@ -43,8 +32,6 @@ EndedBy EndedByCause(NextTrialCause cause) {
         default: return EndedBy::Button;
     }
 }
-
-QButtonGroup* KindGroup(Form1& form) { return form.Control("RadioGroup1")->findChild<QButtonGroup*>(); }
 
 QString FileName(const std::string& path) {
     return QString::fromStdString(std::filesystem::path(path).filename().string());
@@ -61,12 +48,12 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::functi
         // The program's own settings (a next trial, the start values) are no steps.
         if (!beginning_ && inTrial_) ++steps_[s == Spinner::SpinEdit1 ? 0 : 1];
     };
-    connect(static_cast<QPushButton*>(form.Control("Button4")), &QPushButton::clicked, this, [this] {
+    connect(form.Button4(), &QPushButton::clicked, this, [this] {
         if (inTrial_) revealed_ = true;
     });
     form.installEventFilter(this);
-    form.Control("Image1")->installEventFilter(this);
-    form.Control("Image2")->installEventFilter(this);
+    form.Image1()->installEventFilter(this);
+    form.Image2()->installEventFilter(this);
     // The JSON belongs beside the data file: a file made again gets its JSON again.
     session.File().onRemade = [this] {
         try {
@@ -78,16 +65,12 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::functi
 
     if (session.HasTable()) {
         // The table sets the parameters: only 次の試行 ends a trial.
-        for (const ParameterInfo& info : kParameters) {
-            if (info.id == Parameter::Kind || info.id == Parameter::UpperComparison ||
-                info.id == Parameter::LowerComparison)
-                continue;
-            static_cast<QLineEdit*>(form.Control(info.field))->setReadOnly(true);
-        }
-        for (QAbstractButton* item : KindGroup(form)->buttons()) item->setEnabled(false);
+        for (const ParameterInfo& info : kParameters)
+            if (QLineEdit* field = form.ParameterField(info.id)) field->setReadOnly(true);
+        for (QAbstractButton* item : form.RadioGroup1()->Items()->buttons()) item->setEnabled(false);
     }
     // The label that says nothing is saved names the data file instead.
-    auto* label = static_cast<QLabel*>(form.Control("Label32"));
+    QLabel* label = form.Label32();
     label->setText(FileName(session.File().Path()));
     label->setToolTip(QString::fromStdString(session.File().Path()));
     label->resize(label->sizeHint().width(), label->height());
@@ -121,8 +104,8 @@ void SessionWindow::AfterNextTrial(bool completed) {
             // test length, as the counterbalancing asks.
             const std::int32_t L = ParseInteger(form_.FieldText(Field::Edit2));
             try {
-                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit1, L + plan->upperOffset);
-                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit2, L + plan->lowerOffset);
+                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit1, session::StartValue(L, plan->upperOffset));
+                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit2, session::StartValue(L, plan->lowerOffset));
             } catch (...) {
                 beginning_ = false;
                 inTrial_ = true;
@@ -148,13 +131,13 @@ void SessionWindow::PutConditionIntoFields() {
     for (const auto& [parameter, value] : condition.values) {
         if (parameter == Parameter::Kind) {
             // Set without the click that would start another next trial.
-            QButtonGroup* group = KindGroup(form_);
+            QButtonGroup* group = form_.RadioGroup1()->Items();
             QAbstractButton* item = group->button(ParseInteger(value));
             const QSignalBlocker blockGroup(group), blockItem(item);
             item->setChecked(true);
             continue;
         }
-        auto* edit = static_cast<QLineEdit*>(form_.Control(InfoOf(parameter).field));
+        QLineEdit* edit = form_.ParameterField(parameter);
         const QSignalBlocker block(edit);  // Edit6's change would start a next trial
         edit->setText(QString::fromStdString(value));
     }
@@ -163,7 +146,8 @@ void SessionWindow::PutConditionIntoFields() {
 void SessionWindow::ReadTrialParameters() {
     for (std::size_t i = 0; i < kFieldParameterCount; ++i) {
         const Parameter p = kParameters[i].id;
-        parameters_[i] = p == Parameter::Kind ? std::to_string(form_.KindIndex()) : form_.FieldText(FieldOf(p));
+        parameters_[i] =
+            p == Parameter::Kind ? std::to_string(form_.KindIndex()) : form_.ParameterField(p)->text().toStdString();
     }
 }
 
@@ -246,7 +230,7 @@ void SessionWindow::SaveBeforeClosing() {
 
 bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && (awaitingPaint_[0] || awaitingPaint_[1])) {
-        const int view = watched == form_.Control("Image1") ? 0 : watched == form_.Control("Image2") ? 1 : -1;
+        const int view = watched == form_.Image1() ? 0 : watched == form_.Image2() ? 1 : -1;
         if (view >= 0 && awaitingPaint_[view]) {
             awaitingPaint_[view] = false;
             if (!awaitingPaint_[0] && !awaitingPaint_[1]) shownAt_ = std::chrono::steady_clock::now();

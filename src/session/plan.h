@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/convert.h"
+
 namespace ponzo::session {
 
 // Seeds are 0 to 2^53 - 1, so they survive a JSON number (a double) unchanged.
@@ -57,6 +59,11 @@ struct PlannedTrial {
     int lowerOffset = 0;
     friend bool operator==(const PlannedTrial&, const PlannedTrial&) = default;
 };
+
+// A comparison bar's start value: the test length plus the planned offset, wrapping
+// past the 32-bit range as a spinner step does, so a test length near the limit
+// still gives a value the spinner can hold.
+inline std::int32_t StartValue(std::int32_t length, int offset) { return SteppedSpinnerValue(length, offset); }
 
 inline constexpr int kMaxRepetitions = 1000;
 

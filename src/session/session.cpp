@@ -174,8 +174,8 @@ Session Session::Resume(const std::string& given, std::string* note, FileCalls c
                 throw mismatch("the column '" + std::string(InfoOf(parameter).column) +
                                "' differs from the conditions table");
         const auto length = TryParseInteger(row[column("length")]);
-        if (!length || row[column("upper_start")] != std::to_string(static_cast<std::int64_t>(*length) + plan.upperOffset) ||
-            row[column("lower_start")] != std::to_string(static_cast<std::int64_t>(*length) + plan.lowerOffset))
+        if (!length || row[column("upper_start")] != std::to_string(StartValue(*length, plan.upperOffset)) ||
+            row[column("lower_start")] != std::to_string(StartValue(*length, plan.lowerOffset)))
             throw mismatch(Trial(r) + " started its bars elsewhere than planned");
     }
     if (csv.cutShort && note)
