@@ -31,47 +31,6 @@ SteppedQuotient Divide(i128 a, i64 b, i64 step) {
 
 }  // namespace
 
-void RowSpans::Append(Span s) {
-    if (n_ > 0 && s.from <= spans_[n_ - 1].to + 1) {
-        spans_[n_ - 1].to = std::max(spans_[n_ - 1].to, s.to);
-        return;
-    }
-    // The rows built here hold at most four spans (three discs less a triangle);
-    // should one ever outgrow the room, its last span takes the rest in.
-    if (n_ == kCapacity) {
-        spans_[n_ - 1].to = std::max(spans_[n_ - 1].to, s.to);
-        return;
-    }
-    spans_[n_++] = s;
-}
-
-RowSpans operator|(const RowSpans& a, const RowSpans& b) {
-    RowSpans out;
-    const Span *i = a.begin(), *j = b.begin();
-    while (i != a.end() || j != b.end()) {
-        if (j == b.end() || (i != a.end() && i->from <= j->from))
-            out.Append(*i++);
-        else
-            out.Append(*j++);
-    }
-    return out;
-}
-
-RowSpans operator-(const RowSpans& a, const RowSpans& b) {
-    RowSpans out;
-    const Span* cut = b.begin();
-    for (const Span& s : a) {
-        i64 from = s.from;
-        while (cut != b.end() && cut->to < from) ++cut;
-        for (const Span* c = cut; c != b.end() && c->from <= s.to; ++c) {
-            if (c->from > from) out.Append({from, c->from - 1});
-            from = std::max(from, c->to + 1);
-        }
-        if (from <= s.to) out.Append({from, s.to});
-    }
-    return out;
-}
-
 std::optional<EllipseShape> EllipseShape::Of(std::int32_t left, std::int32_t top, std::int32_t right,
                                              std::int32_t bottom, bool solidPen) {
     i64 l = left, t = top, r = right, b = bottom;
@@ -145,37 +104,40 @@ void EllipseShape::Walk(i64 jFrom, i64 jTo) {
 void EllipseShape::Sample(i64 jFrom, i64 jTo) {
     jFrom_ = jFrom;
     rows_.assign(static_cast<std::size_t>(jTo - jFrom + 1), Row{-1, -1});
-    const long double w = static_cast<long double>(r_ - l_), h = static_cast<long double>(b_ - t_);
+    const double w = static_cast<double>(r_ - l_), h = static_cast<double>(b_ - t_);
     const i64 half = (b_ - t_) / 2, lastInset = (r_ - l_ - 1) / 2;
+    const double toUnit = 2 / h;
     auto inset = [&](i64 j) -> i64 {
-        const long double d = (static_cast<long double>(half + j) + 0.5L - h / 2) / (h / 2);
+        const double d = (static_cast<double>(half + j) + 0.5 - h / 2) * toUnit;
         if (d >= 1) return -1;
-        const long double x = std::ceil(w / 2 - (w / 2) * std::sqrt(1 - d * d) - 0.5L);
-        return x > static_cast<long double>(lastInset) ? -1 : std::max<i64>(0, static_cast<i64>(x));
+        const double x = std::ceil(w / 2 - (w / 2) * std::sqrt(1 - d * d) - 0.5);
+        return x > static_cast<double>(lastInset) ? -1 : std::max<i64>(0, static_cast<i64>(x));
     };
-    i64 next = inset(jFrom);
-    for (i64 j = jFrom; j <= jTo; ++j) {
+    // Insets grow away from the middle row. Where the next row still leaves out
+    // no more than the raster's distance from the box's sides, the row covers the
+    // whole raster whatever its exact ends: those rows are found by bisection
+    // and their square roots spared.
+    i64 j = jFrom;
+    const i64 margin = std::min<i64>(-l_, r_ - Raster::kWidth);
+    if (margin >= 0) {
+        auto wide = [&](i64 k) {
+            const i64 x = inset(k);
+            return x >= 0 && x <= margin;
+        };
+        i64 lo = jFrom - 1, hi = jTo + 2;  // wide(lo) taken as true, wide(hi) as false
+        while (hi - lo > 1) {
+            const i64 mid = lo + (hi - lo) / 2;
+            (wide(mid) ? lo : hi) = mid;
+        }
+        for (; j < lo && j <= jTo; ++j) rows_[static_cast<std::size_t>(j - jFrom)] = Row{0, 0};
+    }
+    i64 next = inset(j);
+    for (; j <= jTo; ++j) {
         Row& row = rows_[static_cast<std::size_t>(j - jFrom)];
         row.inset = next;
         next = inset(j + 1);
         if (row.inset >= 0) row.outlineEnd = std::max(row.inset, (next < 0 ? lastInset + 1 : next) - 1);
     }
-}
-
-EllipseShape::Row EllipseShape::RowAt(i64 y) const {
-    const i64 h = b_ - t_, i = y - t_;
-    const i64 j = (i < h / 2 ? h - 1 - i : i) - h / 2;
-    const i64 k = j - jFrom_;
-    if (k < 0 || k >= static_cast<i64>(rows_.size())) return {-1, -1};
-    return rows_[static_cast<std::size_t>(k)];
-}
-
-Span EllipseShape::Covered(i64 y) const {
-    if (y < t_ || y >= b_) return {};
-    if (boxLike_) return {l_, r_ - 1};
-    const Row row = RowAt(y);
-    if (row.inset < 0) return {};
-    return {l_ + row.inset, r_ - 1 - row.inset};
 }
 
 RowSpans EllipseShape::Outline(i64 y) const {
@@ -318,7 +280,7 @@ void Canvas::Ellipse(std::int32_t left, std::int32_t top, std::int32_t right, st
     for (i64 y = std::max<i64>(shape->Top(), 0); y <= y1; ++y) {
         if (BrushFills()) FillClipped(y, shape->Covered(y), brush);
         if (PenPaints())
-            for (const Span& s : shape->Outline(y)) FillClipped(y, s, pen);
+            for (const Span s : shape->Outline(y)) FillClipped(y, s, pen);
     }
 }
 

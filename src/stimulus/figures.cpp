@@ -36,7 +36,12 @@ std::optional<EllipseShape> Disc(Point c, std::int32_t d, std::int32_t r) {
     return EllipseShape::Of(clamp32(left), clamp32(top), clamp32(left + d), clamp32(top + d), false);
 }
 
-RowSpans DiscRow(const std::optional<EllipseShape>& disc, int y) { return disc ? RowSpans(disc->Covered(y)) : RowSpans(); }
+// The disc's columns on row y, clipped to the raster.
+RowSpans DiscRow(const std::optional<EllipseShape>& disc, int y) {
+    if (!disc || y < disc->Top() || y >= disc->Bottom()) return {};
+    const Span s = disc->Covered(y);
+    return Span{std::max<i64>(s.from, 0), std::min<i64>(s.to, Raster::kLastColumn)};
+}
 
 // The triangle's fill never changes: its rows, worked out once with the polygon
 // call's own rows.
@@ -47,7 +52,7 @@ const Rows& TriangleRows() {
         for (auto& row : out) {
             const std::span<const i64> starts = polygon.Next();
             for (std::size_t k = 0; k + 1 < starts.size(); k += 2)
-                row = row | RowSpans(Span{starts[k], starts[k + 1] - 1});
+                row = row | RowSpans(Span{std::max<i64>(starts[k], 0), std::min<i64>(starts[k + 1] - 1, Raster::kLastColumn)});
         }
         return out;
     }();
@@ -60,26 +65,32 @@ const Rows& TriangleRows() {
 // on top, so few pixels are written twice whatever the diameter.
 void PaintRows(Raster& raster, const Rows& inducerRows, Rgb background, Rgb inducer) {
     constexpr i64 kCallCost = 256;
-    auto inducerFirst = [&](int y) {
-        const RowSpans& row = inducerRows[static_cast<std::size_t>(y)];
+    auto inducerFirst = [&](const RowSpans& row) {
         if (row.Empty()) return false;
         i64 covered = 0;
-        for (const Span& s : row) covered += s.to - s.from + 1;
-        const i64 gaps = row.Size() - 1 + (row.begin()->from > 0) + ((row.end() - 1)->to < Raster::kLastColumn);
+        for (const Span s : row) covered += s.to - s.from + 1;
+        const i64 gaps = row.Size() - 1 + (row.Front().from > 0) + (row.Back().to < Raster::kLastColumn);
         return gaps * kCallCost + (Raster::kWidth - covered) < row.Size() * kCallCost + covered;
     };
-    std::array<bool, Raster::kHeight> first{};
-    for (int y = 0; y < Raster::kHeight; ++y) first[static_cast<std::size_t>(y)] = inducerFirst(y);
+    std::array<bool, Raster::kHeight> first;
+    for (int y = 0; y < Raster::kHeight; ++y) first[static_cast<std::size_t>(y)] = inducerFirst(inducerRows[static_cast<std::size_t>(y)]);
     for (int from = 0; from < Raster::kHeight;) {
-        int to = from;
-        while (to + 1 < Raster::kHeight && first[static_cast<std::size_t>(to + 1)] == first[static_cast<std::size_t>(from)]) ++to;
         const bool inducerUnder = first[static_cast<std::size_t>(from)];
+        int to = from;
+        while (to + 1 < Raster::kHeight && first[static_cast<std::size_t>(to + 1)] == inducerUnder) ++to;
         raster.FillRows(from, to, inducerUnder ? inducer : background);
         for (int y = from; y <= to; ++y) {
             const RowSpans& row = inducerRows[static_cast<std::size_t>(y)];
-            const RowSpans over = inducerUnder ? RowSpans(Span{0, Raster::kLastColumn}) - row : row;
-            for (const Span& s : over)
-                raster.FillSpan(y, static_cast<int>(s.from), static_cast<int>(s.to), inducerUnder ? background : inducer);
+            if (!inducerUnder) {
+                for (const Span s : row) raster.FillSpan(y, static_cast<int>(s.from), static_cast<int>(s.to), inducer);
+                continue;
+            }
+            i64 x = 0;  // the background between the inducer's spans
+            for (const Span s : row) {
+                if (s.from > x) raster.FillSpan(y, static_cast<int>(x), static_cast<int>(s.from - 1), background);
+                x = s.to + 1;
+            }
+            if (x <= Raster::kLastColumn) raster.FillSpan(y, static_cast<int>(x), Raster::kLastColumn, background);
         }
         from = to + 1;
     }
@@ -93,8 +104,13 @@ void PaintNotchedDiscs(Raster& raster, std::int32_t D, std::int32_t r, Rgb backg
     const std::optional<EllipseShape> apex = Disc(kApex, D, r), left = Disc(kLeftBase, D, r),
                                       right = Disc(kRightBase, D, r);
     const Rows& triangle = TriangleRows();
-    Rows inducerRows;
-    for (int y = 0; y < Raster::kHeight; ++y) {
+    Rows inducerRows;  // empty rows
+    // Only the rows some disc reaches hold any inducer.
+    i64 top = Raster::kHeight, bottom = 0;
+    for (const auto& disc : {apex, left, right})
+        if (disc) top = std::min(top, disc->Top()), bottom = std::max(bottom, disc->Bottom());
+    const int y0 = static_cast<int>(std::max<i64>(top, 0)), y1 = static_cast<int>(std::min<i64>(bottom, Raster::kHeight));
+    for (int y = y0; y < y1; ++y) {
         const RowSpans discs = DiscRow(apex, y) | DiscRow(left, y) | DiscRow(right, y);
         inducerRows[static_cast<std::size_t>(y)] = discs - triangle[static_cast<std::size_t>(y)];
     }

@@ -21,22 +21,57 @@ struct Span {
 
 // The pixels of one row as a few disjoint spans, ascending and never touching.
 // Union and difference keep that form; a row of the figures never holds more
-// than a handful of spans, so they live in place.
+// than four spans (three discs less a triangle), so they live in place, and the
+// room past the last span is left unwritten: rows are built by the hundred.
 class RowSpans {
 public:
-    static constexpr int kCapacity = 8;
+    static constexpr int kCapacity = 4;
 
     RowSpans() = default;
     RowSpans(Span s) {  // NOLINT: a single span is a row of spans
-        if (!s.Empty()) spans_[n_++] = s;
+        if (!s.Empty()) Append(s);
+    }
+    // Copies the spans held one by one: a copy of the whole, in wide moves, of
+    // ends just written one by one would wait for those writes to land.
+    RowSpans(const RowSpans& other) : n_(other.n_) {
+        for (int i = 0; i < n_; ++i) {
+            from_[i] = other.from_[i];
+            to_[i] = other.to_[i];
+        }
+    }
+    RowSpans& operator=(const RowSpans& other) {
+        n_ = other.n_;
+        for (int i = 0; i < n_; ++i) {
+            from_[i] = other.from_[i];
+            to_[i] = other.to_[i];
+        }
+        return *this;
     }
 
     bool Empty() const { return n_ == 0; }
     int Size() const { return n_; }
-    const Span* begin() const { return spans_.data(); }
-    const Span* end() const { return spans_.data() + n_; }
+    Span operator[](int i) const { return {from_[i], to_[i]}; }
+    Span Front() const { return (*this)[0]; }
+    Span Back() const { return (*this)[n_ - 1]; }
+
+    struct Iterator {
+        const RowSpans* row;
+        int i;
+        Span operator*() const { return (*row)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return i != other.i; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, n_}; }
+
     friend bool operator==(const RowSpans& a, const RowSpans& b) {
-        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+        if (a.n_ != b.n_) return false;
+        for (int i = 0; i < a.n_; ++i)
+            if (!(a[i] == b[i])) return false;
+        return true;
     }
 
     // Both walk the two ascending lists once, as region code does with bands.
@@ -46,9 +81,70 @@ public:
 private:
     void Append(Span s);  // s starts right of every span held, or touches the last
 
-    std::array<Span, kCapacity> spans_{};
+    // Ends in two arrays rather than as pairs, which compilers copy in pieces
+    // that stall the reads after them.
+    std::int64_t from_[kCapacity];
+    std::int64_t to_[kCapacity];
     int n_ = 0;
 };
+
+// Inline: the figures combine rows by the hundred at every painting.
+inline void RowSpans::Append(Span s) {
+    if (n_ > 0 && s.from <= to_[n_ - 1] + 1) {
+        to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
+        return;
+    }
+    // Should a row ever outgrow the room, its last span takes the rest in.
+    if (n_ == kCapacity) {
+        to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
+        return;
+    }
+    from_[n_] = s.from;
+    to_[n_++] = s.to;
+}
+
+inline RowSpans operator|(const RowSpans& a, const RowSpans& b) {
+    if (b.Empty()) return a;
+    if (a.Empty()) return b;
+    RowSpans out;
+    if (a.n_ == 1 && b.n_ == 1) {  // the common case, two discs on a row
+        const bool aFirst = a.from_[0] <= b.from_[0];
+        out.Append(aFirst ? a[0] : b[0]);
+        out.Append(aFirst ? b[0] : a[0]);
+        return out;
+    }
+    int i = 0, j = 0;
+    while (i < a.n_ || j < b.n_) {
+        if (j == b.n_ || (i < a.n_ && a.from_[i] <= b.from_[j]))
+            out.Append(a[i++]);
+        else
+            out.Append(b[j++]);
+    }
+    return out;
+}
+
+inline RowSpans operator-(const RowSpans& a, const RowSpans& b) {
+    if (b.Empty() || a.Empty()) return a;
+    RowSpans out;
+    if (a.n_ == 1 && b.n_ == 1) {  // the common case, one span less the triangle's
+        if (b.to_[0] < a.from_[0] || b.from_[0] > a.to_[0]) return a;
+        if (a.from_[0] < b.from_[0]) out.Append({a.from_[0], b.from_[0] - 1});
+        if (a.to_[0] > b.to_[0]) out.Append({b.to_[0] + 1, a.to_[0]});
+        return out;
+    }
+    int cut = 0;
+    for (int i = 0; i < a.n_; ++i) {
+        std::int64_t from = a.from_[i];
+        const std::int64_t to = a.to_[i];
+        while (cut < b.n_ && b.to_[cut] < from) ++cut;
+        for (int c = cut; c < b.n_ && b.from_[c] <= to; ++c) {
+            if (b.from_[c] > from) out.Append({from, b.from_[c] - 1});
+            from = std::max(from, b.to_[c] + 1);
+        }
+        if (from <= to) out.Append({from, to});
+    }
+    return out;
+}
 
 // An ellipse as GDI's Ellipse call draws it in a box of w x h pixels.
 //
@@ -82,7 +178,13 @@ public:
     std::int64_t Top() const { return t_; }
     std::int64_t Bottom() const { return b_; }  // the first row below
     // Every pixel the call paints on raster row y (pen and brush), unclipped.
-    Span Covered(std::int64_t y) const;
+    Span Covered(std::int64_t y) const {
+        if (y < t_ || y >= b_) return {};
+        if (boxLike_) return {l_, r_ - 1};
+        const Row row = RowAt(y);
+        if (row.inset < 0) return {};
+        return {l_ + row.inset, r_ - 1 - row.inset};
+    }
     // The pen's pixels on raster row y: at most two spans.
     RowSpans Outline(std::int64_t y) const;
 
@@ -94,7 +196,12 @@ private:
     EllipseShape(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, bool solidPen);
     void Walk(std::int64_t jFrom, std::int64_t jTo);
     void Sample(std::int64_t jFrom, std::int64_t jTo);
-    Row RowAt(std::int64_t y) const;
+    Row RowAt(std::int64_t y) const {
+        const std::int64_t h = b_ - t_, i = y - t_;
+        const std::int64_t k = (i < h / 2 ? h - 1 - i : i) - h / 2 - jFrom_;
+        if (k < 0 || k >= static_cast<std::int64_t>(rows_.size())) return {-1, -1};
+        return rows_[static_cast<std::size_t>(k)];
+    }
 
     std::int64_t l_, t_, r_, b_;
     bool solidPen_;
