@@ -107,8 +107,8 @@ void PaintNotchedDiscs(Raster& raster, std::int32_t D, std::int32_t r, Rgb backg
     Rows inducerRows;  // empty rows
     // Only the rows some disc reaches hold any inducer.
     i64 top = Raster::kHeight, bottom = 0;
-    for (const auto& disc : {apex, left, right})
-        if (disc) top = std::min(top, disc->Top()), bottom = std::max(bottom, disc->Bottom());
+    for (const std::optional<EllipseShape>* disc : {&apex, &left, &right})
+        if (*disc) top = std::min(top, (*disc)->Top()), bottom = std::max(bottom, (*disc)->Bottom());
     const int y0 = static_cast<int>(std::max<i64>(top, 0)), y1 = static_cast<int>(std::min<i64>(bottom, Raster::kHeight));
     for (int y = y0; y < y1; ++y) {
         const RowSpans discs = DiscRow(apex, y) | DiscRow(left, y) | DiscRow(right, y);
