@@ -39,7 +39,9 @@ void TestStimulus(benchmark::State& state, const char* diameter, int kind) {
 }
 BENCHMARK_CAPTURE(TestStimulus, startup_discs, "100", kKindSubjectiveContour)->Name("test/startup_discs")->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(TestStimulus, startup_outline, "100", kKindSolidLine)->Name("test/startup_outline")->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(TestStimulus, d3, "3", kKindSubjectiveContour)->Name("test/D3")->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(TestStimulus, d1000, "1000", kKindSubjectiveContour)->Name("test/D1000")->MeasureProcessCPUTime();
+BENCHMARK_CAPTURE(TestStimulus, d100000, "100000", kKindSubjectiveContour)->Name("test/D100000")->MeasureProcessCPUTime();
 BENCHMARK_CAPTURE(TestStimulus, dmax, "2147483647", kKindSubjectiveContour)->Name("test/Dmax")->MeasureProcessCPUTime();
 
 void Comparison(benchmark::State& state, const char* length) {

@@ -17,6 +17,8 @@ class Raster {
 public:
     static constexpr int kWidth = 400;
     static constexpr int kHeight = 400;
+    static constexpr int kLastColumn = kWidth - 1;
+    static constexpr int kLastRow = kHeight - 1;
     static constexpr std::size_t kRowBytes = kWidth * 3;
     static constexpr std::size_t kBytes = kRowBytes * kHeight;
 
@@ -59,6 +61,8 @@ private:
 
     std::array<std::uint8_t, kBytes> bits_;
 };
+
+struct Span;
 
 enum class PenStyle { psSolid, psClear };
 enum class BrushStyle { bsSolid, bsClear };
@@ -110,6 +114,8 @@ private:
     void Line(Point from, Point to, Rgb color);  // excludes the end pixel
     void FillBox(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, Rgb color);
     void FillColumn(std::int64_t x, std::int64_t top, std::int64_t bottom, Rgb color);
+    // Columns of s on row y (inside the raster), those outside the raster left out.
+    void FillClipped(std::int64_t y, Span s, Rgb color);
     void FillRectangleInside(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, Rgb color);
 
     Raster& raster_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -22,227 +22,99 @@ constexpr Point kLeftBase{100, 300};
 constexpr Point kRightBase{300, 300};
 constexpr std::array<Point, 3> kTriangle{kApex, kLeftBase, kRightBase};
 
-constexpr i64 kLastColumn = Raster::kWidth - 1;
+using Rows = std::array<RowSpans, Raster::kHeight>;
 
-// A disc of diameter d centred on c, by the same centring rule as the bars.
-std::optional<EllipseRows> Disc(Point c, std::int32_t d, std::int32_t r) {
+// The disc of diameter d centred on c, by the same centring rule as the bars, as
+// the ellipse call draws it with a clear pen.
+std::optional<EllipseShape> Disc(Point c, std::int32_t d, std::int32_t r) {
     // In 64 bits: with extreme diameters the box lies far outside the raster and
     // its corners need not fit 32 bits; the ellipse is clipped anyway.
     const std::int64_t left = std::int64_t{c.x} - r, top = std::int64_t{c.y} - r;
     auto clamp32 = [](std::int64_t v) {
-        return static_cast<std::int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     };
-    return EllipseRows::Of(clamp32(left), clamp32(top), clamp32(left + d), clamp32(top + d));
+    return EllipseShape::Of(clamp32(left), clamp32(top), clamp32(left + d), clamp32(top + d), false);
 }
 
-// Columns [from, to] of one row; plain values, so arrays of them cost nothing to set up.
-struct Columns {
-    i64 from, to;
-};
-
-// The triangle never changes: the columns its fill covers on each row, worked out
-// once with the polygon call's own rows. Three edges cross a row at most three
-// times, so a row has at most one inside span.
-class TriangleColumns {
-public:
-    TriangleColumns() {
-        const auto [top, bottom] = std::minmax({kApex.y, kLeftBase.y, kRightBase.y});
-        const i64 first = std::max<i64>(top, 0), last = std::min<i64>(bottom - 1, Raster::kHeight - 1);
-        PolygonRows rows(kTriangle, first);
-        for (auto& c : columns_) c = {1, 0};
-        for (i64 y = first; y <= last; ++y) {
-            const std::span<const i64> starts = rows.Next();
-            if (starts.size() >= 2)
-                columns_[y] = {std::max<i64>(starts[0], 0), std::min<i64>(starts[1] - 1, kLastColumn)};
-        }
-    }
-    Columns At(int y) const { return columns_[y]; }  // from > to: none
-
-private:
-    std::array<Columns, Raster::kHeight> columns_;
-};
-
-const TriangleColumns& Triangle() {
-    static const TriangleColumns triangle;
-    return triangle;
+// The disc's columns on row y, clipped to the raster.
+RowSpans DiscRow(const std::optional<EllipseShape>& disc, int y) {
+    if (!disc || y < disc->Top() || y >= disc->Bottom()) return {};
+    const Span s = disc->Covered(y);
+    return Span{std::max<i64>(s.from, 0), std::min<i64>(s.to, Raster::kLastColumn)};
 }
 
-// Half widths of rows of discs of one size, by |2y + 1 - top - bottom|: the three
-// discs share them, and so do a row and its mirror image below a disc's middle.
-class HalfWidths {
-public:
-    explicit HalfWidths(const std::optional<EllipseRows>& shape) : shape_(shape) { known_.fill(false); }
-    double Of(const EllipseRows& disc, i64 y) {
-        const i64 k = std::abs(2 * y + 1 - disc.Top() - disc.Bottom());
-        if (!shape_ || !disc.SameSize(*shape_) || k >= kSize) return disc.HalfWidth(y);
-        if (!known_[k]) {
-            known_[k] = true;
-            values_[k] = disc.HalfWidth(y);
+// The triangle's fill never changes: its rows, worked out once with the polygon
+// call's own rows.
+const Rows& TriangleRows() {
+    static const Rows rows = [] {
+        Rows out{};
+        PolygonRows polygon(kTriangle, 0);
+        for (auto& row : out) {
+            const std::span<const i64> starts = polygon.Next();
+            for (std::size_t k = 0; k + 1 < starts.size(); k += 2)
+                row = row | RowSpans(Span{std::max<i64>(starts[k], 0), std::min<i64>(starts[k + 1] - 1, Raster::kLastColumn)});
         }
-        return values_[k];
-    }
+        return out;
+    }();
+    return rows;
+}
 
-private:
-    static constexpr i64 kSize = 1024;
-    const std::optional<EllipseRows>& shape_;
-    std::array<bool, kSize> known_;
-    std::array<double, kSize> values_;
-};
-
-// The columns of one disc on the raster's rows: all of them on the rows where it
-// covers the raster's width, else worked out once for a row and its mirror image
-// below the middle, which has the same columns.
-class DiscColumns {
-public:
-    void Reset(const std::optional<EllipseRows>& disc, HalfWidths& halfWidths) {
-        first_ = 1;
-        last_ = 0;
-        if (!disc) return;
-        first_ = std::max<i64>(disc->Top(), 0);
-        last_ = std::min<i64>(disc->Bottom() - 1, Raster::kHeight - 1);
-        wideFrom_ = disc->WideFrom();
-        wideTo_ = disc->WideTo();
-        const i64 mirrorSum = disc->Top() + disc->Bottom() - 1;  // y + its mirror row
-        for (i64 y = first_; y <= last_; ++y) {
-            if (y == wideFrom_) y = wideTo_ + 1;
-            if (y > last_) break;
-            const i64 mirror = mirrorSum - y;
-            if (mirror >= first_ && mirror < y && (mirror < wideFrom_ || mirror > wideTo_)) {
-                columns_[y] = columns_[mirror];
-            } else {
-                const Span s = disc->AtHalfWidth(y, halfWidths.Of(*disc, y));
-                columns_[y] = {std::max<i64>(s.from, 0), std::min<i64>(s.to, kLastColumn)};
-            }
-        }
-    }
-    bool Has(int y) const { return y >= first_ && y <= last_; }
-    Columns At(int y) const {  // from > to: none
-        if (y >= wideFrom_ && y <= wideTo_) return {0, kLastColumn};
-        return columns_[y];
-    }
-
-private:
-    i64 first_ = 1, last_ = 0, wideFrom_ = 1, wideTo_ = 0;
-    std::array<Columns, Raster::kHeight> columns_;
-};
-
-// The inducer's columns on each row: the discs' columns, merged, less the
-// triangle's. Three discs and a cut splitting one of them make at most four spans.
-class InducerRows {
-public:
-    static constexpr int kMaxSpans = 4;
-
-    void Set(int y, const std::array<DiscColumns, 3>& discs, Columns cut) {
-        // The discs' columns, ascending, merged where they touch. Ends are kept in
-        // two arrays rather than as pairs, which the compiler copies in ways that stall.
-        i64 from[3], to[3];
-        int n = 0;
-        for (const DiscColumns& disc : discs) {
-            if (!disc.Has(y)) continue;
-            const Columns c = disc.At(y);
-            if (c.from == 0 && c.to == kLastColumn) {  // covers the others
-                from[0] = 0;
-                to[0] = kLastColumn;
-                n = 1;
-                break;
-            }
-            if (c.from > c.to) continue;
-            int i = n++;
-            for (; i > 0 && from[i - 1] > c.from; --i) {
-                from[i] = from[i - 1];
-                to[i] = to[i - 1];
-            }
-            from[i] = c.from;
-            to[i] = c.to;
-        }
-        int merged = 0;
-        for (int i = 0; i < n; ++i) {
-            if (merged > 0 && from[i] <= to[merged - 1] + 1) {
-                to[merged - 1] = std::max(to[merged - 1], to[i]);
-            } else {
-                from[merged] = from[i];
-                to[merged] = to[i];
-                ++merged;
-            }
-        }
-
-        // Less the triangle's columns, which may split one span in two.
-        std::int16_t* outFrom = from_[y];
-        std::int16_t* outTo = to_[y];
-        int k = 0, covered = 0;
-        auto keep = [&](i64 a, i64 b) {
-            outFrom[k] = static_cast<std::int16_t>(a);
-            outTo[k++] = static_cast<std::int16_t>(b);
-            covered += static_cast<int>(b - a + 1);
-        };
-        const bool cuts = cut.from <= cut.to;
-        for (int i = 0; i < merged; ++i) {
-            if (!cuts || to[i] < cut.from || from[i] > cut.to) {
-                keep(from[i], to[i]);
+// Paints every row: the inducer on its spans, the background elsewhere. A run of
+// rows is filled at once in the colour that leaves less to paint over it (a call
+// to fill costs about what a few hundred pixels do), then the other colour goes
+// on top, so few pixels are written twice whatever the diameter.
+void PaintRows(Raster& raster, const Rows& inducerRows, Rgb background, Rgb inducer) {
+    constexpr i64 kCallCost = 256;
+    auto inducerFirst = [&](const RowSpans& row) {
+        if (row.Empty()) return false;
+        i64 covered = 0;
+        for (const Span s : row) covered += s.to - s.from + 1;
+        const i64 gaps = row.Size() - 1 + (row.Front().from > 0) + (row.Back().to < Raster::kLastColumn);
+        return gaps * kCallCost + (Raster::kWidth - covered) < row.Size() * kCallCost + covered;
+    };
+    std::array<bool, Raster::kHeight> first;
+    for (int y = 0; y < Raster::kHeight; ++y) first[static_cast<std::size_t>(y)] = inducerFirst(inducerRows[static_cast<std::size_t>(y)]);
+    for (int from = 0; from < Raster::kHeight;) {
+        const bool inducerUnder = first[static_cast<std::size_t>(from)];
+        int to = from;
+        while (to + 1 < Raster::kHeight && first[static_cast<std::size_t>(to + 1)] == inducerUnder) ++to;
+        raster.FillRows(from, to, inducerUnder ? inducer : background);
+        for (int y = from; y <= to; ++y) {
+            const RowSpans& row = inducerRows[static_cast<std::size_t>(y)];
+            if (!inducerUnder) {
+                for (const Span s : row) raster.FillSpan(y, static_cast<int>(s.from), static_cast<int>(s.to), inducer);
                 continue;
             }
-            if (from[i] < cut.from) keep(from[i], cut.from - 1);
-            if (to[i] > cut.to) keep(cut.to + 1, to[i]);
+            i64 x = 0;  // the background between the inducer's spans
+            for (const Span s : row) {
+                if (s.from > x) raster.FillSpan(y, static_cast<int>(x), static_cast<int>(s.from - 1), background);
+                x = s.to + 1;
+            }
+            if (x <= Raster::kLastColumn) raster.FillSpan(y, static_cast<int>(x), Raster::kLastColumn, background);
         }
-        count_[y] = static_cast<std::int8_t>(k);
-        if (k == 0) {
-            inducerFirst_[y] = false;
-            return;
-        }
-        // Fill the row first in the colour that leaves less to paint over it: a
-        // call to fill costs about what a few hundred pixels do.
-        constexpr int kCallCost = 256;
-        const int gaps = k - 1 + (outFrom[0] > 0) + (outTo[k - 1] < kLastColumn);
-        inducerFirst_[y] = gaps * kCallCost + (Raster::kWidth - covered) < k * kCallCost + covered;
+        from = to + 1;
     }
-    bool InducerFirst(int y) const { return inducerFirst_[y]; }
+}
 
-    // Paints over the filled row: the inducer's spans, or the background between them.
-    void PaintOver(Raster& raster, int y, Rgb background, Rgb inducer) const {
-        const std::int16_t* from = from_[y];
-        const std::int16_t* to = to_[y];
-        const int n = count_[y];
-        if (!inducerFirst_[y]) {
-            for (int i = 0; i < n; ++i) raster.FillSpan(y, from[i], to[i], inducer);
-            return;
-        }
-        int x = 0;
-        for (int i = 0; i < n; ++i) {
-            if (from[i] > x) raster.FillSpan(y, x, from[i] - 1, background);
-            x = to[i] + 1;
-        }
-        if (x <= kLastColumn) raster.FillSpan(y, x, static_cast<int>(kLastColumn), background);
-    }
-
-private:
-    std::int16_t from_[Raster::kHeight][kMaxSpans], to_[Raster::kHeight][kMaxSpans];
-    std::int8_t count_[Raster::kHeight];
-    bool inducerFirst_[Raster::kHeight];
-};
-
-// The notched discs: the background, three discs in the inducer's colour and the
-// background-coloured triangle over them, as painting these figures one over the
-// other leaves them. Each run of rows is filled at once in one colour, then the
-// other painted where it belongs, so few pixels are written twice whatever the
-// diameter.
+// The notched discs: the background, the three discs in the inducer's colour and
+// the background-coloured triangle over them. Painted one over the other, these
+// leave on every row the inducer on (apex | left | right) - triangle and the
+// background elsewhere; that is what is painted.
 void PaintNotchedDiscs(Raster& raster, std::int32_t D, std::int32_t r, Rgb background, Rgb inducer) {
-    const std::array<std::optional<EllipseRows>, 3> shapes{Disc(kApex, D, r), Disc(kLeftBase, D, r),
-                                                           Disc(kRightBase, D, r)};
-    HalfWidths halfWidths(shapes[0]);
-    std::array<DiscColumns, 3> discs;  // filled in place: each holds a column table
-    for (std::size_t i = 0; i < discs.size(); ++i) discs[i].Reset(shapes[i], halfWidths);
-    const TriangleColumns& triangle = Triangle();
-    InducerRows rows;
-    for (int y = 0; y < Raster::kHeight; ++y) rows.Set(y, discs, triangle.At(y));
-
-    for (int first = 0; first < Raster::kHeight;) {
-        const bool inducerFirst = rows.InducerFirst(first);
-        int end = first + 1;
-        while (end < Raster::kHeight && rows.InducerFirst(end) == inducerFirst) ++end;
-        raster.FillRows(first, end - 1, inducerFirst ? inducer : background);
-        for (int y = first; y < end; ++y) rows.PaintOver(raster, y, background, inducer);
-        first = end;
+    const std::optional<EllipseShape> apex = Disc(kApex, D, r), left = Disc(kLeftBase, D, r),
+                                      right = Disc(kRightBase, D, r);
+    const Rows& triangle = TriangleRows();
+    Rows inducerRows;  // empty rows
+    // Only the rows some disc reaches hold any inducer.
+    i64 top = Raster::kHeight, bottom = 0;
+    for (const std::optional<EllipseShape>* disc : {&apex, &left, &right})
+        if (*disc) top = std::min(top, (*disc)->Top()), bottom = std::max(bottom, (*disc)->Bottom());
+    const int y0 = static_cast<int>(std::max<i64>(top, 0)), y1 = static_cast<int>(std::min<i64>(bottom, Raster::kHeight));
+    for (int y = y0; y < y1; ++y) {
+        const RowSpans discs = DiscRow(apex, y) | DiscRow(left, y) | DiscRow(right, y);
+        inducerRows[static_cast<std::size_t>(y)] = discs - triangle[static_cast<std::size_t>(y)];
     }
+    PaintRows(raster, inducerRows, background, inducer);
 }
 
 }  // namespace

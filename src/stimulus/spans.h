@@ -1,7 +1,9 @@
 #pragma once
-// The pixels of a filled ellipse or polygon, row by row. Shared by the canvas's
-// drawing calls and by the test stimulus, which paints its figures row by row, so
-// that both cover exactly the same pixels.
+// The pixels of the drawing calls, row by row, as GDI covers them. The canvas
+// paints these rows, and the test stimulus composes its figure from the very same
+// rows, so both cover exactly the same pixels.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -14,41 +16,200 @@ namespace ponzo {
 struct Span {
     std::int64_t from = 0, to = -1;  // columns, both included
     bool Empty() const { return from > to; }
+    friend bool operator==(const Span&, const Span&) = default;
 };
 
-// A pixel belongs to the ellipse when its centre lies inside the ellipse inscribed
-// in the box, the ends of each row being those long double arithmetic gives.
-class EllipseRows {
+// The pixels of one row as a few disjoint spans, ascending and never touching.
+// Union and difference keep that form; a row of the figures never holds more
+// than four spans (three discs less a triangle), so they live in place, and the
+// room past the last span is left unwritten: rows are built by the hundred.
+class RowSpans {
 public:
-    // The box as the drawing call takes it; nothing when it has no area.
-    static std::optional<EllipseRows> Of(std::int32_t left, std::int32_t top, std::int32_t right,
-                                         std::int32_t bottom);
+    static constexpr int kCapacity = 4;
+
+    RowSpans() = default;
+    RowSpans(Span s) {  // NOLINT: a single span is a row of spans
+        if (!s.Empty()) Append(s);
+    }
+    // Copies the spans held one by one: a copy of the whole, in wide moves, of
+    // ends just written one by one would wait for those writes to land.
+    RowSpans(const RowSpans& other) : n_(other.n_) {
+        for (int i = 0; i < n_; ++i) {
+            from_[i] = other.from_[i];
+            to_[i] = other.to_[i];
+        }
+    }
+    RowSpans& operator=(const RowSpans& other) {
+        n_ = other.n_;
+        for (int i = 0; i < n_; ++i) {
+            from_[i] = other.from_[i];
+            to_[i] = other.to_[i];
+        }
+        return *this;
+    }
+
+    bool Empty() const { return n_ == 0; }
+    int Size() const { return n_; }
+    Span operator[](int i) const { return {from_[i], to_[i]}; }
+    Span Front() const { return (*this)[0]; }
+    Span Back() const { return (*this)[n_ - 1]; }
+
+    struct Iterator {
+        const RowSpans* row;
+        int i;
+        Span operator*() const { return (*row)[i]; }
+        Iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return i != other.i; }
+    };
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, n_}; }
+
+    friend bool operator==(const RowSpans& a, const RowSpans& b) {
+        if (a.n_ != b.n_) return false;
+        for (int i = 0; i < a.n_; ++i)
+            if (!(a[i] == b[i])) return false;
+        return true;
+    }
+
+    // Both walk the two ascending lists once, as region code does with bands.
+    friend RowSpans operator|(const RowSpans& a, const RowSpans& b);  // union
+    friend RowSpans operator-(const RowSpans& a, const RowSpans& b);  // difference
+
+private:
+    void Append(Span s);  // s starts right of every span held, or touches the last
+
+    // Ends in two arrays rather than as pairs, which compilers copy in pieces
+    // that stall the reads after them.
+    std::int64_t from_[kCapacity];
+    std::int64_t to_[kCapacity];
+    int n_ = 0;
+};
+
+// Inline: the figures combine rows by the hundred at every painting.
+inline void RowSpans::Append(Span s) {
+    if (n_ > 0 && s.from <= to_[n_ - 1] + 1) {
+        to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
+        return;
+    }
+    // Should a row ever outgrow the room, its last span takes the rest in.
+    if (n_ == kCapacity) {
+        to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
+        return;
+    }
+    from_[n_] = s.from;
+    to_[n_++] = s.to;
+}
+
+inline RowSpans operator|(const RowSpans& a, const RowSpans& b) {
+    if (b.Empty()) return a;
+    if (a.Empty()) return b;
+    RowSpans out;
+    if (a.n_ == 1 && b.n_ == 1) {  // the common case, two discs on a row
+        const bool aFirst = a.from_[0] <= b.from_[0];
+        out.Append(aFirst ? a[0] : b[0]);
+        out.Append(aFirst ? b[0] : a[0]);
+        return out;
+    }
+    int i = 0, j = 0;
+    while (i < a.n_ || j < b.n_) {
+        if (j == b.n_ || (i < a.n_ && a.from_[i] <= b.from_[j]))
+            out.Append(a[i++]);
+        else
+            out.Append(b[j++]);
+    }
+    return out;
+}
+
+inline RowSpans operator-(const RowSpans& a, const RowSpans& b) {
+    if (b.Empty() || a.Empty()) return a;
+    RowSpans out;
+    if (a.n_ == 1 && b.n_ == 1) {  // the common case, one span less the triangle's
+        if (b.to_[0] < a.from_[0] || b.from_[0] > a.to_[0]) return a;
+        if (a.from_[0] < b.from_[0]) out.Append({a.from_[0], b.from_[0] - 1});
+        if (a.to_[0] > b.to_[0]) out.Append({b.to_[0] + 1, a.to_[0]});
+        return out;
+    }
+    int cut = 0;
+    for (int i = 0; i < a.n_; ++i) {
+        std::int64_t from = a.from_[i];
+        const std::int64_t to = a.to_[i];
+        while (cut < b.n_ && b.to_[cut] < from) ++cut;
+        for (int c = cut; c < b.n_ && b.from_[c] <= to; ++c) {
+            if (b.from_[c] > from) out.Append({from, b.from_[c] - 1});
+            from = std::max(from, b.to_[c] + 1);
+        }
+        if (from <= to) out.Append({from, to});
+    }
+    return out;
+}
+
+// An ellipse as GDI's Ellipse call draws it in a box of w x h pixels.
+//
+// Boxes of 3 x 3 and more take the region GDI builds for elliptic shapes: a
+// midpoint walk (after Alois Zingl's rasteriser) along one quarter of the curve,
+// from the middle row outwards, giving each row its inset from the box's left and
+// right side; the other quarters are its mirror images. That walk, not the
+// distance of pixel centres from the true curve, decides which pixels along the
+// curve are inside, which is why the rows differ from a sampled ellipse at a few
+// dozen pixels per disc. The walk's error terms are exact integers; it is taken
+// only up to the rows the raster shows, so the cost depends on where the raster
+// cuts the ellipse, not on its size. The pen's outline, where there is one,
+// follows the same walk: the pixels it steps on, a pixel thick, inside the
+// region. So a clear pen and a solid one cover the same pixels.
+//
+// Boxes of 1 or 2 pixels in either direction GDI draws as the rectangle of the
+// same box: with a clear pen one pixel smaller in each direction (so nothing for
+// a width or height of 1), with a solid pen all outline (and nothing for 1 x 1,
+// whose outline has no length).
+//
+// The walk's terms need 64 bits up to sides of 2^18 pixels, far beyond anything
+// GDI itself takes. Larger boxes, which GDI cannot draw at all, get the ellipse
+// through the pixel centres instead: clipped, bounded in time, and symmetric.
+class EllipseShape {
+public:
+    // The box as the call takes it, corners in either order; nothing when it
+    // covers no pixel.
+    static std::optional<EllipseShape> Of(std::int32_t left, std::int32_t top, std::int32_t right,
+                                          std::int32_t bottom, bool solidPen);
 
     std::int64_t Top() const { return t_; }
     std::int64_t Bottom() const { return b_; }  // the first row below
-    // The columns of row y, not clipped to the raster.
-    Span At(std::int64_t y) const { return AtHalfWidth(y, HalfWidth(y)); }
-    // At in two steps. The first, the costly one, gives half the span's width in
-    // doubled coordinates (negative: none); it depends on y only through
-    // |2y + 1 - top - bottom| and on the box only through its size, so ellipses of
-    // one size can share it.
-    double HalfWidth(std::int64_t y) const;
-    Span AtHalfWidth(std::int64_t y, double halfWidth) const;
-    bool SameSize(const EllipseRows& other) const { return w2_ == other.w2_ && h2_ == other.h2_; }
-    // The columns of row y inside the raster; at once for rows covering its width.
-    Span ClippedAt(std::int64_t y) const;
-    // The raster rows whose span covers every column: WideFrom() .. WideTo().
-    std::int64_t WideFrom() const { return wideFrom_; }
-    std::int64_t WideTo() const { return wideTo_; }
+    // Every pixel the call paints on raster row y (pen and brush), unclipped.
+    Span Covered(std::int64_t y) const {
+        if (y < t_ || y >= b_) return {};
+        if (boxLike_) return {l_, r_ - 1};
+        const Row row = RowAt(y);
+        if (row.inset < 0) return {};
+        return {l_ + row.inset, r_ - 1 - row.inset};
+    }
+    // The pen's pixels on raster row y: at most two spans.
+    RowSpans Outline(std::int64_t y) const;
 
 private:
-    EllipseRows(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b);
-    Span LongDoubleAt(std::int64_t y) const;
-    bool CoversWidth(std::int64_t y) const;
+    struct Row {
+        std::int64_t inset;        // columns left out at each end of the row
+        std::int64_t outlineEnd;   // the outline covers insets inset .. outlineEnd
+    };
+    EllipseShape(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b, bool solidPen);
+    void Walk(std::int64_t jFrom, std::int64_t jTo);
+    void Sample(std::int64_t jFrom, std::int64_t jTo);
+    Row RowAt(std::int64_t y) const {
+        const std::int64_t h = b_ - t_, i = y - t_;
+        const std::int64_t k = (i < h / 2 ? h - 1 - i : i) - h / 2 - jFrom_;
+        if (k < 0 || k >= static_cast<std::int64_t>(rows_.size())) return {-1, -1};
+        return rows_[static_cast<std::size_t>(k)];
+    }
 
     std::int64_t l_, t_, r_, b_;
-    double cx2_, cy2_, w2_, h2_, margin_;
-    std::int64_t wideFrom_ = 1, wideTo_ = 0;  // raster rows covering every column
+    bool solidPen_;
+    bool boxLike_ = false;  // drawn as a rectangle
+    // Rows by their distance j from the middle row h / 2 of the box's bottom half
+    // (the top half mirrors it), from jFrom_ on.
+    std::int64_t jFrom_ = 0;
+    std::vector<Row> rows_;
 };
 
 // a / b rounded down for b > 0, kept as quotient and remainder while a grows by a
@@ -68,7 +229,7 @@ struct SteppedQuotient {
     }
 };
 
-// The even-odd inside of a polygon, sampled at pixel centres, one row after the
+// The even-odd inside of a polygon, sampled at pixel corners, one row after the
 // other from a first row down.
 class PolygonRows {
 public:
@@ -80,7 +241,7 @@ public:
 
 private:
     // An edge crossing rows first .. end - 1; on each, the first column whose
-    // centre lies at or right of the crossing is x0 + start.Ceil().
+    // top-left corner lies at or right of the crossing is x0 + start.Ceil().
     struct Edge {
         std::int64_t first, end, x0;
         SteppedQuotient start;

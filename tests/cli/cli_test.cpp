@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,16 @@ std::string ComparisonBmp(const ComparisonFields& fields = {}) {
     auto bytes = std::make_unique<BmpFile>();
     EncodeBmp(*raster, *bytes);
     return {bytes->begin(), bytes->end()};
+}
+
+std::string ReadGzipped(const std::string& path) {
+    std::string bytes;
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    char buffer[65536];
+    for (int n; (n = gzread(f, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<std::size_t>(n));
+    gzclose(f);
+    return bytes;
 }
 
 // The blue, green, red bytes of pixel (x, y) in a BMP file of 400 x 400, bottom-up.
@@ -131,6 +142,17 @@ TEST_F(PonzoRender, DefaultsPaintTheWindowsStartUpStimuli) {
             EXPECT_EQ(PixelOf(*bmp, 149, y), white) << y;
             EXPECT_EQ(PixelOf(*bmp, 250, y), white) << y;
         }
+    }
+}
+
+// The files GDI wrote for the start-up parameters of both kinds, byte for byte.
+TEST_F(PonzoRender, StartUpStimuliAreTheFilesGdiWrites) {
+    for (const auto& [kind, fixture] : {std::pair{"0", "test_discs_D100"}, std::pair{"1", "test_outline_D100"}}) {
+        const RunResult r = Run({"--kind", kind, "--test", At("t.bmp")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string gdi = ReadGzipped(std::string(PONZO_GDI_FIXTURES) + "/" + fixture + ".bmp.gz");
+        ASSERT_EQ(gdi.size(), 480054u) << fixture;
+        EXPECT_TRUE(ReadFile(work_ / "t.bmp") == gdi) << "kind " << kind;
     }
 }
 

@@ -600,19 +600,30 @@ TEST(CenteredBar, UsesPenColourAndLeavesPenAtEnd) {
 
 const std::vector<std::int32_t> kExtremes = {INT32_MIN, INT32_MIN + 1, -1, 0, 200, 399, 400, INT32_MAX - 1, INT32_MAX};
 
-TEST(CanvasExtremes, RectangleAnyArguments) {
+// Rectangles and ellipses paint nothing outside their box, whatever its corners.
+TEST(CanvasExtremes, BoxesAnyArguments) {
     auto raster = std::make_unique<Raster>();
     Canvas canvas(*raster);
     canvas.SetPenColor(kPenRed);
     canvas.SetBrushColor(kBrushBlue);
-    for (PenStyle pen : {PenStyle::psSolid, PenStyle::psClear}) {
-        canvas.SetPenStyle(pen);
-        for (auto l : kExtremes)
-            for (auto t : kExtremes)
-                for (auto r : kExtremes)
-                    for (auto b : kExtremes) canvas.Rectangle(l, t, r, b);
-    }
-    SUCCEED();
+    for (int shape = 0; shape < 2; ++shape)
+        for (PenStyle pen : {PenStyle::psSolid, PenStyle::psClear}) {
+            canvas.SetPenStyle(pen);
+            for (auto l : kExtremes)
+                for (auto t : kExtremes)
+                    for (auto r : kExtremes)
+                        for (auto b : kExtremes) {
+                            FillRaster(*raster, kWhite);
+                            if (shape == 0)
+                                canvas.Rectangle(l, t, r, b);
+                            else
+                                canvas.Ellipse(l, t, r, b);
+                            ASSERT_TRUE(UnchangedOutside(*raster, kWhite, std::min(l, r), std::min(t, b),
+                                                         std::int64_t{std::max(l, r)} - 1,
+                                                         std::int64_t{std::max(t, b)} - 1))
+                                << (shape ? "ellipse " : "rectangle ") << l << " " << t << " " << r << " " << b;
+                        }
+        }
 }
 
 TEST(CanvasExtremes, HugeRectangleCoversRaster) {
@@ -625,22 +636,6 @@ TEST(CanvasExtremes, HugeRectangleCoversRaster) {
         canvas.Rectangle(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
         EXPECT_TRUE(RasterIsUniform(*raster, kBlue));
     }
-}
-
-TEST(CanvasExtremes, EllipseAnyArguments) {
-    auto raster = std::make_unique<Raster>();
-    Canvas canvas(*raster);
-    canvas.SetPenColor(kPenRed);
-    canvas.SetBrushColor(kBrushBlue);
-    const std::vector<std::int32_t> values = {INT32_MIN, -1, 0, 200, 400, INT32_MAX};
-    for (PenStyle pen : {PenStyle::psSolid, PenStyle::psClear}) {
-        canvas.SetPenStyle(pen);
-        for (auto l : values)
-            for (auto t : values)
-                for (auto r : values)
-                    for (auto b : values) canvas.Ellipse(l, t, r, b);
-    }
-    SUCCEED();
 }
 
 TEST(CanvasExtremes, HugeEllipseCoversRaster) {
@@ -666,11 +661,19 @@ TEST(CanvasExtremes, PolygonAnyVertices) {
             for (auto x1 : values)
                 for (auto y1 : values)
                     for (auto x2 : values)
-                        for (auto y2 : values) canvas.Polygon({{x0, y0}, {x1, y1}, {x2, y2}});
+                        for (auto y2 : values) {
+                            FillRaster(*raster, kWhite);
+                            canvas.Polygon({{x0, y0}, {x1, y1}, {x2, y2}});
+                            ASSERT_TRUE(UnchangedOutside(*raster, kWhite, std::min({x0, x1, x2}), std::min({y0, y1, y2}),
+                                                         std::max({x0, x1, x2}), std::max({y0, y1, y2})));
+                        }
+    // Self-crossing: of the bow tie through the origin, the even-odd inside holds
+    // the wedges above and below the crossing, not those left and right of it.
+    FillRaster(*raster, kWhite);
     canvas.SetPenStyle(PenStyle::psClear);
     canvas.Polygon({{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MIN}});
-    canvas.Polygon({{INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}});
-    SUCCEED();
+    EXPECT_EQ(raster->Pixel(0, 200), kBlue);
+    EXPECT_EQ(raster->Pixel(200, 0), kWhite);
 }
 
 TEST(CanvasExtremes, HugePolygonCoversRaster) {
@@ -692,10 +695,17 @@ TEST(CanvasExtremes, LineToAnyEnds) {
         for (auto y0 : kExtremes)
             for (auto x1 : kExtremes)
                 for (auto y1 : kExtremes) {
+                    FillRaster(*raster, kWhite);
                     canvas.MoveTo(x0, y0);
                     canvas.LineTo(x1, y1);
+                    ASSERT_TRUE(UnchangedOutside(*raster, kWhite, std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                                 std::max(y0, y1)))
+                        << x0 << "," << y0 << " to " << x1 << "," << y1;
+                    // The end pixel is never painted.
+                    if (x1 >= 0 && x1 < kW && y1 >= 0 && y1 < kH && (x0 != x1 || y0 != y1)) {
+                        ASSERT_EQ(raster->Pixel(x1, y1), kWhite);
+                    }
                 }
-    SUCCEED();
 }
 
 TEST(CanvasExtremes, LongLinesStillHitTheRightPixels) {
@@ -721,9 +731,20 @@ TEST(CanvasExtremes, CenteredBarAnyLengthAndRow) {
     auto raster = std::make_unique<Raster>();
     Canvas canvas(*raster);
     for (auto len : kExtremes)
-        for (auto y : kExtremes) DrawCenteredBar(canvas, len, y);
-    for (std::int32_t len = -1000; len <= 1000; len += 7) DrawCenteredBar(canvas, len, 3);
-    SUCCEED();
+        for (auto y : kExtremes) {
+            FillRaster(*raster, kWhite);
+            DrawCenteredBar(canvas, len, y);
+            // |len| pixels, as the 64-bit rule gives them, on row y alone.
+            const std::int64_t x0 = 200 - std::int64_t{RoundHalf(len)};
+            const std::int64_t from = len > 0 ? x0 : x0 + len + 1, to = len > 0 ? x0 + len - 1 : x0;
+            ASSERT_TRUE(UnchangedOutside(*raster, kWhite, from, y, to, y)) << "len " << len << " row " << y;
+            if (y >= 0 && y < kH && len != 0) {
+                ASSERT_EQ(ColumnsNotOfColor(*raster, y, kWhite),
+                          Columns(static_cast<int>(std::max<std::int64_t>(from, 0)),
+                                  static_cast<int>(std::min<std::int64_t>(to, kW - 1))))
+                    << "len " << len << " row " << y;
+            }
+        }
 }
 
 }  // namespace
@@ -753,10 +774,12 @@ std::optional<Box> PaintedBox(const Raster& r) {
     return box;
 }
 
+// From 3 x 3 on an ellipse is its own mirror image both ways (smaller boxes are
+// drawn as rectangles, which a clear pen shrinks towards the top left).
 TEST(EllipseShapes, InsideBoxAndSymmetricForManyBoxes) {
     auto raster = std::make_unique<Raster>();
-    for (int w = 1; w <= 41; w += 4)
-        for (int h = 1; h <= 41; h += 5)
+    for (int w = 3; w <= 43; w += 4)
+        for (int h = 3; h <= 43; h += 5)
             for (PenStyle pen : {PenStyle::psSolid, PenStyle::psClear}) {
                 FillRaster(*raster, kWhite);
                 Canvas canvas(*raster);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "core/errors.h"
 #include "raster_helpers.h"
 #include "stimulus/canvas.h"
+#include "stimulus/helpers.h"
 
 namespace ponzo {
 namespace {
@@ -380,14 +382,74 @@ TEST_F(FigureTest, BarLengthAndRowsFollowTheArguments) {
 // ---------------------------------------------------------------------------
 // Extreme values.
 
-TEST_F(FigureTest, ExtremeValuesDoNotCrash) {
+// The test stimulus as the plain drawing calls paint it, one figure over the
+// other: the clear, the background, three discs, the triangle, the bars.
+std::unique_ptr<Raster> CallByCall(const TestStimulusFields& f, std::int32_t L, std::int32_t ya, std::int32_t yb) {
+    auto raster = std::make_unique<Raster>();
+    Canvas c(*raster);
+    c.SetBrushColor(clWhite);
+    c.SetPenColor(clNone);
+    c.Rectangle(0, 0, 400, 400);
+    c.SetPenColor(clBlack);
+    const std::int32_t d = ParseInteger(f.diameter), r = RoundHalf(d);
+    const TColor inducer = GreyColor(ParseInteger(f.inducerGrey));
+    const TColor background = GreyColor(ParseInteger(f.backgroundGrey));
+    auto clamp32 = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    if (f.kind == kKindSubjectiveContour) {
+        c.SetPenStyle(PenStyle::psClear);
+        c.SetBrushColor(background);
+        c.Rectangle(0, 0, 401, 401);
+        c.SetBrushColor(inducer);
+        for (const Point centre : {Point{200, 100}, Point{100, 300}, Point{300, 300}}) {
+            const std::int64_t left = std::int64_t{centre.x} - r, top = std::int64_t{centre.y} - r;
+            c.Ellipse(clamp32(left), clamp32(top), clamp32(left + d), clamp32(top + d));
+        }
+        c.SetBrushColor(background);
+        c.Polygon({{200, 100}, {100, 300}, {300, 300}});
+    } else if (f.kind == kKindSolidLine) {
+        c.SetPenStyle(PenStyle::psSolid);
+        c.SetPenColor(inducer);
+        c.SetBrushStyle(BrushStyle::bsClear);
+        c.Polygon({{200, 100}, {100, 300}, {300, 300}});
+    }
+    c.SetPenStyle(PenStyle::psSolid);
+    DrawCenteredBar(c, L, ya);
+    DrawCenteredBar(c, L, yb);
+    return raster;
+}
+
+// The notched discs are composed row by row rather than painted figure by figure:
+// the result must be the same, pixel for pixel, for every diameter.
+TEST(NotchedDiscs, SameAsTheCallsPaintedOneOverTheOther) {
+    const std::vector<std::string> diameters = {"0",   "1",   "2",   "3",    "4",      "5",       "99",     "100",
+                                                "101", "102", "103", "250",  "399",    "400",     "401",    "799",
+                                                "800", "801", "1000", "100000", "-1",    "-2",      "-3",     "-100",
+                                                "-101", "-1000", "-100000", "262144", "262145", "2147483647",
+                                                "-2147483648"};
+    for (int kind : {kKindSubjectiveContour, kKindSolidLine})
+        for (const std::string& d : diameters)
+            for (const auto& [inducer, background] : {std::pair{"0", "255"}, std::pair{"200", "50"}}) {
+                const TestStimulusFields f = Fields(d, inducer, background, kind);
+                EXPECT_EQ(*Fresh(f), *CallByCall(f, kDefaultL, kDefaultYa, kDefaultYb))
+                    << "D " << d << " kind " << kind << " greys " << inducer << "/" << background;
+            }
+}
+
+// Whatever the values, the painting is what the plain calls paint.
+TEST_F(FigureTest, ExtremeValuesPaintAsThePlainCalls) {
     const std::vector<std::int32_t> values = {INT32_MIN, -2147483647, 0, 170, 2147483647};
     const std::vector<std::string> texts = {"2147483647", "-2147483647", "-2147483648", "$FFFFFFFF", "0"};
     for (int kind : {kKindSubjectiveContour, kKindSolidLine})
         for (const auto& d : texts)
             for (auto L : values)
-                for (auto ya : values) PaintTest(Fields(d, d, d, kind), L, ya, ya == 170 ? INT32_MAX : INT32_MIN);
-    SUCCEED();
+                for (auto ya : values) {
+                    const std::int32_t yb = ya == 170 ? INT32_MAX : INT32_MIN;
+                    PaintTest(Fields(d, "0", "255", kind), L, ya, yb);
+                    ASSERT_EQ(R(), *CallByCall(Fields(d, "0", "255", kind), L, ya, yb))
+                        << "D " << d << " kind " << kind << " L " << L << " ya " << ya;
+                }
 }
 
 TEST_F(FigureTest, ExtremeValuesStillFollowTheRules) {

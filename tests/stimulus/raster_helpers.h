@@ -2,7 +2,9 @@
 // Small helpers for looking at a raster pixel by pixel in the tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -112,6 +114,30 @@ inline ::testing::AssertionResult RasterMatches(const Raster& r,
     if (checked) *checked = compared;
     if (mismatches == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << mismatches << " of " << compared << " pixels differ:" << first.str();
+}
+
+// Every pixel outside columns left..right and rows top..bottom (inclusive, any
+// 64-bit values) still has the colour c. Row by row with memcmp, so that it can
+// follow every one of thousands of calls.
+inline ::testing::AssertionResult UnchangedOutside(const Raster& r, Rgb c, std::int64_t left, std::int64_t top,
+                                                   std::int64_t right, std::int64_t bottom) {
+    static const std::vector<std::uint8_t> row = [&] {
+        std::vector<std::uint8_t> v;
+        for (int x = 0; x < kW; ++x) v.insert(v.end(), {c.blue, c.green, c.red});
+        return v;
+    }();
+    if (!(Rgb{row[2], row[1], row[0]} == c)) return ::testing::AssertionFailure() << "one colour per process";
+    const std::int64_t x0 = std::clamp<std::int64_t>(left, 0, kW), x1 = std::clamp<std::int64_t>(right + 1, 0, kW);
+    for (int y = 0; y < kH; ++y) {
+        const std::uint8_t* p = r.Row(y);
+        const bool inside = y >= top && y <= bottom && x0 < x1;
+        const std::size_t a = inside ? static_cast<std::size_t>(x0) * 3 : Raster::kRowBytes;
+        const std::size_t b = inside ? static_cast<std::size_t>(x1) * 3 : Raster::kRowBytes;
+        if (std::memcmp(p, row.data(), a) != 0 || std::memcmp(p + b, row.data() + b, Raster::kRowBytes - b) != 0)
+            return ::testing::AssertionFailure() << "row " << y << " changed outside columns " << left << ".." << right
+                                                 << ", rows " << top << ".." << bottom;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // The whole raster is the colour c.
