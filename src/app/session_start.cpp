@@ -111,7 +111,8 @@ bool AskParticipant(std::string& participant, int& sessionNumber) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         // A participant that cannot be part of a file name is refused here, in words.
-        if (const auto why = session::ParticipantProblem(who->text().toStdString())) {
+        // Blanks an input method adds at either end are no part of the name.
+        if (const auto why = session::ParticipantProblem(who->text().trimmed().toStdString())) {
             problem->setText(QString::fromStdString(*why));
             problem->show();
             return;
@@ -119,7 +120,7 @@ bool AskParticipant(std::string& participant, int& sessionNumber) {
         dialog.accept();
     });
     if (dialog.exec() != QDialog::Accepted) return false;
-    participant = who->text().toStdString();
+    participant = who->text().trimmed().toStdString();
     sessionNumber = number->value();
     return true;
 }

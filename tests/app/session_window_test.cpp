@@ -228,8 +228,10 @@ TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         shown = d->findChild<QLabel*>("problem")->text().toStdString();
         EXPECT_TRUE(d->isVisible()) << "the dialog closed on a bad participant";
-        d->findChild<QLineEdit*>("participant")->setText("P07");
+        // An input method's ideographic space at the end is no part of the name.
+        d->findChild<QLineEdit*>("participant")->setText(QString::fromUtf8("P07\u3000"));
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (d->isVisible()) d->reject();  // refused: fail below rather than hang
     });
     ASSERT_TRUE(AskParticipant(participant, number));
     EXPECT_EQ(shown, "the participant '../x' starts with '.'");

@@ -7,7 +7,8 @@ namespace ponzo::session {
 namespace {
 
 TEST(ReadConditions, KeepsFurtherColumnsAndTheValuesGiven) {
-    const auto c = ReadConditions("name\tblock\tlength\tupper-row\tpractice\nshort\t1\t80\t$AA\tyes\nlong\t2\t120\t180\t\n");
+    const auto c =
+        ReadConditions("name\tblock\tlength\tupper-row\tpractice\nshort\t1\t80\t$AA\tyes\nlong\t2\t120\t180\t練習\n");
     EXPECT_EQ(c.extraColumns, (std::vector<std::string>{"block", "practice"}));
     ASSERT_EQ(c.rows.size(), 2u);
     EXPECT_EQ(c.rows[0].name, "short");
@@ -15,8 +16,10 @@ TEST(ReadConditions, KeepsFurtherColumnsAndTheValuesGiven) {
     EXPECT_EQ(ValueOf(c.rows[0], Parameter::Length), "80");
     EXPECT_EQ(ValueOf(c.rows[0], Parameter::UpperRow), "$AA");  // the old column name, the text as typed
     EXPECT_EQ(ValueOf(c.rows[0], Parameter::Diameter), std::nullopt);
-    EXPECT_EQ(c.rows[1].extras, (std::vector<std::string>{"2", ""}));
+    EXPECT_EQ(c.rows[1].extras, (std::vector<std::string>{"2", "練習"}));
 }
+
+constexpr const char* kNotUtf8 = "text that is not UTF-8; save the table as UTF-8";
 
 struct BadTable {
     const char* label;
@@ -52,7 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"KindNotAnItem", "name\tkind\na\t2\n", 2, 0, "kind '2' is neither 0 nor 1"},
         BadTable{"DuplicateName", "name\na\na\n", 3, 1, "duplicate name 'a'"},
         BadTable{"EmptyColumnName", "name\t\na\t1\n", 1, 2, "a column without a name"},
-        BadTable{"ShortRow", "name\tblock\na\n", 2, 0, "the row has 1 field, the header 2"}),
+        BadTable{"ShortRow", "name\tblock\na\n", 2, 0, "the row has 1 field, the header 2"},
+        // Saved in a legacy code page, or cut inside a character: the JSON would
+        // keep another text than the data file.
+        BadTable{"Latin1Value", "name\tblock\na\tb\xE9ta\n", 2, 2, kNotUtf8},
+        BadTable{"ShiftJisHeader", "name\t\x83\x75\x83\x8D\x83\x62\x83\x4E\na\t1\n", 1, 2, kNotUtf8},
+        BadTable{"CutCharacterInName", "name\tblock\n\xE7\xB7\r\n", 2, 1, kNotUtf8},
+        BadTable{"Surrogate", "name\tblock\na\t1\nb\t\xED\xA0\x80\n", 3, 2, kNotUtf8},
+        BadTable{"Overlong", "name\tblock\na\t\xC0\xAF\n", 2, 2, kNotUtf8}),
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(ReadConditions, ABadValueCarriesItsTextAndTheWindowsMessage) {

@@ -218,6 +218,22 @@ INSTANTIATE_TEST_SUITE_P(
         Tamper{"NoJson", [](std::string&, std::string& j) { j = "{"; }, "no session file"}),
     [](const auto& param) { return std::string(param.param.label); });
 
+// Text that is not UTF-8 would reach the JSON as U+FFFD and no longer match the
+// data file's; a blank at either end is invisible in a file name.
+TEST(ParticipantProblem, RefusesTextNotUtf8AndBlanksAtEitherEnd) {
+    for (const char* good : {"P01", "山田", "P 01", "a\u3000b"}) EXPECT_EQ(ParticipantProblem(good), std::nullopt) << good;
+    const std::pair<const char*, const char*> bad[] = {
+        {"M\xFCller", "the participant is not UTF-8 text"},
+        {"\xE5\xB1", "the participant is not UTF-8 text"},  // cut inside a character
+        {"P01\xED\xA0\x80", "the participant is not UTF-8 text"},
+        {"P01\u3000", "the participant 'P01\u3000' starts or ends with a blank"},
+        {"\u3000P01", "the participant '\u3000P01' starts or ends with a blank"},
+        {"\u00A0P01", "the participant '\u00A0P01' starts or ends with a blank"},
+        {"P01 ", "the participant 'P01 ' starts or ends with a blank"},
+    };
+    for (const auto& [participant, message] : bad) EXPECT_EQ(ParticipantProblem(participant), message) << participant;
+}
+
 TEST(SessionOptions, ReadsASessionAndRefusesWhatDoesNotGoTogether) {
     using Args = std::vector<std::string_view>;
     const Args good{"--conditions", "t.tsv", "--participant=P01", "--session", "2", "--repeat", "3",
