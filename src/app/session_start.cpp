@@ -169,7 +169,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
         }
         // The whole table is checked before anything is asked or made.
         try {
-            session::ReadConditions(*request.table);
+            session::CheckStartRule(session::ReadConditions(*request.table), options.start);
         } catch (const TableError& e) {
             if (!e.BoxText().empty()) std::cerr << e.BoxText() << '\n';
             std::cerr << kProgram << ": " << *options.conditions << ':' << e.Line();

@@ -1,5 +1,8 @@
 #include "session/conditions.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "session/record.h"
@@ -30,6 +33,25 @@ Conditions ReadConditions(std::string_view text) {
                                             .extras = std::move(row.extras)});
     }
     return conditions;
+}
+
+void CheckStartRule(const Conditions& conditions, const StartRule& rule) {
+    if (!rule.balanced) return;
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    for (const Condition& condition : conditions.rows) {
+        const std::optional<std::string> given = ValueOf(condition, Parameter::Length);
+        const std::int64_t length = ParseInteger(given ? *given : DefaultText(Parameter::Length));
+        const std::string what = "with --start " + StartRuleText(rule) + ", condition " + Quoted(condition.name) +
+                                 " (length " + std::to_string(length) + (given ? "" : ", the window's default") +
+                                 ") could start a comparison bar at ";
+        if (length - rule.max < 1)
+            throw TableError(condition.line, what + std::to_string(length - rule.max) +
+                                                 " pixels; a bar must be at least 1 pixel long, so the length must "
+                                                 "be at least " + std::to_string(rule.max + 1));
+        if (length + rule.max > kLargest)
+            throw TableError(condition.line, what + std::to_string(length + rule.max) + " pixels, beyond " +
+                                                 std::to_string(kLargest));
+    }
 }
 
 std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter) {

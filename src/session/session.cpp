@@ -61,6 +61,7 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     info.screen = screen;
     if (setup.conditionsFile) {
         s.conditions_ = ReadConditions(setup.conditionsFile->content);
+        CheckStartRule(s.conditions_, setup.start);
         info.order = setup.order;
         info.seed = setup.seed;
         info.repetitions = setup.repetitions;

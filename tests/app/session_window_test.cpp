@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -211,6 +212,37 @@ TEST_F(SessionWindowTest, ARemovedFolderIsMadeAgainWithEveryRowAndTheJson) {
     EXPECT_TRUE(box.texts.empty());
     EXPECT_EQ(Rows(session->File().Path()).size(), 2u);
     EXPECT_TRUE(fs::exists(session->JsonPath()));
+}
+
+// A table the session cannot run ends the program before anything is asked or made,
+// with exit status 2 and the file and line in the message.
+TEST(ReadSessionRequest, RefusesATableTheSessionCannotRun) {
+    char pattern[] = "/tmp/ponzo-request-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const std::string table = (folder / "t.tsv").string();
+    const struct {
+        const char* text;
+        const char* start;
+        const char* message;
+    } cases[] = {
+        {"name\tlength\nlong\t80\nshort\t30\n", "balanced:10..40",
+         "ponzo: %s:3: with --start balanced:10..40, condition 'short' (length 30) could start a comparison bar "
+         "at -10 pixels; a bar must be at least 1 pixel long, so the length must be at least 41\n"},
+        {"name\tblock\na\tb\xE9ta\n", "same", "ponzo: %s:2:2: text that is not UTF-8; save the table as UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(table, std::ios::binary) << c.text;
+        const std::vector<std::string_view> args{"--conditions", table, "--participant", "P", "--start", c.start};
+        std::ostringstream err;
+        std::streambuf* const old = std::cerr.rdbuf(err.rdbuf());
+        const SessionRequest request = ReadSessionRequest(args, true);
+        std::cerr.rdbuf(old);
+        EXPECT_EQ(request.exitStatus, kExitBadInput) << c.text;
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, table);
+        EXPECT_EQ(err.str(), expected);
+    }
+    fs::remove_all(folder);
 }
 
 // The participant dialog: a participant that cannot be part of a file name is

@@ -65,6 +65,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"Overlong", "name\tblock\na\t\xC0\xAF\n", 2, 2, kNotUtf8}),
     [](const auto& param) { return std::string(param.param.label); });
 
+// A balanced start may not put a comparison bar below 1 pixel (a negative length
+// paints as its absolute value, so a step up would shorten the bar) nor past the
+// 32-bit range; a condition without a length starts from the window's.
+TEST(CheckStartRule, RefusesStartsBelowOnePixelOrBeyondTheRange) {
+    struct Case {
+        const char* table;
+        StartRule rule;
+        std::size_t line;  // 0: accepted
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"name\tlength\nok\t80\nshort\t30\n", {true, 10, 40}, 3,
+         "with --start balanced:10..40, condition 'short' (length 30) could start a comparison bar at -10 pixels; "
+         "a bar must be at least 1 pixel long, so the length must be at least 41"},
+        {"name\tlength\na\t$29\n", {true, 1, 41}, 2, "(length 41) could start a comparison bar at 0 pixels"},
+        {"name\tlength\na\t41\n", {true, 1, 40}, 0, ""},
+        {"name\tlength\na\t1\n", {}, 0, ""},  // "same" starts at the length itself
+        {"name\tkind\na\t1\n", {true, 5, 100}, 2,
+         "condition 'a' (length 100, the window's default) could start a comparison bar at 0 pixels"},
+        {"name\tkind\na\t1\n", {true, 5, 99}, 0, ""},
+        {"name\tlength\na\t2147483637\n", {true, 10, 10}, 0, ""},
+        {"name\tlength\na\t2147483637\n", {true, 10, 11}, 2,
+         "condition 'a' (length 2147483637) could start a comparison bar at 2147483648 pixels, beyond 2147483647"},
+    };
+    for (const Case& c : cases) {
+        const Conditions conditions = ReadConditions(c.table);
+        try {
+            CheckStartRule(conditions, c.rule);
+            EXPECT_EQ(c.line, 0u) << c.table << " accepted";
+        } catch (const TableError& e) {
+            EXPECT_EQ(e.Line(), c.line) << c.table;
+            EXPECT_NE(c.line, 0u) << e.what();
+            EXPECT_NE(e.Problem().find(c.problem), std::string::npos) << e.Problem();
+        }
+    }
+}
+
 TEST(ReadConditions, ABadValueCarriesItsTextAndTheWindowsMessage) {
     try {
         ReadConditions("name\tdiameter\na\tabc\n");

@@ -105,6 +105,13 @@ TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
     EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].toDouble(), 527.0 / 1920);
 }
 
+TEST_F(SessionFiles, AStartRuleThatWouldStartABarBelowOnePixelMakesNothing) {
+    SessionSetup setup = Setup();
+    setup.start = StartRule{true, 10, 80};  // the condition "short" is 80 long
+    EXPECT_THROW(Session::Start(setup, {}, At(), "test"), TableError);
+    EXPECT_FALSE(fs::exists(setup.folder));
+}
+
 TEST_F(SessionFiles, ANewSessionNeverTakesAnExistingName) {
     Session first = Session::Start(Setup(), {}, At(), "1");
     EXPECT_THROW(Session::Start(Setup(), {}, At(), "1"), FileError);
