@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "session/csv.h"
@@ -154,6 +155,42 @@ TEST(DataFile, NeverReplacesAFile) {
     std::ofstream(path) << "precious\n";
     EXPECT_THROW(DataFile::Create(path, "h\n"), FileError);
     EXPECT_EQ(Slurp(path), "precious\n");
+}
+
+// Two processes resuming one session would both append and each cut the other's
+// rows: the file is taken for as long as one DataFile holds it.
+TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
+    TempFolder folder;
+    const fs::path path = folder.path / "p.csv";
+    const auto refused = [&](const std::string& existing) {
+        try {
+            DataFile::Append(path, existing);
+            return std::string("accepted");
+        } catch (const FileError& e) {
+            return std::string(e.what());
+        }
+    };
+    const std::string inUse = "cannot open '" + path.string() + "': the file is in use by another ponzo";
+    {
+        DataFile created = DataFile::Create(path, "h\n");
+        EXPECT_EQ(refused("h\n"), inUse);
+    }
+    std::optional<DataFile> first;
+    first.emplace(DataFile::Append(path, "h\n"));
+    ASSERT_TRUE(first->Add("1\n"));
+    EXPECT_EQ(refused("h\n"), inUse) << "the second must not cut the first's row";
+    EXPECT_EQ(Slurp(path), "h\n1\n");
+    ASSERT_TRUE(first->Add("2\n"));
+
+    // Made again after it was removed, the new file is taken as well.
+    fs::remove(path);
+    ASSERT_TRUE(first->Add("3\n"));
+    EXPECT_EQ(refused("h\n1\n2\n3\n"), inUse);
+
+    first.reset();
+    DataFile again = DataFile::Append(path, "h\n1\n2\n3\n");
+    EXPECT_TRUE(again.Add("4\n"));
+    EXPECT_EQ(Slurp(path), "h\n1\n2\n3\n4\n");
 }
 
 struct Fault {
