@@ -29,6 +29,7 @@
 #include "app/session_start.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
+#include "core/errors.h"
 #include "session/csv.h"
 
 namespace ponzo {
@@ -140,6 +141,41 @@ TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
     EXPECT_NE(informed[0].find(session->File().Path()), std::string::npos);
     QTRY_VERIFY(!form->isVisible());
     EXPECT_EQ(Rows(session->File().Path()).size(), 1u) << "closing after the end records nothing more";
+}
+
+// A failure while the start values are set leaves the trial running: its row starts
+// from the bars as they are, with none of the last trial's steps or reveal.
+TEST_F(SessionWindowTest, AFailureSettingTheStartValuesCarriesNothingOfTheLastTrial) {
+    Begin("name\tlength\na\t80\n", 3);
+    bool fail = false;
+    TrialCycle& cycle = form->Handlers();
+    cycle.onSpinnerChanged = [this, &fail, inner = cycle.onSpinnerChanged](Spinner s) {
+        inner(s);
+        // The next trial sets both bars to 80 first; the start values come after.
+        if (fail && Spin(s)->Text() != "80") {
+            fail = false;
+            throw EConvertError("the start value could not be shown");
+        }
+    };
+    QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
+    QTest::keyClick(Spin(Spinner::SpinEdit2)->Editor(), Qt::Key_Down);
+    Click("Button4");  // reveal
+    fail = true;
+    Click("Button1");
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_FALSE(fail);
+    const std::string upperShown = Spin(Spinner::SpinEdit1)->Text().toStdString();
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("試行 2/3")));
+    Click("Button1");
+    const auto rows = Rows(session->File().Path());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][18], "1");  // upper_steps
+    EXPECT_EQ(rows[0][20], "1");  // revealed
+    EXPECT_EQ(rows[1][12], upperShown);  // upper_start: set before its change failed
+    EXPECT_EQ(rows[1][13], "80");        // lower_start: never set
+    EXPECT_EQ(rows[1][18], "0");
+    EXPECT_EQ(rows[1][19], "0");
+    EXPECT_EQ(rows[1][20], "0");
 }
 
 TEST_F(SessionWindowTest, ClosingTheWindowRecordsTheTrialInProgress) {
