@@ -78,6 +78,7 @@ std::vector<Column> ReadHeader(std::string_view line, bool allowExtraColumns, Pa
                                         " name the same parameter", {}, number);
             columns.push_back({Column::Parameter, parameter, field});
             table.parameterColumns.push_back(parameter->id);
+            table.parameterColumnNumbers.push_back(number);
             continue;
         }
         if (!allowExtraColumns) throw TableError(1, "unknown column " + Quoted(field), {}, number);

@@ -44,6 +44,7 @@ struct TableRow {
 
 struct ParameterTable {
     std::vector<Parameter> parameterColumns;  // in column order
+    std::vector<std::size_t> parameterColumnNumbers;  // their 1-based columns, as parameterColumns
     std::vector<std::string> extraColumns;    // in column order
     std::vector<TableRow> rows;
 };

@@ -8,6 +8,17 @@
 #include "session/record.h"
 
 namespace ponzo::session {
+namespace {
+
+// The text a condition puts into a parameter's field, or nothing: the field keeps
+// its current text.
+std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter) {
+    for (const auto& [p, value] : condition.values)
+        if (p == parameter) return value;
+    return std::nullopt;
+}
+
+}  // namespace
 
 Conditions ReadConditions(std::string_view text) {
     ParameterTable table = ReadParameterTable(text, true);
@@ -21,11 +32,13 @@ Conditions ReadConditions(std::string_view text) {
 
     Conditions conditions{.extraColumns = std::move(table.extraColumns), .rows = {}};
     for (TableRow& row : table.rows) {
-        for (const auto& [parameter, value] : row.values) {
+        for (std::size_t k = 0; k < row.values.size(); ++k) {
+            const auto& [parameter, value] = row.values[k];
             if (parameter != Parameter::Kind) continue;
             const std::int32_t kind = ParseInteger(value);
             if (kind != 0 && kind != 1)
-                throw TableError(row.line, "kind " + Quoted(value) + " is neither 0 nor 1", {}, 0, value);
+                throw TableError(row.line, "kind " + Quoted(value) + " is neither 0 nor 1", {},
+                                 table.parameterColumnNumbers[k], value);
         }
         conditions.rows.push_back(Condition{.name = std::move(row.name),
                                             .line = row.line,
@@ -52,12 +65,6 @@ void CheckStartRule(const Conditions& conditions, const StartRule& rule) {
             throw TableError(condition.line, what + std::to_string(length + rule.max) + " pixels, beyond " +
                                                  std::to_string(kLargest));
     }
-}
-
-std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter) {
-    for (const auto& [p, value] : condition.values)
-        if (p == parameter) return value;
-    return std::nullopt;
 }
 
 }  // namespace ponzo::session

@@ -36,8 +36,4 @@ Conditions ReadConditions(std::string_view text);
 // of those is checked in its own right.
 void CheckStartRule(const Conditions& conditions, const StartRule& rule);
 
-// The text a condition puts into a parameter's field, or nothing: the field keeps
-// its current text.
-std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter);
-
 }  // namespace ponzo::session

@@ -13,9 +13,9 @@ TEST(ReadConditions, KeepsFurtherColumnsAndTheValuesGiven) {
     ASSERT_EQ(c.rows.size(), 2u);
     EXPECT_EQ(c.rows[0].name, "short");
     EXPECT_EQ(c.rows[0].extras, (std::vector<std::string>{"1", "yes"}));
-    EXPECT_EQ(ValueOf(c.rows[0], Parameter::Length), "80");
-    EXPECT_EQ(ValueOf(c.rows[0], Parameter::UpperRow), "$AA");  // the old column name, the text as typed
-    EXPECT_EQ(ValueOf(c.rows[0], Parameter::Diameter), std::nullopt);
+    // Only the fields the table sets, under the old column name too, the text as typed.
+    using Values = std::vector<std::pair<Parameter, std::string>>;
+    EXPECT_EQ(c.rows[0].values, (Values{{Parameter::Length, "80"}, {Parameter::UpperRow, "$AA"}}));
     EXPECT_EQ(c.rows[1].extras, (std::vector<std::string>{"2", "練習"}));
 }
 
@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"ColumnTheFileWrites", "name\ttrial\na\t1\n", 1, 0, "column 'trial' is one the data file writes itself"},
         BadTable{"OldAndNewName", "name\tlower_row\tlower-row\na\t1\t2\n", 1, 3,
                  "columns 'lower-row' and 'lower_row' name the same parameter"},
-        BadTable{"KindNotAnItem", "name\tkind\na\t2\n", 2, 0, "kind '2' is neither 0 nor 1"},
+        BadTable{"KindNotAnItem", "name\tblock\tkind\na\tx\t2\n", 2, 3, "kind '2' is neither 0 nor 1"},
         BadTable{"DuplicateName", "name\na\na\n", 3, 1, "duplicate name 'a'"},
         BadTable{"EmptyColumnName", "name\t\na\t1\n", 1, 2, "a column without a name"},
         BadTable{"ShortRow", "name\tblock\na\n", 2, 0, "the row has 1 field, the header 2"},

@@ -58,8 +58,8 @@ protected:
         for (int k = 0; k < count; ++k) {
             TrialRecord r;
             const Condition& c = *s.CurrentCondition();
-            for (std::size_t i = 0; i < kFieldParameterCount; ++i)
-                r.parameters[i] = ValueOf(c, kParameters[i].id).value_or(kParameters[i].defaultText);
+            for (std::size_t i = 0; i < kFieldParameterCount; ++i) r.parameters[i] = kParameters[i].defaultText;
+            for (const auto& [parameter, value] : c.values) r.parameters[static_cast<std::size_t>(parameter)] = value;
             const int length = c.name == "short" ? 80 : 120;
             r.upperStart = length + s.Current()->upperOffset;
             r.lowerStart = length + s.Current()->lowerOffset;
