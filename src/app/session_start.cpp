@@ -1,8 +1,5 @@
 #include "app/session_start.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,12 +9,11 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <iostream>
 
 #include "core/error_text.h"
+#include "core/read_file.h"
 #include "session/naming.h"
 #include "session/options.h"
 
@@ -28,33 +24,6 @@ constexpr const char* kProgram = "ponzo";
 // Far beyond any real conditions table; a mistaken /dev/zero does not eat memory.
 constexpr std::size_t kMaxTableBytes = 16 * 1024 * 1024;
 
-std::optional<std::string> ReadTable(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxTableBytes) {
-            why = "larger than 16 MiB";
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return text;
-}
 
 session::ScreenInfo Screen() {
     session::ScreenInfo info;
@@ -161,7 +130,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
     }
     if (options.conditions) {
         std::string why;
-        request.table = ReadTable(*options.conditions, why);
+        request.table = ReadSmallFile(*options.conditions, kMaxTableBytes, why);
         if (!request.table) {
             std::cerr << kProgram << ": cannot read '" << *options.conditions << "': " << why << '\n';
             request.exitStatus = kExitBadInput;
