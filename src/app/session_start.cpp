@@ -1,8 +1,5 @@
 #include "app/session_start.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,12 +9,11 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <iostream>
 
 #include "core/error_text.h"
+#include "core/read_file.h"
 #include "session/naming.h"
 #include "session/options.h"
 
@@ -28,33 +24,6 @@ constexpr const char* kProgram = "ponzo";
 // Far beyond any real conditions table; a mistaken /dev/zero does not eat memory.
 constexpr std::size_t kMaxTableBytes = 16 * 1024 * 1024;
 
-std::optional<std::string> ReadTable(const std::string& path, std::string& why) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            why = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxTableBytes) {
-            why = "larger than 16 MiB";
-            ::close(fd);
-            return std::nullopt;
-        }
-    }
-    ::close(fd);
-    return text;
-}
 
 session::ScreenInfo Screen() {
     session::ScreenInfo info;
@@ -111,7 +80,8 @@ bool AskParticipant(std::string& participant, int& sessionNumber) {
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         // A participant that cannot be part of a file name is refused here, in words.
-        if (const auto why = session::ParticipantProblem(who->text().toStdString())) {
+        // Blanks an input method adds at either end are no part of the name.
+        if (const auto why = session::ParticipantProblem(who->text().trimmed().toStdString())) {
             problem->setText(QString::fromStdString(*why));
             problem->show();
             return;
@@ -119,7 +89,7 @@ bool AskParticipant(std::string& participant, int& sessionNumber) {
         dialog.accept();
     });
     if (dialog.exec() != QDialog::Accepted) return false;
-    participant = who->text().toStdString();
+    participant = who->text().trimmed().toStdString();
     sessionNumber = number->value();
     return true;
 }
@@ -160,7 +130,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
     }
     if (options.conditions) {
         std::string why;
-        request.table = ReadTable(*options.conditions, why);
+        request.table = ReadSmallFile(*options.conditions, kMaxTableBytes, why);
         if (!request.table) {
             std::cerr << kProgram << ": cannot read '" << *options.conditions << "': " << why << '\n';
             request.exitStatus = kExitBadInput;
@@ -168,7 +138,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
         }
         // The whole table is checked before anything is asked or made.
         try {
-            session::ReadConditions(*request.table);
+            session::CheckStartRule(session::ReadConditions(*request.table), options.start);
         } catch (const TableError& e) {
             if (!e.BoxText().empty()) std::cerr << e.BoxText() << '\n';
             std::cerr << kProgram << ": " << *options.conditions << ':' << e.Line();

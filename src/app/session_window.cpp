@@ -102,18 +102,23 @@ void SessionWindow::AfterNextTrial(bool completed) {
         if (const session::PlannedTrial* plan = session_.Current()) {
             // The start values come after the next trial has set both bars to the
             // test length, as the counterbalancing asks.
-            const std::int32_t L = ParseInteger(form_.FieldText(Field::Edit2));
             try {
+                const std::int32_t L = ParseInteger(form_.FieldText(Field::Edit2));
                 form_.Handlers().SetSpinnerValue(Spinner::SpinEdit1, session::StartValue(L, plan->upperOffset));
                 form_.Handlers().SetSpinnerValue(Spinner::SpinEdit2, session::StartValue(L, plan->lowerOffset));
             } catch (...) {
-                beginning_ = false;
-                inTrial_ = true;
+                // The trial goes on from where the bars are; its row must carry
+                // nothing of the last trial's.
+                BeginTrial();
                 throw;
             }
             form_.FocusSpinEdit1();
         }
     }
+    BeginTrial();
+}
+
+void SessionWindow::BeginTrial() {
     upperStart_ = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1));
     lowerStart_ = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2));
     steps_ = {};

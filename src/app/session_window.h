@@ -28,6 +28,8 @@ protected:
 private:
     bool BeforeNextTrial(NextTrialCause cause);
     void AfterNextTrial(bool completed);
+    // The new trial's record starts: its start values are the bars' values now.
+    void BeginTrial();
     void EndTrial(session::EndedBy how);
     void PutConditionIntoFields();
     void ReadTrialParameters();

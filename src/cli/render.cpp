@@ -15,6 +15,7 @@
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "core/errors.h"
+#include "core/read_file.h"
 #include "export/save.h"
 #include "stimulus/figures.h"
 
@@ -33,30 +34,9 @@ struct Output {
 
 // The table's bytes, or nothing after reporting why they cannot be read.
 std::optional<std::string> ReadTable(const std::string& path, std::ostream& err) {
-    auto fail = [&](const std::string& why) {
-        err << kProgram << ": cannot read '" << path << "': " << why << '\n';
-        return std::nullopt;
-    };
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            close(fd);
-            return fail(std::strerror(error));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.size() > kMaxTableBytes) {
-            close(fd);
-            return fail("larger than 16 MiB");
-        }
-    }
-    close(fd);
+    std::string why;
+    auto text = ReadSmallFile(path, kMaxTableBytes, why);
+    if (!text) err << kProgram << ": cannot read '" << path << "': " << why << '\n';
     return text;
 }
 

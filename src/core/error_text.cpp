@@ -12,14 +12,17 @@ std::string ErrorBoxText(std::string_view message) {
     return text + ".";
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted = "'";
+std::string Masked(std::string_view text) {
+    std::string masked;
+    masked.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        quoted += byte < 0x20 || byte == 0x7F ? '?' : c;
+        masked += byte < 0x20 || byte == 0x7F ? '?' : c;
     }
-    return quoted + "'";
+    return masked;
 }
+
+std::string Quoted(std::string_view text) { return "'" + Masked(text) + "'"; }
 
 std::string ApplicationTitle(std::string_view executablePath) {
     const auto slash = executablePath.find_last_of("/\\");

@@ -10,8 +10,10 @@ namespace ponzo {
 // punctuation '!' to '.'). A message ending in a Japanese character always gets one.
 std::string ErrorBoxText(std::string_view message);
 
-// Outside text quoted for a message: in single quotes, each control character
-// shown as '?' so nothing read from a file or command line drives the terminal.
+// Outside text for a message: each control character shown as '?' so nothing read
+// from a file or command line drives the terminal.
+std::string Masked(std::string_view text);
+// The same, in single quotes.
 std::string Quoted(std::string_view text);
 
 // The application title from the executable's path: the file name without its

@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "core/errors.h"
+#include "core/utf8.h"
 
 namespace ponzo {
 namespace {
@@ -40,6 +41,16 @@ std::optional<std::string> NameProblem(std::string_view name) {
     return std::nullopt;
 }
 
+// A line holding bytes that are not UTF-8, refused at its first such field. Saved
+// from a spreadsheet in a legacy code page, a table would otherwise reach the data
+// file and the session's JSON in two different forms.
+TableError NotUtf8(std::string_view line, std::size_t lineNumber) {
+    const auto fields = SplitFields(line);
+    std::size_t column = 1;
+    while (column < fields.size() && IsUtf8(fields[column - 1])) ++column;
+    return TableError(lineNumber, "text that is not UTF-8; save the table as UTF-8", {}, column);
+}
+
 // One column of the header: the name column, a parameter or a further column.
 struct Column {
     enum { Name, Parameter, Extra } role;
@@ -67,6 +78,7 @@ std::vector<Column> ReadHeader(std::string_view line, bool allowExtraColumns, Pa
                                         " name the same parameter", {}, number);
             columns.push_back({Column::Parameter, parameter, field});
             table.parameterColumns.push_back(parameter->id);
+            table.parameterColumnNumbers.push_back(number);
             continue;
         }
         if (!allowExtraColumns) throw TableError(1, "unknown column " + Quoted(field), {}, number);
@@ -108,6 +120,7 @@ ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns)
         if (more) text.remove_prefix(end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
         ++lineNumber;
+        if (!IsUtf8(line)) throw NotUtf8(line, lineNumber);
 
         if (lineNumber == 1) {
             columns = ReadHeader(line, allowExtraColumns, table);

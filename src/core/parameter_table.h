@@ -44,6 +44,7 @@ struct TableRow {
 
 struct ParameterTable {
     std::vector<Parameter> parameterColumns;  // in column order
+    std::vector<std::size_t> parameterColumnNumbers;  // their 1-based columns, as parameterColumns
     std::vector<std::string> extraColumns;    // in column order
     std::vector<TableRow> rows;
 };
@@ -51,11 +52,11 @@ struct ParameterTable {
 // Reads tab-separated text: a header row naming 'name' and parameter columns (by
 // their column name or ponzo-render's option name), each once, then one row per
 // entry with as many fields as the header. With allowExtraColumns, any other column
-// is kept as text; without it, it is refused. Accepts a UTF-8 byte order mark, CR-LF
-// line ends and a final line end. Every name is usable as the start of a file name
-// (not empty, no '/', '\', control character, not . or ..) and unique; every
-// parameter value is an integer in the parameter-field syntax. Raises TableError;
-// returns at least one row.
+// is kept as text; without it, it is refused. The text must be UTF-8; accepts a byte
+// order mark, CR-LF line ends and a final line end. Every name is usable as the
+// start of a file name (not empty, no '/', '\', control character, not . or ..) and
+// unique; every parameter value is an integer in the parameter-field syntax. Raises
+// TableError; returns at least one row.
 ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns);
 
 }  // namespace ponzo

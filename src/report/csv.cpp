@@ -63,18 +63,20 @@ bool CsvReader::SplitRecord() {
     fields_.clear();
     char* p = buffer_.get() + pos_;
     char* const limit = buffer_.get() + end_;
-    // Most records hold no quote and no carriage return: split them at the commas.
+    // Most records hold no quote and no carriage return but the one of a CR-LF line
+    // end (a file passed through an editor that writes them): split them at the commas.
     char* const lineEnd = static_cast<char*>(std::memchr(p, '\n', static_cast<std::size_t>(limit - p)));
     if (!lineEnd) return false;
-    const auto lineSize = static_cast<std::size_t>(lineEnd - p);
-    if (!std::memchr(p, '"', lineSize) && !std::memchr(p, '\r', lineSize)) {
+    char* const contentEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+    const auto contentSize = static_cast<std::size_t>(contentEnd - p);
+    if (!std::memchr(p, '"', contentSize) && !std::memchr(p, '\r', contentSize)) {
         char* field = p;
-        for (char* c = p; c < lineEnd; ++c)
+        for (char* c = p; c < contentEnd; ++c)
             if (*c == ',') {
                 fields_.emplace_back(field, static_cast<std::size_t>(c - field));
                 field = c + 1;
             }
-        fields_.emplace_back(field, static_cast<std::size_t>(lineEnd - field));
+        fields_.emplace_back(field, static_cast<std::size_t>(contentEnd - field));
         recordLine_ = nextLine_++;
         pos_ = static_cast<std::size_t>(lineEnd + 1 - buffer_.get());
         return true;
@@ -82,6 +84,14 @@ bool CsvReader::SplitRecord() {
     scratch_.clear();
     unescaped_.clear();
     long lines = 0;  // line ends inside quoted fields
+    // A carriage return outside quotes must start a CR-LF line end. False when the
+    // buffer ends before the byte that tells.
+    const auto crLf = [&](const char* c) {
+        if (c + 1 == limit) return false;
+        if (c[1] != '\n')
+            throw CsvError(nextLine_, "a carriage return outside quotes that is not part of a CR-LF line end");
+        return true;
+    };
     for (;;) {
         char* fieldEnd;
         if (p < limit && *p == '"') {
@@ -106,19 +116,26 @@ bool CsvReader::SplitRecord() {
             }
             fields_.emplace_back(start, static_cast<std::size_t>(q - start));
             fieldEnd = q + 1;
-            if (*fieldEnd != ',' && *fieldEnd != '\n')
+            if (*fieldEnd == '\r' && !crLf(fieldEnd)) return false;
+            if (*fieldEnd != ',' && *fieldEnd != '\n' && *fieldEnd != '\r')
                 throw CsvError(nextLine_, "a character after a closing quote");
         } else {
             fieldEnd = p;
             while (fieldEnd < limit && *fieldEnd != ',' && *fieldEnd != '\n') {
                 if (*fieldEnd == '"')
                     throw CsvError(nextLine_, "a quote inside a field that does not start with one");
-                if (*fieldEnd == '\r')
-                    throw CsvError(nextLine_, "a carriage return outside quotes (line ends must be \\n alone)");
+                if (*fieldEnd == '\r') {
+                    if (!crLf(fieldEnd)) return false;
+                    break;
+                }
                 ++fieldEnd;
             }
             if (fieldEnd == limit) return false;
             fields_.emplace_back(p, static_cast<std::size_t>(fieldEnd - p));
+        }
+        if (*fieldEnd == '\r') {
+            p = fieldEnd + 2;
+            break;
         }
         p = fieldEnd + 1;
         if (*fieldEnd == '\n') break;

@@ -1,7 +1,7 @@
 #pragma once
 // Comma-separated records as the session recorder writes them (RFC 4180 quoting,
-// "\n" line ends), read strictly and streamed: only the record in hand and a
-// buffer of the file are ever in memory.
+// "\n" line ends; "\r\n" ones too, as ponzo's resume accepts them), read strictly
+// and streamed: only the record in hand and a buffer of the file are ever in memory.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -32,7 +32,7 @@ public:
     // Moves to the next record; false at the end. A last record without its line
     // end (a write cut short) is not returned: CutShortLine() then names its line.
     // Raises CsvError for a stray quote, a character after a closing quote or a
-    // carriage return outside quotes.
+    // carriage return outside quotes that is not part of a CR-LF line end.
     bool Next();
 
     // The fields of the current record, valid until the next call of Next().

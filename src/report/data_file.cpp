@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "core/error_text.h"
+
 namespace ponzo::report {
 namespace {
 
@@ -23,8 +25,6 @@ constexpr std::array<std::string_view, kKnownCount> kKnownColumns{
 // Columns whose every value is an integer, rows recorded by hand included.
 constexpr std::array<Known, 8> kIntegerColumns{
     kSession, kTrialNumber, kRepetition, kUpperStart, kLowerStart, kUpperSteps, kLowerSteps, kDurationMs};
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 }  // namespace
 

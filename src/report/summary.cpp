@@ -10,12 +10,12 @@
 #include <numbers>
 #include <sstream>
 
+#include "core/error_text.h"
+
 namespace ponzo::report {
 namespace {
 
 enum Measure : std::size_t { kSetting, kError, kPercent, kMm, kDeg };
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string FormatPitch(double mm) {
     std::ostringstream text;
@@ -31,7 +31,7 @@ std::string HandLabel(const std::array<std::string_view, 7>& p) {
            std::string(p[3]);
 }
 
-std::string ShortSha(const std::string& sha) { return sha.substr(0, 12); }
+std::string ShortSha(const std::string& sha) { return Masked(sha.substr(0, 12)); }
 
 double LengthOf(const Condition& c) {
     const auto length = ParseDecimal(c.parameters[kLengthParameter]);
@@ -146,8 +146,8 @@ void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extr
     for (std::size_t p = 0; p < c.parameters.size(); ++p)
         if (trial.parameters[p] != c.parameters[p])
             RefuseMixing(trial, c,
-                         "has another " + std::string(kParameterColumns[p]) + " (" + std::string(trial.parameters[p]) +
-                             " here, " + c.parameters[p] + ")");
+                         "has another " + std::string(kParameterColumns[p]) + " (" + Masked(trial.parameters[p]) +
+                             " here, " + Masked(c.parameters[p]) + ")");
     bool same = extraColumns.size() == c.extras.size();
     for (std::size_t e = 0; same && e < extraColumns.size(); ++e)
         same = extraColumns[e] == c.extras[e].first && trial.extras[e] == c.extras[e].second;

@@ -50,8 +50,7 @@ std::string CsvNumber(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string ParticipantLabel(const Summary& s, const SummaryRow& row, std::size_t participants) {
-    (void)s;
+std::string ParticipantLabel(const SummaryRow& row, std::size_t participants) {
     return row.pooled ? "mean of " + std::to_string(participants) : row.participant;
 }
 
@@ -131,7 +130,7 @@ TableCells MakeTable(const Summary& s) {
         const Measures& m = row.measures;
         std::vector<std::string> line{s.conditions[row.condition].label,
                                       std::string(BarName(row.bar)),
-                                      ParticipantLabel(s, row, s.participants.size()),
+                                      ParticipantLabel(row, s.participants.size()),
                                       std::to_string(row.pooled ? m.error.n : row.trials),
                                       FormatNumber(m.setting.mean, 2),
                                       FormatNumber(m.error.mean, 2, true),

@@ -1,10 +1,24 @@
 #include "session/conditions.h"
 
+#include <cstdint>
+#include <limits>
+
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "session/record.h"
 
 namespace ponzo::session {
+namespace {
+
+// The text a condition puts into a parameter's field, or nothing: the field keeps
+// its current text.
+std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter) {
+    for (const auto& [p, value] : condition.values)
+        if (p == parameter) return value;
+    return std::nullopt;
+}
+
+}  // namespace
 
 Conditions ReadConditions(std::string_view text) {
     ParameterTable table = ReadParameterTable(text, true);
@@ -18,11 +32,13 @@ Conditions ReadConditions(std::string_view text) {
 
     Conditions conditions{.extraColumns = std::move(table.extraColumns), .rows = {}};
     for (TableRow& row : table.rows) {
-        for (const auto& [parameter, value] : row.values) {
+        for (std::size_t k = 0; k < row.values.size(); ++k) {
+            const auto& [parameter, value] = row.values[k];
             if (parameter != Parameter::Kind) continue;
             const std::int32_t kind = ParseInteger(value);
             if (kind != 0 && kind != 1)
-                throw TableError(row.line, "kind " + Quoted(value) + " is neither 0 nor 1", {}, 0, value);
+                throw TableError(row.line, "kind " + Quoted(value) + " is neither 0 nor 1", {},
+                                 table.parameterColumnNumbers[k], value);
         }
         conditions.rows.push_back(Condition{.name = std::move(row.name),
                                             .line = row.line,
@@ -32,10 +48,23 @@ Conditions ReadConditions(std::string_view text) {
     return conditions;
 }
 
-std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter) {
-    for (const auto& [p, value] : condition.values)
-        if (p == parameter) return value;
-    return std::nullopt;
+void CheckStartRule(const Conditions& conditions, const StartRule& rule) {
+    if (!rule.balanced) return;
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    for (const Condition& condition : conditions.rows) {
+        const std::optional<std::string> given = ValueOf(condition, Parameter::Length);
+        const std::int64_t length = ParseInteger(given ? *given : DefaultText(Parameter::Length));
+        const std::string what = "with --start " + StartRuleText(rule) + ", condition " + Quoted(condition.name) +
+                                 " (length " + std::to_string(length) + (given ? "" : ", the window's default") +
+                                 ") could start a comparison bar at ";
+        if (length - rule.max < 1)
+            throw TableError(condition.line, what + std::to_string(length - rule.max) +
+                                                 " pixels; a bar must be at least 1 pixel long, so the length must "
+                                                 "be at least " + std::to_string(rule.max + 1));
+        if (length + rule.max > kLargest)
+            throw TableError(condition.line, what + std::to_string(length + rule.max) + " pixels, beyond " +
+                                                 std::to_string(kLargest));
+    }
 }
 
 }  // namespace ponzo::session

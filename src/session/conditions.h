@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/parameter_table.h"
+#include "session/plan.h"
 
 namespace ponzo::session {
 
@@ -27,8 +28,12 @@ struct Conditions {
 // further column may not take the name of a column the data file always has.
 Conditions ReadConditions(std::string_view text);
 
-// The text a condition puts into a parameter's field, or nothing: the field keeps
-// its current text.
-std::optional<std::string> ValueOf(const Condition& condition, Parameter parameter);
+// Raises TableError, at the condition's line, when the start rule could start a
+// comparison bar of some condition below 1 pixel (a negative length paints as its
+// absolute value, so a step up would shorten the bar) or beyond the 32-bit range.
+// A condition without a length column has the window's start-up length: fields a
+// table leaves out keep what the window or an earlier condition put there, and each
+// of those is checked in its own right.
+void CheckStartRule(const Conditions& conditions, const StartRule& rule);
 
 }  // namespace ponzo::session

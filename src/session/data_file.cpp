@@ -1,12 +1,14 @@
 #include "session/data_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 namespace ponzo::session {
@@ -17,6 +19,15 @@ std::string Why(int error) { return std::strerror(error); }
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
+}
+
+// Takes the file for this process until its descriptor is closed: two ponzo
+// processes resuming the same session would otherwise both append to it, and each
+// would cut the other's rows. Why not, or nothing.
+std::optional<std::string> LockProblem(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
+    if (errno == EWOULDBLOCK) return "the file is in use by another ponzo";
+    return "cannot lock it: " + Why(errno);
 }
 
 // All of bytes in as many writes as it takes; false with errno set on failure.
@@ -93,6 +104,11 @@ DataFile::~DataFile() {
 DataFile DataFile::Create(const std::string& path, const std::string& header, FileCalls calls) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) throw FileError("cannot create '" + path + "': " + Why(errno));
+    if (const auto problem = LockProblem(fd)) {
+        // Made by us an instant ago, yet taken: it is the other process's now.
+        ::close(fd);
+        throw FileError("cannot create '" + path + "': " + *problem);
+    }
     DataFile file(path, fd, {}, std::move(calls));
     if (!file.WriteOne(header)) {
         const std::string error = file.error_;
@@ -106,6 +122,11 @@ DataFile DataFile::Create(const std::string& path, const std::string& header, Fi
 DataFile DataFile::Append(const std::string& path, const std::string& existing, FileCalls calls) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) throw FileError("cannot open '" + path + "': " + Why(errno));
+    // Before the cut below, which would take rows the other process has written.
+    if (const auto problem = LockProblem(fd)) {
+        ::close(fd);
+        throw FileError("cannot open '" + path + "': " + *problem);
+    }
     if (calls.ftruncate(fd, static_cast<off_t>(existing.size())) != 0 || calls.fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
@@ -156,6 +177,11 @@ bool DataFile::Remake() {
     if (ec) return Fail("cannot create the folder of", ec.value());
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return Fail("cannot create", errno);
+    if (const auto problem = LockProblem(fd)) {
+        ::close(fd);
+        error_ = "cannot create '" + path_ + "': " + *problem;
+        return false;
+    }
     ::close(fd_);
     fd_ = fd;
     const std::string all = std::move(written_);

@@ -26,6 +26,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The file is locked (flock) for as long as the DataFile holds it, a file made again
+// included: another process cannot take it for Create or Append meanwhile.
 class DataFile {
 public:
     // Creates the file, never replacing one (O_EXCL), and writes the header line.

@@ -1,18 +1,25 @@
 #include "session/naming.h"
 
+#include <QString>
 #include <ctime>
 #include <cstdio>
 
 #include "core/error_text.h"
+#include "core/utf8.h"
 
 namespace ponzo::session {
 
 std::optional<std::string> ParticipantProblem(std::string_view p) {
     if (p.empty()) return "the participant is empty";
     if (p.size() > 64) return "the participant is longer than 64 bytes";
+    // Not quoted: its bytes would reach the terminal as they are.
+    if (!IsUtf8(p)) return "the participant is not UTF-8 text";
     if (p.front() == '.' || p.front() == '-')
         return "the participant " + Quoted(p) + " starts with '" + p.front() + "'";
-    if (p.front() == ' ' || p.back() == ' ') return "the participant " + Quoted(p) + " starts or ends with a blank";
+    // Any Unicode blank, such as the ideographic space a Japanese input method types.
+    const QString text = QString::fromUtf8(p.data(), static_cast<qsizetype>(p.size()));
+    if (text.front().isSpace() || text.back().isSpace())
+        return "the participant " + Quoted(p) + " starts or ends with a blank";
     for (const char c : p) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F) return "the participant " + Quoted(p) + " contains a control character";

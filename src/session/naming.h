@@ -8,9 +8,10 @@
 namespace ponzo::session {
 
 // Why a participant text cannot be part of a file name, or nothing. Refused: empty,
-// longer than 64 bytes, a leading dot or hyphen, blanks at either end, control
-// characters, folder separators and the characters other systems refuse in names
-// (: * ? " < > |), so the files copy to any lab computer.
+// longer than 64 bytes, not UTF-8, a leading dot or hyphen, blanks (any Unicode
+// white space) at either end, control characters, folder separators and the
+// characters other systems refuse in names (: * ? " < > |), so the files copy to any
+// lab computer.
 std::optional<std::string> ParticipantProblem(std::string_view participant);
 
 inline constexpr int kMaxSession = 999999;

@@ -9,29 +9,17 @@
 #include <filesystem>
 
 #include "core/convert.h"
+#include "core/read_file.h"
 #include "session/csv.h"
 
 namespace ponzo::session {
 namespace {
 
 std::string ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw ResumeError("cannot read '" + path + "': " + std::strerror(errno));
-    std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            throw ResumeError("cannot read '" + path + "': " + std::strerror(error));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
+    std::string why;
+    auto text = ReadSmallFile(path, std::string::npos, why);
+    if (!text) throw ResumeError("cannot read '" + path + "': " + why);
+    return std::move(*text);
 }
 
 std::vector<std::string> Names(const Conditions& conditions) {
@@ -61,6 +49,7 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     info.screen = screen;
     if (setup.conditionsFile) {
         s.conditions_ = ReadConditions(setup.conditionsFile->content);
+        CheckStartRule(s.conditions_, setup.start);
         info.order = setup.order;
         info.seed = setup.seed;
         info.repetitions = setup.repetitions;

@@ -37,8 +37,9 @@ public:
 class Session {
 public:
     // Makes the folder, the data file with its header and the JSON beside it.
-    // Raises TableError for a bad conditions table (nothing is made then) and
-    // FileError when a file cannot be made.
+    // Raises TableError for a bad conditions table or one the start rule cannot
+    // start (CheckStartRule; nothing is made then) and FileError when a file cannot
+    // be made.
     static Session Start(const SessionSetup& setup, const ScreenInfo& screen, const Stamp& start,
                          const std::string& programVersion, FileCalls calls = FileCalls::System());
     // Continues the session of a data file (or its JSON): the rows must be the first

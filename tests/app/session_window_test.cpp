@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -28,6 +29,7 @@
 #include "app/session_start.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
+#include "core/errors.h"
 #include "session/csv.h"
 
 namespace ponzo {
@@ -141,6 +143,41 @@ TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
     EXPECT_EQ(Rows(session->File().Path()).size(), 1u) << "closing after the end records nothing more";
 }
 
+// A failure while the start values are set leaves the trial running: its row starts
+// from the bars as they are, with none of the last trial's steps or reveal.
+TEST_F(SessionWindowTest, AFailureSettingTheStartValuesCarriesNothingOfTheLastTrial) {
+    Begin("name\tlength\na\t80\n", 3);
+    bool fail = false;
+    TrialCycle& cycle = form->Handlers();
+    cycle.onSpinnerChanged = [this, &fail, inner = cycle.onSpinnerChanged](Spinner s) {
+        inner(s);
+        // The next trial sets both bars to 80 first; the start values come after.
+        if (fail && Spin(s)->Text() != "80") {
+            fail = false;
+            throw EConvertError("the start value could not be shown");
+        }
+    };
+    QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
+    QTest::keyClick(Spin(Spinner::SpinEdit2)->Editor(), Qt::Key_Down);
+    Click("Button4");  // reveal
+    fail = true;
+    Click("Button1");
+    ASSERT_EQ(box.texts.size(), 1u);
+    EXPECT_FALSE(fail);
+    const std::string upperShown = Spin(Spinner::SpinEdit1)->Text().toStdString();
+    EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("試行 2/3")));
+    Click("Button1");
+    const auto rows = Rows(session->File().Path());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][18], "1");  // upper_steps
+    EXPECT_EQ(rows[0][20], "1");  // revealed
+    EXPECT_EQ(rows[1][12], upperShown);  // upper_start: set before its change failed
+    EXPECT_EQ(rows[1][13], "80");        // lower_start: never set
+    EXPECT_EQ(rows[1][18], "0");
+    EXPECT_EQ(rows[1][19], "0");
+    EXPECT_EQ(rows[1][20], "0");
+}
+
 TEST_F(SessionWindowTest, ClosingTheWindowRecordsTheTrialInProgress) {
     Begin(std::nullopt);
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Down);
@@ -213,6 +250,37 @@ TEST_F(SessionWindowTest, ARemovedFolderIsMadeAgainWithEveryRowAndTheJson) {
     EXPECT_TRUE(fs::exists(session->JsonPath()));
 }
 
+// A table the session cannot run ends the program before anything is asked or made,
+// with exit status 2 and the file and line in the message.
+TEST(ReadSessionRequest, RefusesATableTheSessionCannotRun) {
+    char pattern[] = "/tmp/ponzo-request-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    const std::string table = (folder / "t.tsv").string();
+    const struct {
+        const char* text;
+        const char* start;
+        const char* message;
+    } cases[] = {
+        {"name\tlength\nlong\t80\nshort\t30\n", "balanced:10..40",
+         "ponzo: %s:3: with --start balanced:10..40, condition 'short' (length 30) could start a comparison bar "
+         "at -10 pixels; a bar must be at least 1 pixel long, so the length must be at least 41\n"},
+        {"name\tblock\na\tb\xE9ta\n", "same", "ponzo: %s:2:2: text that is not UTF-8; save the table as UTF-8\n"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(table, std::ios::binary) << c.text;
+        const std::vector<std::string_view> args{"--conditions", table, "--participant", "P", "--start", c.start};
+        std::ostringstream err;
+        std::streambuf* const old = std::cerr.rdbuf(err.rdbuf());
+        const SessionRequest request = ReadSessionRequest(args, true);
+        std::cerr.rdbuf(old);
+        EXPECT_EQ(request.exitStatus, kExitBadInput) << c.text;
+        std::string expected = c.message;
+        expected.replace(expected.find("%s"), 2, table);
+        EXPECT_EQ(err.str(), expected);
+    }
+    fs::remove_all(folder);
+}
+
 // The participant dialog: a participant that cannot be part of a file name is
 // refused in words and the dialog stays; Cancel gives nothing.
 TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
@@ -228,8 +296,10 @@ TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         shown = d->findChild<QLabel*>("problem")->text().toStdString();
         EXPECT_TRUE(d->isVisible()) << "the dialog closed on a bad participant";
-        d->findChild<QLineEdit*>("participant")->setText("P07");
+        // An input method's ideographic space at the end is no part of the name.
+        d->findChild<QLineEdit*>("participant")->setText(QString::fromUtf8("P07\u3000"));
         d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        if (d->isVisible()) d->reject();  // refused: fail below rather than hang
     });
     ASSERT_TRUE(AskParticipant(participant, number));
     EXPECT_EQ(shown, "the participant '../x' starts with '.'");

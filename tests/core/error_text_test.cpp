@@ -1,4 +1,4 @@
-// The error box text and the application title.
+// The error box text, outside text in messages and the application title.
 #include "core/error_text.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +63,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"MixedSeparators", "a/b\\CD.x", "Cd"}, TextCase{"Empty", "", ""},
                       TextCase{"RelativePath", "./PONZO", "Ponzo"}),
     CaseName);
+
+// Nothing read from a file may drive the terminal: every control character, DEL
+// included, becomes '?'; other bytes, Japanese text among them, stay as they are.
+TEST(Quoted, MasksControlCharactersOnly) {
+    EXPECT_EQ(Quoted("\x1b[2Jend\x07\x7f\t\n\r"), "'?[2Jend" + std::string(5, '?') + "'");
+    EXPECT_EQ(Quoted(std::string("a\0b", 3)), "'a?b'");
+    EXPECT_EQ(Quoted("実線 ~"), "'実線 ~'");
+    EXPECT_EQ(Masked("\x1b[5m"), "?[5m");
+}
 
 }  // namespace
 }  // namespace ponzo

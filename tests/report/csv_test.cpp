@@ -62,6 +62,11 @@ const GoodCase kGood[] = {
     {"LastLineWithoutLineEndIsCutShort", "h\n1\n2", {{"h"}, {"1"}}, {1, 2}, 3},
     {"CutShortInsideQuotes", "h\n\"open\n", {{"h"}}, {1}, 2},
     {"Empty", "", {}, {}, 0},
+    // As a file passed through an editor that writes CR-LF; ponzo's resume reads them too.
+    {"CrLfLineEnds", "h\r\n1\r\n", {{"h"}, {"1"}}, {1, 2}, 0},
+    {"CrLfAfterQuotesAndEmptyFields", "\"a,b\"\r\n,\r\n\"two\r\nlines\"\r\nx\n",
+     {{"a,b"}, {"", ""}, {"two\r\nlines"}, {"x"}}, {1, 2, 3, 5}, 0},
+    {"CrLfLastLineCutShort", "h\r\n1\r", {{"h"}}, {1}, 2},
 };
 
 class CsvGood : public testing::TestWithParam<GoodCase> {};
@@ -89,7 +94,8 @@ void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 const BadCase kBad[] = {
     {"QuoteInsidePlainField", "h\nab\"c\n", 2, "a quote inside a field"},
     {"TextAfterClosingQuote", "h\n\"ab\"c,d\n", 2, "after a closing quote"},
-    {"CrLfLineEnds", "h\r\n1\r\n", 1, "carriage return"},
+    {"BareCarriageReturn", "h\n1\r2\n", 2, "carriage return"},
+    {"CarriageReturnAfterClosingQuote", "h\n\"a\"\rb\n", 2, "carriage return"},
     {"LineCountedAfterQuotedNewlines", "\"a\nb\"\n\"c\nd\"x\n", 3, "after a closing quote"},
 };
 

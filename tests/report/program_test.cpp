@@ -131,6 +131,12 @@ const BadFile kBadFiles[] = {
      "the ended_by 'timeout' is none of button, background, kind, closed"},
     {"StrayQuote", kHeader + Row("q", "A\"x", "100", 104, 98), 2, "a quote inside a field"},
     {"TableLengthNotInteger", kHeader + Row("q", "A", "1e2", 104, 98), 2, "the length '1e2' is no integer"},
+    // Texts from the file reach the terminal with their control characters masked.
+    {"EscapeInAField", kGood + Row("q", "A", "100", 104, 98, "\x1b]0;title\x07"), 3,
+     "the ended_by '?]0;title?' is none of button, background, kind, closed"},
+    {"EscapeInAConditionAndItsValues",
+     kHeader + Row("q", "E\x1b[2J", "100", 104, 98) + Row("q", "E\x1b[2J", "100", 104, 98, "button", "\x1b[5m"), 3,
+     "condition 'E?[2J' has another kind (?[5m here, 0) than at "},
     {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no JSON", "{\"format\": "},
 };
 
@@ -152,6 +158,7 @@ TEST_P(BadInput, NamesFileAndLineExits1AndWritesNothing) {
     const std::string place = file.string() + (bad.line > 0 ? ":" + std::to_string(bad.line) : "") + ": ";
     EXPECT_NE(r.err.find("ponzo-report: " + place + bad.problem), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("nothing summarised (1 file with errors)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a control character reached the terminal";
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(out));
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "session/csv.h"
@@ -111,6 +112,8 @@ struct FaultyCalls {
     int writes = 0, fsyncs = 0, truncates = 0;
     int failWrites = 0;      // how many writes fail next
     bool shortWrite = false; // a failing write stores half the row first
+    int failFsyncs = 0;      // how many fsyncs fail next (after doing their work)
+    int failTruncates = 0;   // how many ftruncates fail next (doing nothing)
     int errorCode = ENOSPC;
 
     FileCalls Calls() {
@@ -127,10 +130,21 @@ struct FaultyCalls {
                 },
                 [this, real](int fd) {
                     ++fsyncs;
-                    return real.fsync(fd);
+                    const int result = real.fsync(fd);
+                    if (failFsyncs > 0) {
+                        --failFsyncs;
+                        errno = EIO;
+                        return -1;
+                    }
+                    return result;
                 },
                 [this, real](int fd, off_t size) {
                     ++truncates;
+                    if (failTruncates > 0) {
+                        --failTruncates;
+                        errno = EIO;
+                        return -1;
+                    }
                     return real.ftruncate(fd, size);
                 }};
     }
@@ -156,39 +170,104 @@ TEST(DataFile, NeverReplacesAFile) {
     EXPECT_EQ(Slurp(path), "precious\n");
 }
 
+// Two processes resuming one session would both append and each cut the other's
+// rows: the file is taken for as long as one DataFile holds it.
+TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
+    TempFolder folder;
+    const fs::path path = folder.path / "p.csv";
+    const auto refused = [&](const std::string& existing) {
+        try {
+            DataFile::Append(path, existing);
+            return std::string("accepted");
+        } catch (const FileError& e) {
+            return std::string(e.what());
+        }
+    };
+    const std::string inUse = "cannot open '" + path.string() + "': the file is in use by another ponzo";
+    {
+        DataFile created = DataFile::Create(path, "h\n");
+        EXPECT_EQ(refused("h\n"), inUse);
+    }
+    std::optional<DataFile> first;
+    first.emplace(DataFile::Append(path, "h\n"));
+    ASSERT_TRUE(first->Add("1\n"));
+    EXPECT_EQ(refused("h\n"), inUse) << "the second must not cut the first's row";
+    EXPECT_EQ(Slurp(path), "h\n1\n");
+    ASSERT_TRUE(first->Add("2\n"));
+
+    // Made again after it was removed, the new file is taken as well.
+    fs::remove(path);
+    ASSERT_TRUE(first->Add("3\n"));
+    EXPECT_EQ(refused("h\n1\n2\n3\n"), inUse);
+
+    first.reset();
+    DataFile again = DataFile::Append(path, "h\n1\n2\n3\n");
+    EXPECT_TRUE(again.Add("4\n"));
+    EXPECT_EQ(Slurp(path), "h\n1\n2\n3\n4\n");
+}
+
 struct Fault {
     const char* label;
+    int failWrites;
     bool shortWrite;
     int error;
+    int failFsyncs;
+    int failTruncates;
+    int failedCalls;  // the Add and Flush calls that fail before all is written
+    bool cutAtOnce;   // the failed row is taken back before the first call returns
 };
+
+void PrintTo(const Fault& fault, std::ostream* os) { *os << fault.label; }
 
 class DataFileFault : public ::testing::TestWithParam<Fault> {};
 
-TEST_P(DataFileFault, KeepsTheRowsAndWritesThemOnceThereIsRoom) {
+TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
+    const Fault& fault = GetParam();
     TempFolder folder;
     FaultyCalls calls;
-    calls.shortWrite = GetParam().shortWrite;
-    calls.errorCode = GetParam().error;
+    calls.shortWrite = fault.shortWrite;
+    calls.errorCode = fault.error;
     const fs::path path = folder.path / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     ASSERT_TRUE(file.Add("1\n"));
-    calls.failWrites = 3;
+    calls.failWrites = fault.failWrites;
+    calls.failFsyncs = fault.failFsyncs;
+    calls.failTruncates = fault.failTruncates;
     EXPECT_FALSE(file.Add("2,two\n"));
     EXPECT_NE(file.Error().find(path.string()), std::string::npos) << file.Error();
-    EXPECT_FALSE(file.Add("3\n"));
-    EXPECT_EQ(file.Pending(), 2u);
-    EXPECT_EQ(Slurp(path), "h\n1\n") << "a failed row leaves nothing behind";
-    EXPECT_FALSE(file.Flush());
-    EXPECT_TRUE(file.Flush());
+    EXPECT_EQ(file.Pending(), 1u);
+    if (fault.cutAtOnce) {
+        EXPECT_EQ(Slurp(path), "h\n1\n") << "a failed row leaves nothing behind";
+    }
+    const bool third = file.Add("3\n");
+    EXPECT_EQ(third, fault.failedCalls == 1);
+    EXPECT_EQ(file.Pending(), third ? 0u : 2u);
+    int failed = third ? 1 : 2;
+    while (file.Pending() > 0 && failed < 10) {
+        const std::size_t before = file.Pending();
+        if (file.Flush()) break;
+        ++failed;
+        EXPECT_EQ(file.Pending(), before) << "a failed flush drops nothing";
+    }
+    EXPECT_EQ(failed, fault.failedCalls);
     EXPECT_EQ(file.Pending(), 0u);
     EXPECT_TRUE(file.Error().empty());
     EXPECT_EQ(Slurp(path), "h\n1\n2,two\n3\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, DataFileFault,
-                         ::testing::Values(Fault{"DiskFull", false, ENOSPC}, Fault{"HalfARowThenFull", true, ENOSPC},
-                                           Fault{"InputOutputError", false, EIO}),
-                         [](const auto& param) { return std::string(param.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DataFileFault,
+    ::testing::Values(Fault{"DiskFull", 3, false, ENOSPC, 0, 0, 3, true},
+                      Fault{"HalfARowThenFull", 3, true, ENOSPC, 0, 0, 3, true},
+                      Fault{"InputOutputError", 3, false, EIO, 0, 0, 3, true},
+                      // Whether the row reached the disk is unknown: it is taken back and written again.
+                      Fault{"FsyncFailsOnce", 0, false, 0, 1, 0, 1, true},
+                      // Half a row stays until the next call cuts it off, then the row goes out whole.
+                      Fault{"FtruncateFailsThenWorks", 1, true, ENOSPC, 0, 1, 1, false},
+                      Fault{"FtruncateFailsTwice", 1, true, ENOSPC, 0, 2, 2, false},
+                      // The unsynced row stays in the file until it can be cut: never twice.
+                      Fault{"FsyncAndItsCutFail", 0, false, 0, 1, 1, 1, false}),
+    [](const auto& param) { return std::string(param.param.label); });
 
 TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
     TempFolder top;

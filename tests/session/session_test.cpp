@@ -58,8 +58,8 @@ protected:
         for (int k = 0; k < count; ++k) {
             TrialRecord r;
             const Condition& c = *s.CurrentCondition();
-            for (std::size_t i = 0; i < kFieldParameterCount; ++i)
-                r.parameters[i] = ValueOf(c, kParameters[i].id).value_or(kParameters[i].defaultText);
+            for (std::size_t i = 0; i < kFieldParameterCount; ++i) r.parameters[i] = kParameters[i].defaultText;
+            for (const auto& [parameter, value] : c.values) r.parameters[static_cast<std::size_t>(parameter)] = value;
             const int length = c.name == "short" ? 80 : 120;
             r.upperStart = length + s.Current()->upperOffset;
             r.lowerStart = length + s.Current()->lowerOffset;
@@ -103,6 +103,13 @@ TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
     const QJsonObject screen = json["screen"].toObject();
     EXPECT_EQ(screen["width_px"].toInt(), 1920);
     EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].toDouble(), 527.0 / 1920);
+}
+
+TEST_F(SessionFiles, AStartRuleThatWouldStartABarBelowOnePixelMakesNothing) {
+    SessionSetup setup = Setup();
+    setup.start = StartRule{true, 10, 80};  // the condition "short" is 80 long
+    EXPECT_THROW(Session::Start(setup, {}, At(), "test"), TableError);
+    EXPECT_FALSE(fs::exists(setup.folder));
 }
 
 TEST_F(SessionFiles, ANewSessionNeverTakesAnExistingName) {
@@ -217,6 +224,22 @@ INSTANTIATE_TEST_SUITE_P(
         Tamper{"AnotherHeader", [](std::string& c, std::string&) { Replace(c, "participant", "person"); }, "header"},
         Tamper{"NoJson", [](std::string&, std::string& j) { j = "{"; }, "no session file"}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// Text that is not UTF-8 would reach the JSON as U+FFFD and no longer match the
+// data file's; a blank at either end is invisible in a file name.
+TEST(ParticipantProblem, RefusesTextNotUtf8AndBlanksAtEitherEnd) {
+    for (const char* good : {"P01", "山田", "P 01", "a\u3000b"}) EXPECT_EQ(ParticipantProblem(good), std::nullopt) << good;
+    const std::pair<const char*, const char*> bad[] = {
+        {"M\xFCller", "the participant is not UTF-8 text"},
+        {"\xE5\xB1", "the participant is not UTF-8 text"},  // cut inside a character
+        {"P01\xED\xA0\x80", "the participant is not UTF-8 text"},
+        {"P01\u3000", "the participant 'P01\u3000' starts or ends with a blank"},
+        {"\u3000P01", "the participant '\u3000P01' starts or ends with a blank"},
+        {"\u00A0P01", "the participant '\u00A0P01' starts or ends with a blank"},
+        {"P01 ", "the participant 'P01 ' starts or ends with a blank"},
+    };
+    for (const auto& [participant, message] : bad) EXPECT_EQ(ParticipantProblem(participant), message) << participant;
+}
 
 TEST(SessionOptions, ReadsASessionAndRefusesWhatDoesNotGoTogether) {
     using Args = std::vector<std::string_view>;

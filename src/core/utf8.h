@@ -1,0 +1,12 @@
+#pragma once
+// Whether outside text is UTF-8. Texts that go into the session's JSON must be: Qt's
+// JSON would turn invalid bytes into U+FFFD, and the JSON's copy would no longer
+// equal the data file's.
+#include <string_view>
+
+namespace ponzo {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
+bool IsUtf8(std::string_view text);
+
+}  // namespace ponzo
