@@ -33,18 +33,13 @@ public:
     }
     // Copies the spans held one by one: a copy of the whole, in wide moves, of
     // ends just written one by one would wait for those writes to land.
-    RowSpans(const RowSpans& other) : n_(other.n_) {
-        for (int i = 0; i < n_; ++i) {
-            from_[i] = other.from_[i];
-            to_[i] = other.to_[i];
-        }
-    }
+    // The loop's bound is the fixed capacity so that it is unrolled: bounded by
+    // n_ alone, compilers turn it into two calls to memcpy, which cost more than
+    // the few ends they copy.
+    RowSpans(const RowSpans& other) : n_(other.n_) { CopyEnds(other); }
     RowSpans& operator=(const RowSpans& other) {
         n_ = other.n_;
-        for (int i = 0; i < n_; ++i) {
-            from_[i] = other.from_[i];
-            to_[i] = other.to_[i];
-        }
+        CopyEnds(other);
         return *this;
     }
 
@@ -79,6 +74,12 @@ public:
     friend RowSpans operator-(const RowSpans& a, const RowSpans& b);  // difference
 
 private:
+    void CopyEnds(const RowSpans& other) {
+        for (int i = 0; i < kCapacity && i < n_; ++i) {
+            from_[i] = other.from_[i];
+            to_[i] = other.to_[i];
+        }
+    }
     void Append(Span s);  // s starts right of every span held, or touches the last
 
     // Ends in two arrays rather than as pairs, which compilers copy in pieces
