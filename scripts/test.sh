@@ -25,12 +25,15 @@ if $quick; then
 fi
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer, any
-# finding fatal. The end-to-end and package tests drive the programs of the normal
-# build, so they are not run again here.
+# finding fatal. The end-to-end suites (e2e, e2e_session, e2e_session_kill) and the
+# package test are not run again here: they drive whole programs on a real X server,
+# where the system's own libraries (D-Bus) leave allocations that the leak check
+# would fail the programs for. The window's and the session's code runs here in the
+# offscreen widget tests.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPONZO_SANITIZE=ON -DPONZO_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^(e2e|package)$' -LE package
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^(e2e.*|package)$' -LE package
 
 # Each fuzz target for a short while; scripts/fuzz.sh SECONDS runs them longer.
 scripts/fuzz.sh 20
