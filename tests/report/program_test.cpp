@@ -129,7 +129,7 @@ const BadFile kBadFiles[] = {
      "the lower_error -1 is not the setting minus the length (-2)"},
     {"UnknownEnd", kGood + Row("q", "A", "100", 104, 98, "timeout"), 3,
      "the ended_by 'timeout' is none of button, background, kind, closed"},
-    {"StrayQuote", kHeader + Row("q", "A\"x", "100", 104, 98), 2, "a quote inside a field"},
+    {"StrayQuote", kHeader + Replaced(Row("q", "Ax", "100", 104, 98), ",Ax,", ",A\"x,"), 2, "a quote inside a field"},
     {"TableLengthNotInteger", kHeader + Row("q", "A", "1e2", 104, 98), 2, "the length '1e2' is no integer"},
     // Texts from the file reach the terminal with their control characters masked.
     {"EscapeInAField", kGood + Row("q", "A", "100", 104, 98, "\x1b]0;title\x07"), 3,
@@ -137,7 +137,7 @@ const BadFile kBadFiles[] = {
     {"EscapeInAConditionAndItsValues",
      kHeader + Row("q", "E\x1b[2J", "100", 104, 98) + Row("q", "E\x1b[2J", "100", 104, 98, "button", "\x1b[5m"), 3,
      "condition 'E?[2J' has another kind (?[5m here, 0) than at "},
-    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no JSON", "{\"format\": "},
+    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no ponzo session file: not JSON", "{\"format\": "},
 };
 
 class BadInput : public PonzoReport, public testing::WithParamInterface<BadFile> {};

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "session/csv.h"
+#include "data/csv.h"
+#include "data/rows.h"
 #include "session/options.h"
 #include "session/session.h"
 
@@ -27,6 +27,29 @@ std::string Slurp(const fs::path& path) {
 }
 
 void Spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+using data::Column;
+using Records = std::vector<std::vector<std::string>>;
+
+// The data file's records, the header first.
+Records ReadRecords(const std::string& text) {
+    data::CsvReader reader(data::TextSource(text));
+    Records records;
+    while (reader.Next()) records.emplace_back(reader.Fields().begin(), reader.Fields().end());
+    return records;
+}
+
+std::string WriteRecords(const Records& records) {
+    std::string text;
+    for (const auto& r : records) text += data::CsvLine(r);
+    return text;
+}
+
+// Where a column stands in records read by ReadRecords.
+std::size_t ColumnAt(const Records& records, Column column) {
+    const auto& header = records.at(0);
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), data::NameOf(column)) - header.begin());
+}
 
 constexpr const char* kTable = "name\tlength\tblock\nshort\t80\t1\nlong\t$78\t2\n";
 
@@ -78,31 +101,32 @@ TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
     Session s = Session::Start(Setup(), ScreenInfo{1920, 1080, 2, 527, 296}, At(), "9.9.9");
     const fs::path csv = folder_ / "data" / "P01_s3_20261215_140322.csv";
     EXPECT_EQ(s.File().Path(), csv.string());
-    const auto header = ReadCsv(Slurp(csv)).records.at(0);
-    EXPECT_EQ(header, DataColumns({"block"}));
+    const auto header = ReadRecords(Slurp(csv)).at(0);
+    EXPECT_EQ(header, data::DataColumns({"block"}));
 
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(Slurp(s.JsonPath()))).object();
-    EXPECT_EQ(json["format"].toString(), "ponzo-session");
-    EXPECT_EQ(json["format_version"].toInt(), 1);
-    EXPECT_EQ(json["program_version"].toString(), "9.9.9");
-    EXPECT_EQ(json["mode"].toString(), "conditions");
-    EXPECT_EQ(json["participant"].toString(), "P01");
-    EXPECT_EQ(json["session"].toInt(), 3);
-    EXPECT_EQ(json["order"].toString(), "random");
-    EXPECT_EQ(json["seed"].toInteger(), 77);
-    EXPECT_EQ(json["repetitions"].toInt(), 2);
-    EXPECT_EQ(json["start_rule"].toString(), "balanced:5..10");
-    const QJsonObject file = json["conditions_file"].toObject();
-    EXPECT_EQ(file["content"].toString().toStdString(), kTable);
-    EXPECT_EQ(file["sha256"].toString().toStdString(), Sha256Hex(kTable));
+    // Read by a JSON library of its own, not the session file's reader.
+    const auto json = nlohmann::json::parse(Slurp(s.JsonPath()));
+    EXPECT_EQ(json["format"], "ponzo-session");
+    EXPECT_EQ(json["format_version"], 2);
+    EXPECT_EQ(json["program_version"], "9.9.9");
+    EXPECT_EQ(json["mode"], "conditions");
+    EXPECT_EQ(json["participant"], "P01");
+    EXPECT_EQ(json["session"], 3);
+    EXPECT_EQ(json["order"], "random");
+    EXPECT_EQ(json["seed"], 77);
+    EXPECT_EQ(json["repetitions"], 2);
+    EXPECT_EQ(json["start_rule"], "balanced:5..10");
+    const auto& file = json["conditions_file"];
+    EXPECT_EQ(file["content"], kTable);
+    EXPECT_EQ(file["sha256"], Sha256Hex(kTable));
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(json["columns"].toArray().size(), static_cast<qsizetype>(header.size()));
-    const QJsonArray planned = json["planned_trials"].toArray();
-    ASSERT_EQ(planned.size(), 4);
-    EXPECT_EQ(planned[0].toObject()["upper_start_offset"].toInt(), s.Info().planned[0].upperOffset);
-    const QJsonObject screen = json["screen"].toObject();
-    EXPECT_EQ(screen["width_px"].toInt(), 1920);
-    EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].toDouble(), 527.0 / 1920);
+    EXPECT_EQ(json["columns"].get<std::vector<std::string>>(), header);
+    const auto& planned = json["planned_trials"];
+    ASSERT_EQ(planned.size(), 4u);
+    EXPECT_EQ(planned[0]["upper_start_offset"], s.Info().planned[0].upperOffset);
+    const auto& screen = json["screen"];
+    EXPECT_EQ(screen["width_px"], 1920);
+    EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].get<double>(), 527.0 / 1920);
 }
 
 TEST_F(SessionFiles, AStartRuleThatWouldStartABarBelowOnePixelMakesNothing) {
@@ -132,9 +156,9 @@ TEST_F(SessionFiles, ResumeContinuesAtTheFirstTrialNotInTheFile) {
     EXPECT_EQ(resumed.Current()->condition, Session::Start(Setup(), {}, {"x", "other"}, "1").Info().planned[2].condition);
     RunTrials(resumed, 2);
     EXPECT_TRUE(resumed.Done());
-    const auto rows = ReadCsv(Slurp(path)).records;
+    const auto rows = ReadRecords(Slurp(path));
     ASSERT_EQ(rows.size(), 5u);
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rows[k][2], std::to_string(k));
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rows[k][ColumnAt(rows, Column::Trial)], std::to_string(k));
     EXPECT_THROW(Session::Resume(path, &note), ResumeError) << "a complete session";
 }
 
@@ -199,26 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
                "SHA-256"},
         Tamper{"RowsSwapped",
                [](std::string& c, std::string&) {
-                   auto rows = ReadCsv(c).records;
+                   auto rows = ReadRecords(c);
                    std::swap(rows[1], rows[2]);
-                   c.clear();
-                   for (const auto& r : rows) c += CsvLine(r);
+                   c = WriteRecords(rows);
                },
                "not in its place"},
         Tamper{"AnotherCondition",
                [](std::string& c, std::string&) {
-                   auto rows = ReadCsv(c).records;
-                   rows[1][4] = rows[1][4] == "short" ? "long" : "short";
-                   c.clear();
-                   for (const auto& r : rows) c += CsvLine(r);
+                   auto rows = ReadRecords(c);
+                   std::string& condition = rows[1][ColumnAt(rows, Column::Condition)];
+                   condition = condition == "short" ? "long" : "short";
+                   c = WriteRecords(rows);
                },
                "should be condition"},
         Tamper{"AnotherStart",
                [](std::string& c, std::string&) {
-                   auto rows = ReadCsv(c).records;
-                   rows[2][13] = "1";
-                   c.clear();
-                   for (const auto& r : rows) c += CsvLine(r);
+                   auto rows = ReadRecords(c);
+                   rows[2][ColumnAt(rows, Column::UpperStart)] = "1";
+                   c = WriteRecords(rows);
                },
                "started its bars"},
         Tamper{"AnotherHeader", [](std::string& c, std::string&) { Replace(c, "participant", "person"); }, "header"},
