@@ -37,13 +37,17 @@ std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);
 // The column in which jsPsych names each row's plugin, and ponzo's plugin name there.
 inline constexpr std::string_view kTrialTypeColumn = "trial_type";
 inline constexpr std::string_view kPonzoTrialType = "ponzo";
+// The trial's place in the experiment, and the milliseconds from its start to the trial's end.
+inline constexpr std::string_view kTrialIndexColumn = "trial_index";
+inline constexpr std::string_view kTimeElapsedColumn = "time_elapsed";
+inline constexpr std::string_view kPluginVersionColumn = "plugin_version";
 
 // The columns jsPsych itself adds to plugins' rows: the first three to every row
 // of every version, internal_node_id up to version 7, plugin_version from 8, the
 // others where a trial asks for them.
 inline constexpr std::array<std::string_view, 8> kJsPsychColumns{
-    "trial_type", "trial_index",      "time_elapsed", "internal_node_id", "plugin_version", "timeline_variables",
-    "extension_type", "extension_version"};
+    kTrialTypeColumn, kTrialIndexColumn, kTimeElapsedColumn, "internal_node_id", kPluginVersionColumn,
+    "timeline_variables", "extension_type", "extension_version"};
 bool IsJsPsychColumn(std::string_view name);
 
 // A header of jsPsych's saved data: it names the three columns jsPsych writes for
