@@ -13,6 +13,7 @@ packages=(
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick
   dpkg-dev lintian desktop-file-utils appstream file
   libbenchmark-dev libx11-dev time
+  locales  # the de_DE source the tests build a comma-decimal locale from
   zlib1g-dev
 )
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -44,7 +45,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    RunResult Run(const std::vector<std::string>& args) {
+    // `env`: settings added to this test's environment.
+    RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        std::vector<char*> envp(env.size());
+        std::transform(env.begin(), env.end(), envp.begin(), [](const std::string& e) { return const_cast<char*>(e.c_str()); });
+        for (char** e = environ; *e; ++e) envp.push_back(*e);
+        envp.push_back(nullptr);
         std::vector<char*> argv{const_cast<char*>(PONZO_REPORT_PATH)};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -55,7 +61,7 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         RunResult result;
         pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, PONZO_REPORT_PATH, &actions, nullptr, argv.data(), environ);
+        const int spawned = posix_spawn(&pid, PONZO_REPORT_PATH, &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(spawned, 0);
         if (spawned != 0) return result;
@@ -181,6 +187,20 @@ TEST_F(PonzoReport, CommandLineFaults) {
         EXPECT_NE(r.err.find("ponzo-report: "), std::string::npos);
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(PonzoReport, TheSummaryAndTableLoadNoQtTheFilesDo) {
+    // The dynamic loader names every library it loads, at start and by dlopen.
+    const RunResult table = Run({PONZO_REPORT_DATA "/two"}, {"LD_DEBUG=files"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("10 trials summarised"), std::string::npos) << table.out;
+    EXPECT_NE(table.err.find("libstdc++"), std::string::npos) << "the loader said nothing: " << table.err;
+    EXPECT_EQ(table.err.find("libQt6"), std::string::npos) << table.err;
+
+    const RunResult files = Run({PONZO_REPORT_DATA "/two", "--out", (root_ / "out").string()}, {"LD_DEBUG=files"});
+    ASSERT_EQ(files.status, 0) << files.err;
+    EXPECT_NE(files.err.find("ponzo-report-gui.so"), std::string::npos);
+    EXPECT_NE(files.err.find("libQt6Svg"), std::string::npos);
 }
 
 TEST_F(PonzoReport, HelpAndVersion) {
