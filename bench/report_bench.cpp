@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         const Figure a = Spawn(readArgs);
         const Figure b = Spawn({program, all.string()});
         const Figure c = Spawn({program, few.string()});
-        const Figure d = Spawn({program, "--version"});  // loading the program and Qt alone
+        const Figure d = Spawn({program, "--version"});  // loading the program alone
         start.push_back(d.seconds);
         startCpu.push_back(d.cpuSeconds);
         startRss = std::max(startRss, d.maxRssKiB);
