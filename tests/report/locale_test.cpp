@@ -3,9 +3,6 @@
 // test in the build tree: a session's data file and JSON, then ponzo-report on them
 // (the terminal table, summary.csv, the plot's SVG) and its --show window.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -25,19 +22,17 @@
 
 #include "report/summary.h"
 #include "report/window.h"
+#include "run_report.h"
 #include "session/session.h"
-
-extern char** environ;
 
 namespace ponzo {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using report::testing_support::ReadFile;
+using report::testing_support::RunReport;
+using report::testing_support::RunResult;
 
 // A decimal written with the locale's comma: a digit, a comma, a digit.
 const std::regex kCommaDecimal("[0-9],[0-9]");
@@ -86,35 +81,6 @@ std::vector<std::string> SvgTexts(const fs::path& path) {
         if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QStringLiteral("text"))
             texts.push_back(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed().toStdString());
     return texts;
-}
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-// ponzo-report in a process of its own, with this test's environment (the locale).
-RunResult RunReport(const std::vector<std::string>& args, const fs::path& folder) {
-    std::vector<char*> argv{const_cast<char*>(PONZO_REPORT_PATH)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const fs::path outPath = folder / "stdout", errPath = folder / "stderr";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    RunResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, PONZO_REPORT_PATH, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(spawned, 0);
-    if (spawned != 0) return result;
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = Slurp(outPath);
-    result.err = Slurp(errPath);
-    return result;
 }
 
 class CommaLocale : public testing::Test {
@@ -166,8 +132,8 @@ TEST_F(CommaLocale, ASessionsFilesAndItsReportWriteDots) {
     fs::path jsonPath = csv;
     jsonPath.replace_extension(".json");
 
-    ExpectEqualFieldCounts(Slurp(csv), "data file");
-    const std::string json = Slurp(jsonPath);
+    ExpectEqualFieldCounts(ReadFile(csv), "data file");
+    const std::string json = ReadFile(jsonPath);
     EXPECT_EQ(Number(JsonToken(json, "device_pixel_ratio")), 1.25) << json;
     EXPECT_EQ(Number(JsonToken(json, "physical_width_mm")), 508.3) << json;
     EXPECT_NEAR(Number(JsonToken(json, "pixel_pitch_mm")), 508.3 / 1920, 1e-12) << json;
@@ -177,7 +143,7 @@ TEST_F(CommaLocale, ASessionsFilesAndItsReportWriteDots) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(HasDotDecimal(r.out)) << r.out;
     EXPECT_FALSE(HasCommaDecimal(r.out)) << r.out;
-    const std::string summary = Slurp(out / "summary.csv");
+    const std::string summary = ReadFile(out / "summary.csv");
     EXPECT_TRUE(HasDotDecimal(summary)) << summary;
     ExpectEqualFieldCounts(summary, "summary.csv");
 

@@ -1,9 +1,6 @@
 // ponzo-report run as a program: the lab's command on a folder, and bad input
 // refused with the file and line named, exit status 1, nothing written.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QColor>
@@ -16,25 +13,14 @@
 
 #include "fixture.h"
 #include "report/plot.h"
+#include "run_report.h"
 #include "svg_marks.h"
-
-extern char** environ;
 
 namespace ponzo::report {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support;
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class PonzoReport : public testing::Test {
 protected:
@@ -45,32 +31,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    // `env`: settings added to this test's environment.
     RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        std::vector<char*> envp(env.size());
-        std::transform(env.begin(), env.end(), envp.begin(), [](const std::string& e) { return const_cast<char*>(e.c_str()); });
-        for (char** e = environ; *e; ++e) envp.push_back(*e);
-        envp.push_back(nullptr);
-        std::vector<char*> argv{const_cast<char*>(PONZO_REPORT_PATH)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const fs::path outPath = root_ / "stdout", errPath = root_ / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        RunResult result;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, PONZO_REPORT_PATH, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return result;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
-        return result;
+        return RunReport(args, root_, env);
     }
 
     fs::path root_;
