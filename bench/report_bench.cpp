@@ -156,8 +156,11 @@ int main(int argc, char** argv) {
     fs::create_directories(all);
     fs::create_directories(few);
     fs::create_directories(longer);
-    Generate(all, files, trials);
-    Generate(longer, files / 10, trials * 10);
+    // Generated in children of their own: a child's peak memory starts at this
+    // process's peak (the kernel carries it over the spawn), which must stay small.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    Spawn({self, "--generate", all.string(), std::to_string(files), std::to_string(trials)});
+    Spawn({self, "--generate", longer.string(), std::to_string(files / 10), std::to_string(trials * 10)});
     std::vector<std::string> paths;
     std::uintmax_t bytes = 0;
     // Every byte the report reads: the data files and their JSON files.
@@ -170,7 +173,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < paths.size() / 10; ++i) fs::copy_file(paths[i], few / fs::path(paths[i]).filename());
     const double rows = static_cast<double>(files) * trials;
 
-    std::vector<std::string> readArgs{fs::canonical("/proc/self/exe").string(), "--read"};
+    std::vector<std::string> readArgs{self, "--read"};
     readArgs.insert(readArgs.end(), paths.begin(), paths.end());
     std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu, reportLong, longCpu;
     long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0, longRss = 0;
