@@ -206,6 +206,64 @@ TEST_F(SessionWindowTest, ByHandEveryNextTrialEndsATrialButOneThatCannotStart) {
     EXPECT_EQ(rows[1][9], "100") << "the length its painting read, not the text typed since";
 }
 
+// Typing 128 into the background field by hand: every digit starts a next trial on
+// the screen, but the data file gets the trial before the typing, ended at its first
+// digit, and then one trial of 128, once the typing has stopped.
+TEST_F(SessionWindowTest, ByHandABackgroundTypedIsOneTrialNotOnePerDigit) {
+    enum Settle { Enter, Tab, Pause, Step, None };
+    const struct {
+        const char* what;
+        Settle settle;  // after 128
+    } cases[] = {{"Enter", Enter}, {"Tab to the next field", Tab}, {"a pause", Pause}, {"a step", Step}, {"none", None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Begin(std::nullopt);
+        QLineEdit* edit6 = form->Edit(Field::Edit6);
+        QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
+        const auto typeOver = [&](const char* text) {
+            edit6->setFocus(Qt::MouseFocusReason);
+            edit6->selectAll();
+            QTest::keyClicks(edit6, text);
+        };
+        typeOver("128");
+        EXPECT_EQ(Text("Edit6"), "128");
+        EXPECT_EQ(Spin(Spinner::SpinEdit1)->Text(), "100") << "each digit still starts a next trial";
+        EXPECT_TRUE(edit6->hasFocus());
+        EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("試行 2")));
+        switch (c.settle) {
+            case Enter: QTest::keyClick(edit6, Qt::Key_Return); break;
+            case Tab: QTest::keyClick(edit6, Qt::Key_Tab); break;
+            case Pause: QTest::qWait(1100); break;
+            case Step: QTest::mouseClick(Spin(Spinner::SpinEdit2)->UpButton(), Qt::LeftButton); break;
+            case None: break;
+        }
+        typeOver("64");
+        Click("Button1");
+
+        const auto rows = Rows(session->File().Path());
+        const auto column = [&](const char* name) {
+            const auto& names = session->Info().columns;
+            return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+        };
+        const std::size_t background = column("background_grey"), endedBy = column("ended_by");
+        ASSERT_EQ(rows.size(), c.settle != None ? 3u : 2u);
+        EXPECT_EQ(rows[0][background], "255");
+        EXPECT_EQ(rows[0][endedBy], "background");
+        EXPECT_EQ(rows[0][column("upper_steps")], "1");
+        if (c.settle != None) {
+            EXPECT_EQ(rows[1][background], "128");
+            EXPECT_EQ(rows[1][endedBy], "background");
+            EXPECT_EQ(rows[1][column("lower_steps")], c.settle == Step ? "1" : "0");
+        }
+        EXPECT_EQ(rows.back()[background], "64");
+        EXPECT_EQ(rows.back()[endedBy], "button");
+        EXPECT_EQ(rows.back()[column("upper_start")], "100");
+        EXPECT_EQ(rows.back()[column("upper_steps")], "0");
+    }
+}
+
 TEST_F(SessionWindowTest, AFullDiskShowsTheBoxAndTheRowsArriveOnceThereIsRoom) {
     Begin("name\na\n", 4);
     diskFull = true;
