@@ -67,11 +67,17 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::functi
             if (QLineEdit* field = form.ParameterField(info.id)) field->setReadOnly(true);
         for (QAbstractButton* item : form.RadioGroup1()->Items()->buttons()) item->setEnabled(false);
     }
-    // The label that says nothing is saved names the data file instead.
+    // The label that says nothing is saved names the data file instead. At its
+    // place the window's foot cuts off the glyphs' descent, and with it the name's
+    // underscores: here it stands as high as its whole text cell needs. A name too
+    // long for the room to the window's right edge is shortened in the middle; the
+    // tooltip holds the whole path.
     QLabel* label = form.Label32();
-    label->setText(FileName(session.File().Path()));
+    const int room = kClientWidth - label->x();
+    label->setText(label->fontMetrics().elidedText(FileName(session.File().Path()), Qt::ElideMiddle, room));
     label->setToolTip(QString::fromStdString(session.File().Path()));
-    label->resize(label->sizeHint().width(), label->height());
+    label->setGeometry(label->x(), std::min(label->y(), kClientHeight - label->height()),
+                       std::min(label->sizeHint().width(), room), label->height());
     ShowProgress();
 }
 

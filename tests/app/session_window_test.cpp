@@ -24,6 +24,8 @@
 #include <memory>
 #include <sstream>
 
+#include "app/components.h"
+#include "app/fonts.h"
 #include "app/form.h"
 #include "app/guard.h"
 #include "app/session_start.h"
@@ -74,7 +76,7 @@ protected:
     // Starts a session on a new window; calls may fail writes on demand.
     void Begin(std::optional<std::string> table, int repetitions = 1) {
         session::SessionSetup setup;
-        setup.participant = "P";
+        setup.participant = participant;
         if (table) setup.conditionsFile = session::ConditionsFile{"t.tsv", *table};
         setup.repetitions = repetitions;
         setup.start = session::StartRule{true, 5, 5};
@@ -108,6 +110,7 @@ protected:
     std::unique_ptr<Form1> form;
     std::vector<std::string> informed;
     bool diskFull = false;
+    std::string participant = "P";
 };
 
 TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
@@ -141,6 +144,39 @@ TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
     EXPECT_NE(informed[0].find(session->File().Path()), std::string::npos);
     QTRY_VERIFY(!form->isVisible());
     EXPECT_EQ(Rows(session->File().Path()).size(), 1u) << "closing after the end records nothing more";
+}
+
+// Label32 names the data file whole: its underscores, below the baseline, lie
+// inside the window (the label's place would cut them off), and a name too long for
+// the room to the window's edge is shortened in the middle, the tooltip whole.
+TEST_F(SessionWindowTest, TheDataFileNameReadsWhole) {
+    Begin(std::nullopt);
+    const QLabel* label = form->Label32();
+    const QRect at = label->geometry();
+    EXPECT_LE(at.bottom(), kClientHeight - 1);
+    EXPECT_EQ(label->text().toStdString(), "P_s1_20261215_000000.csv");
+    // The lowest marks the label leaves on the window are its three underscores.
+    const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb teal = ColorFor(FontKind::Teal).rgb();
+    int lowest = -1;
+    for (int y = at.top(); y <= std::min(at.bottom(), window.height() - 1); ++y)
+        for (int x = at.left(); x <= at.right(); ++x)
+            if (window.pixel(x, y) == teal) lowest = y;
+    ASSERT_GE(lowest, 0);
+    int runs = 0;
+    for (int x = at.left(); x <= at.right(); ++x)
+        runs += window.pixel(x, lowest) == teal && window.pixel(x - 1, lowest) != teal;
+    EXPECT_EQ(runs, 3);
+    EXPECT_GT(lowest, at.top() + ClassicAscent(label->font().pixelSize()) - 1) << "the underscores are below the baseline";
+
+    TearDown();
+    SetUp();
+    participant = std::string(60, 'W');
+    Begin(std::nullopt);
+    EXPECT_LE(form->Label32()->geometry().right(), kClientWidth - 1);
+    EXPECT_TRUE(form->Label32()->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(form->Label32()->text().endsWith(".csv"));
+    EXPECT_EQ(form->Label32()->toolTip().toStdString(), session->File().Path());
 }
 
 // A failure while the start values are set leaves the trial running: its row starts
