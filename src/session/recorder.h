@@ -95,8 +95,6 @@ public:
     bool Flush() { return session_.Flush(); }
     // Whether a row could not be written since the last call.
     bool TakeWriteFailure() { return std::exchange(writeFailed_, false); }
-    bool InTrial() const { return inTrial_; }
-    bool Finished() const { return finished_; }
 
 private:
     void End(EndedBy how, Bars now, Clock::time_point t);
