@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/parameters.h"
-#include "session/record.h"
 #include "session/session.h"
 
 namespace ponzo::session {
