@@ -11,7 +11,7 @@
 #include <map>
 #include <sstream>
 
-#include "session/csv.h"
+#include "data/rows.h"
 #include "session/recorder.h"
 
 namespace ponzo::session {
@@ -20,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = TrialRecorder::Clock;
+using data::Column;
 
 std::string Slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,18 +29,17 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
-// A data file's rows by column name.
-std::vector<std::map<std::string, std::string>> Rows(const std::string& text) {
-    const auto records = ReadCsv(text).records;
-    std::vector<std::map<std::string, std::string>> rows;
-    for (std::size_t r = 1; r < records.size(); ++r) {
-        std::map<std::string, std::string>& row = rows.emplace_back();
-        for (std::size_t k = 0; k < records[0].size(); ++k) row[records[0][k]] = records[r].at(k);
+// A data file's rows, each field under its column.
+std::vector<std::map<Column, std::string>> Rows(const std::string& text) {
+    data::RowReader reader(data::TextSource(text));
+    std::vector<std::map<Column, std::string>> rows;
+    while (reader.Next()) {
+        auto& row = rows.emplace_back();
+        for (std::size_t k = 0; k < data::kColumnCount; ++k)
+            row[static_cast<Column>(k)] = reader[static_cast<Column>(k)];
     }
     return rows;
 }
-
-const char* const kBackground = InfoOf(Parameter::BackgroundGrey).column;
 
 class Recorder : public ::testing::Test {
 public:  // the cases of a table reach in too
@@ -86,7 +86,7 @@ public:  // the cases of a table reach in too
         (bar == 0 ? bars.upper : bars.lower) += 1;
         recorder->SpinnerChanged(bar);
     }
-    std::vector<std::map<std::string, std::string>> Written() { return Rows(Slurp(session->File().Path())); }
+    std::vector<std::map<Column, std::string>> Written() { return Rows(Slurp(session->File().Path())); }
 
     fs::path folder;
     std::optional<Session> session;
@@ -134,23 +134,23 @@ TEST_F(Recorder, ABackgroundTypedIsOneTrialOfItsFinalText) {
 
         const auto rows = Written();
         ASSERT_EQ(rows.size(), c.settled ? 3u : 2u);
-        EXPECT_EQ(rows[0].at(kBackground), "255");
-        EXPECT_EQ(rows[0].at("ended_by"), "background");
-        EXPECT_EQ(rows[0].at("upper_setting"), "101");
-        EXPECT_EQ(rows[0].at("upper_steps"), "1");
+        EXPECT_EQ(rows[0].at(Column::BackgroundGrey), "255");
+        EXPECT_EQ(rows[0].at(Column::EndedBy), "background");
+        EXPECT_EQ(rows[0].at(Column::UpperSetting), "101");
+        EXPECT_EQ(rows[0].at(Column::UpperSteps), "1");
         if (c.settled) {
-            EXPECT_EQ(rows[1].at(kBackground), "128");
-            EXPECT_EQ(rows[1].at("ended_by"), "background");
-            EXPECT_EQ(rows[1].at("upper_start"), "100");
+            EXPECT_EQ(rows[1].at(Column::BackgroundGrey), "128");
+            EXPECT_EQ(rows[1].at(Column::EndedBy), "background");
+            EXPECT_EQ(rows[1].at(Column::UpperStart), "100");
         }
         // The trial of the final text starts with its own picture: the bars as the
         // last change set them, no steps, its time from then.
-        EXPECT_EQ(rows.back().at(kBackground), "6");
-        EXPECT_EQ(rows.back().at("ended_by"), "button");
-        EXPECT_EQ(rows.back().at("upper_steps"), "0");
-        EXPECT_EQ(rows.back().at("revealed"), "0");
-        EXPECT_EQ(rows.back().at("duration_ms"), "3000");
-        for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].at("trial"), std::to_string(k + 1));
+        EXPECT_EQ(rows.back().at(Column::BackgroundGrey), "6");
+        EXPECT_EQ(rows.back().at(Column::EndedBy), "button");
+        EXPECT_EQ(rows.back().at(Column::UpperSteps), "0");
+        EXPECT_EQ(rows.back().at(Column::Revealed), "0");
+        EXPECT_EQ(rows.back().at(Column::DurationMs), "3000");
+        for (std::size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].at(Column::Trial), std::to_string(k + 1));
     }
 }
 
@@ -166,8 +166,8 @@ TEST_F(Recorder, ByHandANextTrialThatCannotReadItsFieldsEndsNothing) {
     NextTrial(EndedBy::Kind, t0 + 2s);
     const auto rows = Written();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("upper_steps"), "2");
-    EXPECT_EQ(rows[0].at("ended_by"), "kind");
+    EXPECT_EQ(rows[0].at(Column::UpperSteps), "2");
+    EXPECT_EQ(rows[0].at(Column::EndedBy), "kind");
 }
 
 // A trial's time runs from the moment both views first painted it; later paintings
@@ -182,8 +182,8 @@ TEST_F(Recorder, ATrialsTimeCountsFromItsFirstPicture) {
     NextTrial(EndedBy::Button, t0 + 1500ms);  // never painted: from its beginning
     const auto rows = Written();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].at("duration_ms"), "1000");
-    EXPECT_EQ(rows[1].at("duration_ms"), "430");
+    EXPECT_EQ(rows[0].at(Column::DurationMs), "1000");
+    EXPECT_EQ(rows[1].at(Column::DurationMs), "430");
 }
 
 // With a table the last planned trial completes the session; nothing runs after it,
@@ -216,8 +216,8 @@ TEST_F(Recorder, RowsUnwrittenAtTheCloseGoToARescueFile) {
     EXPECT_TRUE(fs::path(closing.rescuePath).filename().string().starts_with("P_s1_20261215_000000_unsaved_"));
     const auto rows = Rows(Slurp(closing.rescuePath));
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].at("ended_by"), "button");
-    EXPECT_EQ(rows[1].at("ended_by"), "closed");
+    EXPECT_EQ(rows[0].at(Column::EndedBy), "button");
+    EXPECT_EQ(rows[1].at(Column::EndedBy), "closed");
     EXPECT_TRUE(recorder->WindowClosing(bars, t0 + 3s).written) << "a second close does nothing";
 
     // No folder takes it: nothing is named, the rows went to the standard error stream.
