@@ -32,6 +32,7 @@ RowSpans<1> Clipped(i64 from, i64 to) {
 // raster, clipped, worked out once per painting.
 class DiscRows {
 public:
+    DiscRows() = default;  // no disc
     DiscRows(Point c, std::int32_t d, std::int32_t r) {
         // In 64 bits: with extreme diameters the box lies far outside the raster
         // and its corners need not fit 32 bits; the ellipse is clipped anyway.
@@ -42,20 +43,23 @@ public:
         if (!disc) return;
         first_ = static_cast<int>(std::clamp<i64>(disc->Top(), 0, Raster::kHeight));
         end_ = static_cast<int>(std::clamp<i64>(disc->Bottom(), 0, Raster::kHeight));
-        for (int y = first_; y < end_; ++y) {
-            const Span s = disc->Covered(y);
-            rows_[static_cast<std::size_t>(y)] = Clipped(s.from, s.to);
-        }
+        disc->CoveredRows(from_, to_);
     }
-    int First() const { return first_; }
-    int End() const { return end_; }  // the first row below
+    // Every pixel of the raster, as a huge disc has.
+    bool CoversRaster() const {
+        if (first_ != 0 || end_ != Raster::kHeight) return false;
+        for (int y = 0; y < Raster::kHeight; ++y)
+            if (from_[y] != 0 || to_[y] != Raster::kLastColumn) return false;
+        return true;
+    }
     RowSpans<1> operator[](int y) const {
-        return y >= first_ && y < end_ ? rows_[static_cast<std::size_t>(y)] : RowSpans<1>{};
+        return y >= first_ && y < end_ ? Span{from_[y], to_[y]} : RowSpans<1>{};
     }
 
 private:
     int first_ = 0, end_ = 0;
-    std::array<RowSpans<1>, Raster::kHeight> rows_;  // only rows first_ .. end_ - 1 are written
+    // Only rows first_ .. end_ - 1 are written, and only those are read.
+    std::int64_t from_[Raster::kHeight], to_[Raster::kHeight];
 };
 
 // The triangle's fill never changes: its rows, worked out once with the polygon
@@ -118,7 +122,11 @@ private:
 // leave on every row the inducer on (apex | left | right) - triangle and the
 // background elsewhere; that is what is painted.
 void PaintNotchedDiscs(Raster& raster, std::int32_t D, std::int32_t r, Rgb background, Rgb inducer) {
-    const DiscRows apex(kApex, D, r), left(kLeftBase, D, r), right(kRightBase, D, r);
+    const DiscRows apex(kApex, D, r);
+    // Where the apex's disc covers the whole raster the others add nothing to it.
+    const bool apexAlone = apex.CoversRaster();
+    const DiscRows left = apexAlone ? DiscRows() : DiscRows(kLeftBase, D, r);
+    const DiscRows right = apexAlone ? DiscRows() : DiscRows(kRightBase, D, r);
     const auto& triangle = TriangleRows();
     RunPainter painter(raster, background, inducer);
     for (int y = 0; y < Raster::kHeight; ++y) {

@@ -148,6 +148,28 @@ RowSpans<2> EllipseShape::Outline(i64 y) const {
            RowSpans<1>(Span{r_ - 1 - row.outlineEnd, r_ - 1 - row.inset});
 }
 
+void EllipseShape::CoveredRows(i64 (&from)[Raster::kHeight], i64 (&to)[Raster::kHeight]) const {
+    const i64 y0 = std::max<i64>(t_, 0), y1 = std::min<i64>(b_, Raster::kHeight);
+    auto put = [&](i64 y, i64 left, i64 right) {
+        from[y] = left > right ? 0 : std::max<i64>(left, 0);
+        to[y] = left > right ? -1 : std::min<i64>(right, Raster::kLastColumn);
+    };
+    if (boxLike_) {
+        for (i64 y = y0; y < y1; ++y) put(y, l_, r_ - 1);
+        return;
+    }
+    auto putRow = [&](i64 y, Row row) {
+        if (row.inset < 0)
+            put(y, 0, -1);
+        else
+            put(y, l_ + row.inset, r_ - 1 - row.inset);
+    };
+    // The top half's rows mirror the bottom half's: two straight walks through
+    // the rows by distance, which every raster row of the box lies in.
+    for (i64 y = y0; y < std::min(y1, mid_); ++y) putRow(y, rows_[static_cast<std::size_t>(mirror_ - y - jFrom_)]);
+    for (i64 y = std::max(y0, mid_); y < y1; ++y) putRow(y, rows_[static_cast<std::size_t>(y - mid_ - jFrom_)]);
+}
+
 PolygonRows::PolygonRows(std::span<const Point> vertices, i64 firstRow) : row_(firstRow) {
     const std::size_t n = vertices.size();
     edges_.reserve(n);

@@ -207,6 +207,10 @@ public:
     }
     // The pen's pixels on raster row y: at most two spans.
     RowSpans<2> Outline(std::int64_t y) const;
+    // Covered(y) clipped to the raster, as from[y] .. to[y] for every raster row
+    // the box reaches (an empty row as 0 .. -1); other rows are left as they are.
+    // For a figure that reads every row.
+    void CoveredRows(std::int64_t (&from)[Raster::kHeight], std::int64_t (&to)[Raster::kHeight]) const;
 
 private:
     struct Row {
