@@ -2,7 +2,6 @@
 #include "export/save.h"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,35 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FailCase>& p) { return std::string(p.param.name); });
 
 // A disk too small for the file: a 200 kB tmpfs mounted in the folder.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& mountPoint) : path_(mountPoint) {
-        fs::create_directory(path_);
-        if (geteuid() != 0) {
-            reason_ = "not root: cannot mount a tmpfs";
-            return;
-        }
-        if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=200k") != 0) {
-            reason_ = std::string("mount -t tmpfs -o size=200k failed: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::string path_;
-    std::string reason_;
-    bool mounted_ = false;
-};
-
 TEST(SaveFullDisk, WriteErrorAndNothingLeftBehind) {
     TempDir dir;
-    SmallDisk disk(dir / "small");
+    SmallDisk disk(dir / "small", "200k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
     const std::string small = dir / "small";
     const Bytes old = Pattern(1000, 5);
