@@ -35,6 +35,7 @@
 #include "core/errors.h"
 #include "data/csv.h"
 #include "data/rows.h"
+#include "../temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -67,8 +68,6 @@ std::vector<std::map<Column, std::string>> Rows(const std::string& path) {
 class SessionWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ponzo-session-window-XXXXXX";
-        folder = mkdtemp(pattern);
         InstallErrorBox(&box, "ponzo");
     }
     void TearDown() override {
@@ -81,7 +80,6 @@ protected:
         session.reset();
         SetAfterHandler(nullptr);
         InstallErrorBox(nullptr, "");
-        fs::remove_all(folder);
     }
 
     // Starts a session on a new window; calls may fail writes on demand.
@@ -115,7 +113,8 @@ protected:
     std::string Text(const char* name) { return static_cast<QLineEdit*>(form->Control(name))->text().toStdString(); }
     SpinEdit* Spin(Spinner s) { return form->Spin(s); }
 
-    fs::path folder;
+    const testing_files::TempDir temp{"ponzo-session-window"};
+    const fs::path folder = temp.Path();
     RecordingBox box;
     std::unique_ptr<session::Session> session;
     std::unique_ptr<Form1> form;
@@ -353,8 +352,8 @@ TEST_F(SessionWindowTest, ARemovedFolderIsMadeAgainWithEveryRowAndTheJson) {
 // A table the session cannot run ends the program before anything is asked or made,
 // with exit status 2 and the file and line in the message.
 TEST(ReadSessionRequest, RefusesATableTheSessionCannotRun) {
-    char pattern[] = "/tmp/ponzo-request-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-request");
+    const fs::path folder = temp.Path();
     const std::string table = (folder / "t.tsv").string();
     const struct {
         const char* text;
@@ -378,7 +377,6 @@ TEST(ReadSessionRequest, RefusesATableTheSessionCannotRun) {
         expected.replace(expected.find("%s"), 2, table);
         EXPECT_EQ(err.str(), expected);
     }
-    fs::remove_all(folder);
 }
 
 // The participant dialog: a participant that cannot be part of a file name is

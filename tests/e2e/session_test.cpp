@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../temp_folder.h"
 #include "driver.h"
 
 namespace e2e {
@@ -113,8 +114,8 @@ constexpr const char* kTable =
     "long\t$78\t1\tB\n";  // 120, written in hexadecimal as a field may hold it
 
 TEST(Session, AWholeSessionDrivenByKeysIsInTheFileAsItWasDone) {
-    char pattern[] = "/tmp/ponzo-e2e-session-XXXXXX";
-    const fs::path top = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-e2e-session");
+    const fs::path top = temp.Path();
     std::ofstream(top / "conditions.tsv") << kTable;
     const fs::path data = top / "data";
     constexpr int kPlanned = 4;
@@ -248,8 +249,8 @@ TEST(Session, KilledAtRandomMomentsLosesNoEndedTrial) {
                                                          : static_cast<unsigned>(std::random_device{}());
     std::mt19937 random(seed);
     std::cout << "kill runs: " << runs << ", seed " << seed << " (PONZO_KILL_SEED)\n";
-    char pattern[] = "/tmp/ponzo-e2e-kill-XXXXXX";
-    const fs::path top = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-e2e-kill");
+    const fs::path top = temp.Path();
     std::ofstream(top / "conditions.tsv") << "name\tlength\na\t90\nb\t110\n";
     int killedMidTrial = 0, killedAfterClick = 0, clickRecorded = 0, resumed = 0;
     for (int run = 0; run < runs; ++run) {
