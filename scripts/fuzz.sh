@@ -32,7 +32,10 @@ for target in "${targets[@]}"; do
   # milliseconds here, one that walked a bar of 2^31 pixels would take far longer.
   options=(-max_total_time="$seconds" -timeout=3 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/artifacts/$target-")
-  [[ -f tests/fuzz/$target.dict ]] && options+=(-dict="tests/fuzz/$target.dict")
+  dict=tests/fuzz/$target.dict
+  # Resume and the report read the same data file.
+  [[ $target == resume_rows || $target == report_rows ]] && dict=tests/fuzz/data_file.dict
+  [[ -f $dict ]] && options+=(-dict="$dict")
   log="$build/$target.log"
   echo "fuzzing $target for $seconds s"
   if "$build/${target}_fuzz" "${options[@]}" "$build/corpus/$target" "tests/fuzz/corpus/$target" > "$log" 2>&1; then

@@ -126,8 +126,9 @@ SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
     Json root;
     try {
         root = Json::parse(bytes.begin(), bytes.end(), withPlan ? nullptr : skipPlan);
-    } catch (const Json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    } catch (const Json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ...", or a
+        // number beyond a double: "[json.exception.out_of_range.406] number overflow ..."
         std::string what = e.what();
         if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
         Bad("not JSON: " + what);

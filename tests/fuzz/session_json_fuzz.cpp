@@ -40,7 +40,7 @@ std::optional<SessionFile> Read(std::string_view bytes, bool withPlan) {
     } catch (const JsonError& e) {
         const std::string_view message = e.what();
         if (message.empty()) Fail("a refusal without a message", bytes);
-        if (message.starts_with("not JSON") && message.find("line ") == std::string_view::npos)
+        if (message.starts_with("not JSON: parse error") && message.find("line ") == std::string_view::npos)
             Fail("a parse error without its line", message);
         return std::nullopt;
     }
