@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/columns.h"
 #include "data/csv.h"
 
 namespace ponzo::report {
@@ -188,7 +189,8 @@ std::string SummaryCsv(const Summary& s) {
         for (const auto& [name, value] : c.extras)
             if (std::find(extraNames.begin(), extraNames.end(), name) == extraNames.end()) extraNames.push_back(name);
 
-    std::vector<std::string> header{"level", "participant", "condition"};
+    std::vector<std::string> header{"level", std::string(data::NameOf(data::Column::Participant)),
+                                    std::string(data::NameOf(data::Column::Condition))};
     header.insert(header.end(), extraNames.begin(), extraNames.end());
     for (std::size_t p = 0; p < kFieldParameterCount; ++p) header.emplace_back(kParameters[p].column);
     for (const char* h : {"bar", "trials", "closed_left_out", "n", "mean_setting", "sd_setting"}) header.emplace_back(h);

@@ -57,15 +57,13 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// The JSON beside a data file, by the session file writer; an empty sha256 writes a
-// session recorded by hand, and a pixel pitch of 0 a screen of unknown size.
-inline void WriteSessionJson(const std::filesystem::path& csv, const std::string& sha256, double pitchMm) {
-    std::filesystem::path json = csv;
-    json.replace_extension(".json");
+// A session file by the session file writer; an empty sha256 writes a session
+// recorded by hand, and a pixel pitch of 0 a screen of unknown size.
+inline std::string SessionJsonText(const std::string& participant, const std::string& sha256, double pitchMm) {
     data::SessionFile f;
     f.programVersion = "test";
     f.startTime = "2026-12-15T14:00:00.000+09:00";
-    f.participant = csv.stem().string().substr(0, csv.stem().string().find('_'));
+    f.participant = participant;
     if (!sha256.empty()) f.conditions = data::TableFile{"table.csv", sha256, ""};
     f.order = "sequential";
     f.startRule = "same";
@@ -73,7 +71,15 @@ inline void WriteSessionJson(const std::filesystem::path& csv, const std::string
     f.screen.widthPx = 1920;
     f.screen.heightPx = 1080;
     if (pitchMm > 0) f.screen.physicalWidthMm = pitchMm * 1920;
-    WriteText(json, data::WriteSessionJson(f));
+    return data::WriteSessionJson(f);
+}
+
+// The JSON beside a data file, its participant from the file's name.
+inline void WriteSessionJson(const std::filesystem::path& csv, const std::string& sha256, double pitchMm) {
+    std::filesystem::path json = csv;
+    json.replace_extension(".json");
+    const std::string stem = csv.stem().string();
+    WriteText(json, SessionJsonText(stem.substr(0, stem.find('_')), sha256, pitchMm));
 }
 
 }  // namespace ponzo::report::testing_support

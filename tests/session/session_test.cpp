@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -77,19 +79,26 @@ protected:
     static Stamp At() { return {"2026-12-15T14:03:22.517+09:00", "20261215_140322"}; }
 
     // Runs trials as the window would: settings at the start values plus steps.
-    static void RunTrials(Session& s, int count) {
+    // A planned trial's row as the window gives it to the session.
+    static TrialRecord RowFor(const Session& s, const PlannedTrial& plan) {
+        TrialRecord r;
+        const Condition& c = s.Table().rows[plan.condition];
+        for (std::size_t i = 0; i < kFieldParameterCount; ++i) r.parameters[i] = kParameters[i].defaultText;
+        for (const auto& [parameter, value] : c.values) r.parameters[static_cast<std::size_t>(parameter)] = value;
+        const int length = c.name == "short" ? 80 : 120;
+        r.upperStart = StartValue(length, plan.upperOffset);
+        r.lowerStart = StartValue(length, plan.lowerOffset);
+        r.upperSetting = r.upperStart + 2;
+        r.lowerSetting = r.lowerStart;
+        r.upperSteps = 2;
+        r.localTime = "2026-12-15T14:03:30.000+09:00";
+        return r;
+    }
+
+    static void RunTrials(Session& s, int count, EndedBy how = EndedBy::Button) {
         for (int k = 0; k < count; ++k) {
-            TrialRecord r;
-            const Condition& c = *s.CurrentCondition();
-            for (std::size_t i = 0; i < kFieldParameterCount; ++i) r.parameters[i] = kParameters[i].defaultText;
-            for (const auto& [parameter, value] : c.values) r.parameters[static_cast<std::size_t>(parameter)] = value;
-            const int length = c.name == "short" ? 80 : 120;
-            r.upperStart = length + s.Current()->upperOffset;
-            r.lowerStart = length + s.Current()->lowerOffset;
-            r.upperSetting = r.upperStart + 2;
-            r.lowerSetting = r.lowerStart;
-            r.upperSteps = 2;
-            r.localTime = "2026-12-15T14:03:30.000+09:00";
+            TrialRecord r = RowFor(s, *s.Current());
+            r.endedBy = how;
             ASSERT_TRUE(s.Record(r));
         }
     }
@@ -176,6 +185,94 @@ TEST_F(SessionFiles, ResumeDropsALastLineCutShortAndSaysSo) {
     EXPECT_NE(note.find("cut short"), std::string::npos);
     EXPECT_EQ(Slurp(path), whole);
     EXPECT_EQ(resumed.TrialNumber(), 2);
+}
+
+// A trial ended by closing the window is no measurement: resume runs its planned
+// trial again, with its planned start values, until it has a row not "closed".
+TEST_F(SessionFiles, AClosedTrialIsRunAgainSoEachConditionKeepsItsBalance) {
+    SessionSetup setup = Setup();
+    setup.repetitions = 4;  // 8 trials: each condition starts each bar longer twice and shorter twice
+    std::string path;
+    {
+        Session s = Session::Start(setup, {}, At(), "1");
+        RunTrials(s, 2);
+        RunTrials(s, 1, EndedBy::Closed);
+        EXPECT_EQ(s.Recorded(), 2u);
+        path = s.File().Path();
+    }
+    for (const int closeAfter : {0, 3}) {
+        Session resumed = Session::Resume(path, nullptr);
+        EXPECT_EQ(resumed.Recorded(), 2u);
+        EXPECT_EQ(resumed.TrialNumber(), 3) << "the closed trial again";
+        EXPECT_EQ(resumed.Current(), &resumed.Info().planned[2]);
+        RunTrials(resumed, closeAfter);
+        RunTrials(resumed, 1, EndedBy::Closed);
+        if (closeAfter == 0) continue;
+        EXPECT_EQ(resumed.TrialNumber(), 6);
+    }
+    Session last = Session::Resume(path, nullptr);
+    EXPECT_EQ(last.TrialNumber(), 6);
+    RunTrials(last, 3);
+    EXPECT_TRUE(last.Done());
+    EXPECT_EQ(CheckSessionFiles(path), 8u);
+    EXPECT_THROW(Session::Resume(path, nullptr), ResumeError) << "a complete session";
+
+    // Every planned trial once not closed, at its planned start values; the closed
+    // rows stay in the file as they were written.
+    const std::string text = Slurp(path);
+    data::RowReader reader(data::TextSource(text));
+    const SessionInfo& info = last.Info();
+    std::vector<int> completed(info.planned.size()), closed(info.planned.size());
+    std::map<std::string, std::array<int, 2>> longer;  // per condition, per bar
+    while (reader.Next()) {
+        const TrialRecord row = data::ReadRecord(reader);
+        const PlannedTrial& plan = info.planned.at(static_cast<std::size_t>(row.trial - 1));
+        const int length = row.condition == "short" ? 80 : 120;
+        EXPECT_EQ(row.condition, info.conditionNames[plan.condition]);
+        EXPECT_EQ(row.upperStart, StartValue(length, plan.upperOffset));
+        EXPECT_EQ(row.lowerStart, StartValue(length, plan.lowerOffset));
+        if (row.endedBy == EndedBy::Closed) {
+            ++closed[static_cast<std::size_t>(row.trial - 1)];
+            continue;
+        }
+        ++completed[static_cast<std::size_t>(row.trial - 1)];
+        longer[row.condition][0] += row.upperStart > length;
+        longer[row.condition][1] += row.lowerStart > length;
+    }
+    EXPECT_EQ(completed, std::vector<int>(8, 1));
+    EXPECT_EQ(closed, (std::vector<int>{0, 0, 2, 0, 0, 1, 0, 0}));
+    for (const auto& [condition, bars] : longer) EXPECT_EQ(bars, (std::array<int, 2>{2, 2})) << condition;
+}
+
+// Files of the first version went on with the next trial after a closed one: they
+// resume all the same, the closed trial left unmeasured.
+TEST_F(SessionFiles, AFileOfTheFirstVersionWithAClosedTrialMidwayResumes) {
+    std::string path, json;
+    {
+        Session s = Session::Start(Setup(), {}, At(), "1");
+        RunTrials(s, 1, EndedBy::Closed);
+        // Trial 2 as the earlier program wrote it, the closed one counted as done.
+        TrialRecord second = RowFor(s, s.Info().planned[1]);
+        second.participant = "P01";
+        second.session = 3;
+        second.trial = 2;
+        second.repetition = s.Info().planned[1].repetition;
+        second.condition = s.Table().rows[s.Info().planned[1].condition].name;
+        second.extras = s.Table().rows[s.Info().planned[1].condition].extras;
+        path = s.File().Path();
+        json = s.JsonPath();
+        std::ofstream(path, std::ios::app | std::ios::binary) << data::RowLine(second);
+    }
+    std::string jsonText = Slurp(json);
+    const std::string version = "\"format_version\": ";
+    const auto at = jsonText.find(version + "2");
+    ASSERT_NE(at, std::string::npos);
+    jsonText.replace(at, version.size() + 1, version + "1");
+    Spit(json, jsonText);
+
+    Session resumed = Session::Resume(path, nullptr);
+    EXPECT_EQ(resumed.Recorded(), 2u);
+    EXPECT_EQ(resumed.TrialNumber(), 3);
 }
 
 struct Tamper {
