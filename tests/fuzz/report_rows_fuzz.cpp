@@ -1,7 +1,7 @@
 // A data file's bytes read by ponzo-report, beside the data layer's own reading of
 // the same rows: no crash; a refusal gives a message and the line at fault; every
 // trial the report takes holds the row's texts and errors that are the settings
-// minus the length; a row the session's writer could have written, read by both,
+// minus the length; a row a session could have written is taken, and read by both
 // gives both the same values; and a row the data layer reads, written again by the
 // writer, reads back the same (its parameters as the writer writes them).
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/convert.h"
 #include "data/columns.h"
 #include "data/record.h"
 #include "data/rows.h"
@@ -51,6 +52,15 @@ bool WrittenSo(const TrialRecord& record, const RowReader& row) {
         if (fields[i] != inFile) return false;
     }
     return true;
+}
+
+// Whether a session could have written the record: it always has a participant and
+// a time, and with a table (a condition) every parameter is an integer.
+bool SessionWrites(const TrialRecord& record) {
+    if (record.participant.empty() || record.localTime.empty()) return false;
+    if (record.condition.empty()) return true;
+    return std::all_of(record.parameters.begin(), record.parameters.end(),
+                       [](const std::string& text) { return ponzo::TryParseInteger(text).has_value(); });
 }
 
 // The record written by the writer under its header, read back by the data layer.
@@ -99,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 if (rows->Next() && rows->Line() == e.Line()) {
                     const TrialRecord record = ponzo::data::ReadRecord(*rows);
-                    if (WrittenSo(record, *rows) && !record.participant.empty() && !record.localTime.empty())
+                    if (WrittenSo(record, *rows) && SessionWrites(record))
                         Fail("the report refuses a row the writer writes", e.what());
                 }
             } catch (const FormatError&) {
