@@ -10,6 +10,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kFormatName = "ponzo-session";
+constexpr const char* kPlanKey = "planned_trials";
 
 [[noreturn]] void Bad(const std::string& what) { throw JsonError(what); }
 
@@ -40,7 +41,7 @@ std::int64_t Integer(const Json& object, const char* key, std::int64_t min, std:
         integer = value.get<std::int64_t>();
     } else if (value.is_number_float()) {
         const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 9.0e15) integer = static_cast<std::int64_t>(d);
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) <= 0x1p53) integer = static_cast<std::int64_t>(d);
     }
     if (!integer || *integer < min || *integer > max)
         Bad(std::string("the key '") + key + "' is no integer from " + std::to_string(min) + " to " +
@@ -71,6 +72,102 @@ const Json& Array(const Json& object, const char* key) {
 
 constexpr int kMaxCount = 1 << 30;
 
+// "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without
+// the part in brackets.
+std::string WithoutPrefix(std::string what) {
+    if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+    return what;
+}
+
+// Builds the document without the planned trials, which are most of a long
+// session's file and which a reader of the session's facts does not need. The
+// writer puts them last: reading stops there once the screen has been read (files
+// of the first version, with their keys in alphabetical order, are read on past
+// them). What is read is checked as JSON like any document.
+class FactsBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit FactsBuilder(Json& root) : root_(root) {}
+
+    bool stopped = false;  // at the planned trials, everything else read
+    std::string error;
+
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool value) override { return Add(value); }
+    bool number_integer(number_integer_t value) override { return Add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return Add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return Add(value); }
+    bool string(string_t& value) override { return Add(std::move(value)); }
+    bool binary(binary_t&) override { return Add(nullptr); }
+    bool start_object(std::size_t) override { return Open(Json::object()); }
+    bool start_array(std::size_t) override { return Open(Json::array()); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& key) override {
+        if (skipping_ > 0) return true;
+        if (open_.size() == 1 && key == kPlanKey) {
+            if (root_.contains("screen")) {
+                stopped = true;
+                return false;
+            }
+            skipNext_ = true;
+        }
+        key_ = std::move(key);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        error = WithoutPrefix(e.what());
+        return false;
+    }
+
+private:
+    Json* Place(Json&& value) {
+        if (open_.empty()) {
+            root_ = std::move(value);
+            return &root_;
+        }
+        Json& parent = *open_.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[key_];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool Add(Json&& value) {
+        if (skipping_ > 0) return true;
+        if (skipNext_) {
+            skipNext_ = false;
+            return true;
+        }
+        Place(std::move(value));
+        return true;
+    }
+    bool Open(Json&& empty) {
+        if (skipping_ > 0 || skipNext_) {
+            skipNext_ = false;
+            ++skipping_;
+            return true;
+        }
+        open_.push_back(Place(std::move(empty)));
+        return true;
+    }
+    bool Close() {
+        if (skipping_ > 0) {
+            --skipping_;
+            return true;
+        }
+        open_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Json*> open_;  // the objects and arrays being filled
+    std::string key_;
+    bool skipNext_ = false;    // the next value is the planned trials'
+    int skipping_ = 0;         // nesting inside a skipped value
+};
+
 }  // namespace
 
 std::optional<double> PixelPitchMm(const ScreenInfo& screen) {
@@ -97,7 +194,14 @@ std::string WriteSessionJson(const SessionFile& f) {
     root["seed"] = f.seed;
     root["repetitions"] = f.repetitions;
     root["start_rule"] = f.startRule;
+    root["screen"] = {{"width_px", f.screen.widthPx},
+                      {"height_px", f.screen.heightPx},
+                      {"device_pixel_ratio", f.screen.devicePixelRatio},
+                      {"physical_width_mm", Millimetres(f.screen.physicalWidthMm)},
+                      {"physical_height_mm", Millimetres(f.screen.physicalHeightMm)},
+                      {"pixel_pitch_mm", Millimetres(PixelPitchMm(f.screen))}};
     root["columns"] = f.columns;
+    // Last, so a reader that needs only the facts stops before them (kPlanKey).
     Json planned = Json::array();
     for (const PlannedEntry& p : f.planned)
         planned.push_back({{"trial", p.trial},
@@ -105,33 +209,24 @@ std::string WriteSessionJson(const SessionFile& f) {
                            {"condition", p.condition},
                            {"upper_start_offset", p.upperStartOffset},
                            {"lower_start_offset", p.lowerStartOffset}});
-    root["planned_trials"] = std::move(planned);
-    root["screen"] = {{"width_px", f.screen.widthPx},
-                      {"height_px", f.screen.heightPx},
-                      {"device_pixel_ratio", f.screen.devicePixelRatio},
-                      {"physical_width_mm", Millimetres(f.screen.physicalWidthMm)},
-                      {"physical_height_mm", Millimetres(f.screen.physicalHeightMm)},
-                      {"pixel_pitch_mm", Millimetres(PixelPitchMm(f.screen))}};
+    root[kPlanKey] = std::move(planned);
     // Text as it is (UTF-8 checked by the session's readers before it gets here);
     // a byte that is not UTF-8 is replaced rather than refused, so the file is written.
     return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
-    // The planned trials are most of a long session's file: a reader that needs only
-    // the facts drops each as soon as it is parsed (it is still checked as JSON).
-    const Json::parser_callback_t skipPlan = [](int depth, Json::parse_event_t event, Json&) {
-        return !(depth == 2 && event == Json::parse_event_t::object_end);
-    };
     Json root;
-    try {
-        root = Json::parse(bytes.begin(), bytes.end(), withPlan ? nullptr : skipPlan);
-    } catch (const Json::exception& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ...", or a
-        // number beyond a double: "[json.exception.out_of_range.406] number overflow ..."
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        Bad("not JSON: " + what);
+    if (withPlan) {
+        try {
+            root = Json::parse(bytes.begin(), bytes.end());
+        } catch (const Json::exception& e) {
+            Bad("not JSON: " + WithoutPrefix(e.what()));
+        }
+    } else {
+        FactsBuilder builder(root);
+        if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder) && !builder.stopped)
+            Bad("not JSON: " + builder.error);
     }
     try {
         if (!root.is_object()) Bad("not a JSON object");
@@ -161,7 +256,8 @@ SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
             if (!column.is_string()) Bad("a column that is no text");
             f.columns.push_back(column.get<std::string>());
         }
-        for (const Json& entry : Array(root, "planned_trials")) {
+        const Json none = Json::array();
+        for (const Json& entry : withPlan ? Array(root, kPlanKey) : none) {
             if (!entry.is_object()) Bad("a planned trial that is no object");
             f.planned.push_back(PlannedEntry{
                 .trial = static_cast<int>(Integer(entry, "trial", 1, kMaxCount)),

@@ -72,7 +72,8 @@ public:
 std::string WriteSessionJson(const SessionFile& file);
 // Reads a session file of any known version; raises JsonError saying what is
 // missing or wrong (the caller names the file). With withPlan false the planned
-// trials are skipped, for readers that need only the session's facts.
+// trials are left out, and a file as this writer writes it is read only up to
+// them: for readers that need only the session's facts.
 SessionFile ReadSessionJson(std::string_view bytes, bool withPlan = true);
 
 }  // namespace ponzo::data
