@@ -104,7 +104,14 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) 
             throw ResumeError("the conditions table kept in '" + jsonPath + "' is not usable: " + e.what());
         }
         // The plan must come out of its seed again: another build or an edited file
-        // would otherwise continue a different session.
+        // would otherwise continue a different session. Its length is checked first,
+        // so an edited repetition count cannot make a plan of millions of trials.
+        const auto plannedTrials = [&] {
+            throw ResumeError("the planned trials in '" + jsonPath +
+                              "' are not the ones its seed, order and conditions give");
+        };
+        if (s.conditions.rows.size() * static_cast<std::size_t>(info.repetitions) != info.planned.size())
+            plannedTrials();
         const auto again = MakePlan(s.conditions.rows.size(), info.repetitions, info.order, info.start, info.seed);
         const auto names = Names(s.conditions);
         bool same = again.size() == info.planned.size();
@@ -114,9 +121,7 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) 
             same = a.trial == b.trial && a.repetition == b.repetition && a.upperOffset == b.upperOffset &&
                    a.lowerOffset == b.lowerOffset && names[a.condition] == info.conditionNames.at(b.condition);
         }
-        if (!same)
-            throw ResumeError("the planned trials in '" + jsonPath +
-                              "' are not the ones its seed, order and conditions give");
+        if (!same) plannedTrials();
         info.planned = again;
         info.conditionNames = names;
     }
