@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../data/damaged_json.h"
 #include "fixture.h"
 #include "report/plot.h"
 #include "run_report.h"
@@ -151,6 +152,26 @@ TEST_P(BadInput, NamesFileAndLineExits1AndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Report, BadInput, testing::ValuesIn(kBadFiles),
                          [](const auto& test) { return test.param.name; });
+
+// A session file damaged by hand or by a disk fault, made from a real one: the report
+// names it and exits 1, whatever the damage; nothing crashes.
+TEST_F(PonzoReport, ADamagedSessionFileGetsAMessageNamingIt) {
+    const fs::path fixture = fs::path(PONZO_REPORT_DATA) / "two" / "p01_s1_20261215_140000";
+    const std::string good = ReadFile(fixture.string() + ".json");
+    ASSERT_NE(good.find("\"planned_trials\""), std::string::npos);
+    const fs::path file = root_ / "p01_s1_20261215_140000.csv";
+    fs::copy_file(fixture.string() + ".csv", file);
+    for (const auto& damaged : testing_data::DamagedJsons(good)) {
+        WriteText(root_ / "p01_s1_20261215_140000.json", damaged.text);
+        const RunResult r = Run({file.string()});
+        EXPECT_EQ(r.status, 1) << damaged.name << r.err;
+        EXPECT_NE(r.err.find("ponzo-report: " + file.string() +
+                             ": its session file 'p01_s1_20261215_140000.json' is no ponzo session file: "),
+                  std::string::npos)
+            << damaged.name << ": " << r.err;
+        EXPECT_EQ(r.out, "") << damaged.name;
+    }
+}
 
 TEST_F(PonzoReport, CommandLineFaults) {
     const std::pair<std::vector<std::string>, int> cases[] = {
