@@ -60,10 +60,6 @@ constexpr const ParameterOption& OptionFor(Parameter id) {
 
 const ParameterOption* FindParameterOption(std::string_view name);
 
-// Raises EConvertError for the first value, in kParameterOptions order, that is no
-// integer in the parameter-field syntax.
-void ValidateParameters(const RenderParameters& parameters);
-
 // A malformed command line; the message is one line of English without a newline.
 class UsageError : public std::runtime_error {
 public:

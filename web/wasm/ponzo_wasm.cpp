@@ -1,0 +1,211 @@
+// The functions the browser calls: plain C exports over the program's own code. No
+// figure, rule or table is written here; this file only carries texts and numbers
+// between JavaScript and src/ and turns the rasters into the canvas's RGBA pixels.
+//
+// Texts go in through one input buffer (ponzo_in) and come out through one output
+// buffer (ponzo_out_*) as a flat record: each integer four bytes little-endian, each
+// text its byte count then its bytes. web/src/core.js reads it.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/pictures.h"
+#include "core/convert.h"
+#include "core/parameters.h"
+#include "session/conditions.h"
+#include "session/plan.h"
+#include "session/record.h"
+#include "stimulus/canvas.h"
+
+#define PONZO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+using namespace ponzo;
+
+class Out {
+public:
+    void Clear() { bytes_.clear(); }
+    void Int(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((u >> shift) & 0xFF));
+    }
+    void Text(std::string_view text) {
+        Int(static_cast<std::int32_t>(text.size()));
+        bytes_.append(text);
+    }
+    const char* Data() const { return bytes_.data(); }
+    std::size_t Size() const { return bytes_.size(); }
+
+private:
+    std::string bytes_;
+};
+
+std::string in;
+Out out;
+cli::RenderParameters parameters;
+session::Conditions conditions;
+
+constexpr std::size_t kRgbaBytes = std::size_t{Raster::kWidth} * Raster::kHeight * 4;
+std::uint8_t testRgba[kRgbaBytes];
+std::uint8_t comparisonRgba[kRgbaBytes];
+
+std::string_view Input(std::int32_t length) { return std::string_view(in).substr(0, static_cast<std::size_t>(length)); }
+
+// The canvas takes red, green, blue, alpha; the raster holds blue, green, red.
+std::uint8_t* ToRgba(const Raster& from, std::uint8_t* to) {
+    const std::uint8_t* p = from.Bits();
+    std::uint8_t* q = to;
+    for (std::size_t i = 0; i < std::size_t{Raster::kWidth} * Raster::kHeight; ++i, p += 3, q += 4) {
+        q[0] = p[2];
+        q[1] = p[1];
+        q[2] = p[0];
+        q[3] = 0xFF;
+    }
+    return to;
+}
+
+}  // namespace
+
+PONZO_EXPORT(ponzo_in) char* ponzo_in(std::int32_t size) {
+    in.resize(static_cast<std::size_t>(size));
+    return in.data();
+}
+PONZO_EXPORT(ponzo_out_ptr) const char* ponzo_out_ptr() { return out.Data(); }
+PONZO_EXPORT(ponzo_out_len) std::int32_t ponzo_out_len() { return static_cast<std::int32_t>(out.Size()); }
+
+// The parameter table: its size, the count a session sets from a table, then each
+// row's column, option, start-up text, field and meaning.
+PONZO_EXPORT(ponzo_parameter_table) void ponzo_parameter_table() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(kParameters.size()));
+    out.Int(static_cast<std::int32_t>(kFieldParameterCount));
+    for (const ParameterInfo& info : kParameters) {
+        out.Text(info.column);
+        out.Text(info.option);
+        out.Text(info.defaultText);
+        out.Text(info.field);
+        out.Text(info.meaning);
+    }
+}
+
+// The painting's parameter texts, as ponzo-render holds them; a parameter id is its
+// row in the table.
+PONZO_EXPORT(ponzo_set_parameter) void ponzo_set_parameter(std::int32_t id, std::int32_t length) {
+    parameters.*cli::OptionFor(static_cast<Parameter>(id)).text = std::string(Input(length));
+}
+
+// The comparison bars as the spinners hold them: their values' texts.
+PONZO_EXPORT(ponzo_set_comparison) void ponzo_set_comparison(std::int32_t upper, std::int32_t lower) {
+    parameters.upperComparison = SpinnerText(upper);
+    parameters.lowerComparison = SpinnerText(lower);
+}
+
+// Refuses, as ponzo-render does, the first parameter that is no integer.
+PONZO_EXPORT(ponzo_validate) void ponzo_validate() { cli::ValidateParameters(parameters); }
+
+PONZO_EXPORT(ponzo_integer) std::int32_t ponzo_integer(std::int32_t length) { return ParseInteger(Input(length)); }
+
+PONZO_EXPORT(ponzo_paint_test) std::uint8_t* ponzo_paint_test() {
+    const auto raster = std::make_unique<Raster>();  // fresh, as ponzo-render paints
+    cli::PaintTestPicture(parameters, *raster);
+    return ToRgba(*raster, testRgba);
+}
+
+PONZO_EXPORT(ponzo_paint_comparison) std::uint8_t* ponzo_paint_comparison() {
+    const auto raster = std::make_unique<Raster>();
+    cli::PaintComparisonPicture(parameters, *raster);
+    return ToRgba(*raster, comparisonRgba);
+}
+
+// A spinner step: wraps past the 32-bit range as the window's spinner does.
+PONZO_EXPORT(ponzo_step) std::int32_t ponzo_step(std::int32_t value, std::int32_t delta) {
+    return SteppedSpinnerValue(value, delta);
+}
+
+PONZO_EXPORT(ponzo_start_value) std::int32_t ponzo_start_value(std::int32_t length, std::int32_t offset) {
+    return session::StartValue(length, offset);
+}
+
+// The limits of a session's options: largest seed (as two halves), repetitions and
+// start offset.
+PONZO_EXPORT(ponzo_limits) void ponzo_limits() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(session::kMaxSeed & 0xFFFFFFFFu));
+    out.Int(static_cast<std::int32_t>(session::kMaxSeed >> 32));
+    out.Int(session::kMaxRepetitions);
+    out.Int(session::kMaxStartOffset);
+}
+
+// Reads a conditions table and keeps it for the plan; gives its further columns, then
+// each row's name, line, parameter values (table row and text) and further texts.
+PONZO_EXPORT(ponzo_read_conditions) void ponzo_read_conditions(std::int32_t length) {
+    conditions = session::ReadConditions(Input(length));
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(conditions.extraColumns.size()));
+    for (const std::string& column : conditions.extraColumns) out.Text(column);
+    out.Int(static_cast<std::int32_t>(conditions.rows.size()));
+    for (const session::Condition& row : conditions.rows) {
+        out.Text(row.name);
+        out.Int(static_cast<std::int32_t>(row.line));
+        out.Int(static_cast<std::int32_t>(row.values.size()));
+        for (const auto& [parameter, text] : row.values) {
+            out.Int(static_cast<std::int32_t>(parameter));
+            out.Text(text);
+        }
+        for (const std::string& extra : row.extras) out.Text(extra);
+    }
+}
+
+// The data file's columns for the kept table's further columns.
+PONZO_EXPORT(ponzo_data_columns) void ponzo_data_columns() {
+    const std::vector<std::string> columns = session::DataColumns(conditions.extraColumns);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(columns.size()));
+    for (const std::string& column : columns) out.Text(column);
+}
+
+// Order and start rule from their option texts: -1 (or 0) for a text that is none.
+PONZO_EXPORT(ponzo_parse_order) std::int32_t ponzo_parse_order(std::int32_t length) {
+    const auto order = session::ParseOrder(Input(length));
+    return order ? static_cast<std::int32_t>(*order) : -1;
+}
+
+// Gives balanced, min, max; returns 0 for a text that is no start rule.
+PONZO_EXPORT(ponzo_parse_start_rule) std::int32_t ponzo_parse_start_rule(std::int32_t length) {
+    const auto rule = session::ParseStartRule(Input(length));
+    if (!rule) return 0;
+    out.Clear();
+    out.Int(rule->balanced);
+    out.Int(rule->min);
+    out.Int(rule->max);
+    return 1;
+}
+
+// Refuses the rule for the kept table as a session does, naming the condition.
+PONZO_EXPORT(ponzo_check_start_rule)
+void ponzo_check_start_rule(std::int32_t balanced, std::int32_t min, std::int32_t max) {
+    session::CheckStartRule(conditions, session::StartRule{.balanced = balanced != 0, .min = min, .max = max});
+}
+
+// The plan for the kept table: each trial's number, repetition, condition index and
+// the two start offsets. The seed comes as a double, exact up to kMaxSeed.
+PONZO_EXPORT(ponzo_make_plan)
+void ponzo_make_plan(std::int32_t repetitions, std::int32_t order, std::int32_t balanced, std::int32_t min,
+                     std::int32_t max, double seed) {
+    const auto plan = session::MakePlan(conditions.rows.size(), repetitions, static_cast<session::Order>(order),
+                                        session::StartRule{.balanced = balanced != 0, .min = min, .max = max},
+                                        static_cast<std::uint64_t>(seed));
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(plan.size()));
+    for (const session::PlannedTrial& t : plan) {
+        out.Int(t.trial);
+        out.Int(t.repetition);
+        out.Int(static_cast<std::int32_t>(t.condition));
+        out.Int(t.upperOffset);
+        out.Int(t.lowerOffset);
+    }
+}
