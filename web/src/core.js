@@ -85,8 +85,9 @@ function call(name, ...args) {
   }
 }
 
+// A text, or bytes as read from a file (a table need not be UTF-8; the C++ says so).
 function put(text) {
-  const bytes = encoder.encode(text);
+  const bytes = text instanceof Uint8Array ? text : encoder.encode(text);
   const at = wasm.exports.ponzo_in(bytes.length);
   new Uint8Array(wasm.exports.memory.buffer, at, bytes.length).set(bytes);
   return bytes.length;
@@ -191,7 +192,8 @@ export function limits() {
 }
 
 /**
- * A conditions table (the desktop's tab-separated format) as the desktop reads it:
+ * A conditions table (the desktop's tab-separated format; a text, or the file's bytes
+ * as a Uint8Array) as the desktop reads it:
  * { extraColumns, rows: [{ name, line, values: [[column, text], ...], extras }] }.
  * Throws a PonzoError of type "TableError" with line, column, problem, boxText, text.
  */
