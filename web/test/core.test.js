@@ -1,0 +1,137 @@
+// The WebAssembly core in Node: the plan and the conditions reader give the desktop
+// program's answers (its plan_dump prints them), and a refusal leaves the core usable.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { webRoot } from "./browser.js";
+
+const core = await import(path.join(webRoot, "dist/core.js"));
+
+function planProgram() {
+  const program = process.env.PONZO_PLAN;
+  if (!program) throw new Error("PONZO_PLAN must name the desktop build's plan_dump");
+  return program;
+}
+
+let folder;
+before(() => {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-web-core-"));
+});
+after(() => fs.rmSync(folder, { recursive: true, force: true }));
+
+// The desktop's plan, or its message for a refused table or start rule.
+function desktopPlan(table, { repetitions, order, start, seed }) {
+  const file = path.join(folder, "conditions.tsv");
+  fs.writeFileSync(file, table);
+  try {
+    const out = execFileSync(planProgram(), [file, String(repetitions), order, start, String(seed)], { stdio: "pipe" });
+    return out.toString().split("\n").filter(Boolean).map((line) => {
+      const [trial, repetition, condition, upperOffset, lowerOffset] = line.split("\t").map(Number);
+      return { trial, repetition, condition, upperOffset, lowerOffset };
+    });
+  } catch (e) {
+    if (e.status !== 2) throw e;
+    return { refused: e.stdout.toString().trim() };
+  }
+}
+
+function browserPlan(table, options) {
+  try {
+    core.checkStartRule(table, options.start);
+    return core.makePlan(table, options);
+  } catch (e) {
+    if (!(e instanceof core.PonzoError)) throw e;
+    return { refused: e.message };
+  }
+}
+
+const example = fs.readFileSync(path.join(webRoot, "..", "examples", "conditions.tsv"), "utf8");
+const oneRow = "name\tlength\nonly\t150\n";
+const sevenRows = "name\tkind\tlength\n" + [...Array(7)].map((_, k) => `c${k}\t${k % 2}\t${60 + 10 * k}\n`).join("");
+
+describe("the plan", () => {
+  const tables = { example, oneRow, sevenRows };
+  const seeds = [0, 1, 12345, 2 ** 53 - 1];
+  for (const [name, table] of Object.entries(tables)) {
+    test(`of ${name} is the desktop's for every order, start rule, repetition count and seed`, () => {
+      for (const order of ["sequential", "random", "full-random"])
+        for (const start of ["same", "balanced:5..20", "balanced:1..1"])
+          for (const repetitions of [1, 2, 3, 7])
+            for (const seed of seeds) {
+              const options = { repetitions, order, start, seed };
+              assert.deepEqual(browserPlan(table, options), desktopPlan(table, options), JSON.stringify(options));
+            }
+    });
+  }
+
+  test("refuses a start rule that could start a bar below 1 pixel, as the desktop does", () => {
+    const options = { repetitions: 2, order: "random", start: "balanced:50..150", seed: 3 };
+    const desktop = desktopPlan(example, options);
+    assert.ok(desktop.refused, "the desktop accepted it");
+    assert.deepEqual(browserPlan(example, options), desktop);
+  });
+});
+
+describe("the conditions reader", () => {
+  const refused = [
+    ["a value that is no integer", "name\tlength\nshort\t8O\n"],
+    ["a kind beyond the window's two", "name\tkind\nk\t2\n"],
+    ["a comparison column", "name\tupper_comparison\nu\t100\n"],
+    ["a duplicate name", "name\tlength\na\t1\na\t2\n"],
+    ["a row too short", "name\tlength\tblock\na\t1\n"],
+    ["no rows", "name\tlength\n"],
+    ["a column the data file writes", "name\tduration_ms\na\t1\n"],
+    ["bytes that are not UTF-8", Buffer.from("name\tlength\ncaf\xe9\t100\n", "latin1")],
+  ];
+  for (const [what, table] of refused) {
+    test(`refuses ${what} with the desktop's message`, () => {
+      const desktop = desktopPlan(table, { repetitions: 1, order: "sequential", start: "same", seed: 0 });
+      assert.ok(desktop.refused, "the desktop accepted it");
+      const bytes = typeof table === "string" ? table : new Uint8Array(table);
+      assert.throws(() => core.readConditions(bytes), (e) => {
+        assert.ok(e instanceof core.PonzoError);
+        assert.equal(e.type, "TableError");
+        assert.equal(e.message, desktop.refused);
+        return true;
+      });
+    });
+  }
+
+  test("gives the rows, their parameter texts as typed and the further columns", () => {
+    const table = core.readConditions("\ufeffname\tkind\tlength\tblock\r\nA\t1\t0x50\tfirst\r\nB\t0\t120\tsecond\r\n");
+    assert.deepEqual(table, {
+      extraColumns: ["block"],
+      rows: [
+        { name: "A", line: 2, values: [["kind", "1"], ["length", "0x50"]], extras: ["first"] },
+        { name: "B", line: 3, values: [["kind", "0"], ["length", "120"]], extras: ["second"] },
+      ],
+    });
+    assert.deepEqual(core.dataColumns("name\tlength\tblock\nA\t1\tx\n").slice(0, 6),
+      ["participant", "session", "trial", "repetition", "condition", "block"]);
+  });
+
+  test("a value's error carries the window's error-box text, line, column and text", () => {
+    assert.throws(() => core.readConditions("name\tdiameter\tlength\nshort\t10\tabc\n"), (e) => {
+      assert.deepEqual([e.line, e.column, e.problem, e.boxText, e.text],
+        [2, 3, "bad value in column 'length'", "'abc' は整数ではありません.", "abc"]);
+      return true;
+    });
+  });
+});
+
+describe("the core after a refusal", () => {
+  test("paints as before: each refusal takes a fresh instance", () => {
+    const before = core.paintComparison({ length: "90" }, 95, 85);
+    for (let k = 0; k < 3; k++) {
+      assert.throws(() => core.validate({ diameter: "x" }, 0, 0), { message: "'x' は整数ではありません" });
+      assert.throws(() => core.integer("--1"), core.PonzoError);
+    }
+    assert.deepEqual(core.paintComparison({ length: "90" }, 95, 85), before);
+    assert.equal(core.step(2147483647, 1), -2147483648);
+    assert.equal(core.startValue(100, -20), 80);
+  });
+});
