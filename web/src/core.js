@@ -227,6 +227,48 @@ export function dataColumns(conditionsText) {
   return columns;
 }
 
+function readEndings() {
+  call("ponzo_endings");
+  const r = output();
+  const names = [];
+  for (let n = r.int(); n > 0; n--) names.push(r.text());
+  return Object.freeze(names);
+}
+
+/** The names a trial's ended_by takes, as the data file writes them ("button", ...). */
+export const endings = readEndings();
+
+/**
+ * A trial's row as the desktop's data file writes it, field by field in the order of
+ * dataColumns(table) for the same table: { participant, session, trial, repetition,
+ * condition, extras (texts, in the table's column order), the field parameters by
+ * column name (texts, as painted), upper_start, lower_start, upper_setting,
+ * lower_setting, upper_steps, lower_steps, revealed, duration_ms, ended_by (one of
+ * endings), local_time }.
+ */
+export function dataRow(trial) {
+  const text = (which, index, value) => call("ponzo_record_text", which, index, put(String(value ?? "")));
+  call("ponzo_record_clear");
+  text(0, 0, trial.participant);
+  text(1, 0, trial.condition);
+  text(2, 0, trial.local_time);
+  for (const extra of trial.extras ?? []) text(3, 0, extra);
+  fieldParameters.forEach((row, k) => {
+    const value = trial[row.column];
+    text(4, k, value === undefined || value === null ? row.defaultText : value);
+  });
+  const ending = endings.indexOf(trial.ended_by ?? "button");
+  if (ending < 0) throw new PonzoError({ type: "Error", message: `'${trial.ended_by}' is no way a trial ends` });
+  call("ponzo_record_numbers", trial.session | 0, trial.trial | 0, trial.repetition | 0,
+    trial.upper_start | 0, trial.lower_start | 0, trial.upper_setting | 0, trial.lower_setting | 0,
+    trial.upper_steps | 0, trial.lower_steps | 0, trial.revealed ? 1 : 0, Math.round(trial.duration_ms ?? 0), ending);
+  call("ponzo_data_row");
+  const r = output();
+  const fields = [];
+  for (let n = r.int(); n > 0; n--) fields.push(r.text());
+  return fields;
+}
+
 const ORDERS = ["sequential", "random", "full-random"];
 
 /** The order's name as --order takes it, or null for a text that is none. */

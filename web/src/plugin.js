@@ -302,9 +302,12 @@ class PonzoPlugin {
     if (button.isConnected) button.addEventListener("click", () => finish("mouse"));
 
     layout.start();
-    // A layout that stops being exact while shown is hidden at once; the trial notes it.
+    // Before every frame: a ratio changed since the last layout is laid out now, before
+    // this frame paints (the change's own event may come a frame later); a shown
+    // layout found inexact is noted.
     const watch = () => {
       if (ended) return;
+      if (layout.state && window.devicePixelRatio !== layout.state.dpr) layout.place();
       const s = layout.state;
       if (s && !row.classList.contains("ponzo-hidden") && !(s.fits && s.exact)) exactWhenShown = false;
       requestAnimationFrame(watch);

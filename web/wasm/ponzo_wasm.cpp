@@ -48,6 +48,7 @@ std::string in;
 Out out;
 cli::RenderParameters parameters;
 session::Conditions conditions;
+session::TrialRecord record;
 
 constexpr std::size_t kRgbaBytes = std::size_t{Raster::kWidth} * Raster::kHeight * 4;
 std::uint8_t testRgba[kRgbaBytes];
@@ -208,4 +209,62 @@ void ponzo_make_plan(std::int32_t repetitions, std::int32_t order, std::int32_t 
         out.Int(t.upperOffset);
         out.Int(t.lowerOffset);
     }
+}
+
+// A trial's row, as the desktop's data file writes it: the record is filled field by
+// field (texts from the input buffer), then ponzo_data_row gives the row's fields in
+// the order of ponzo_data_columns for the same further columns.
+PONZO_EXPORT(ponzo_record_clear) void ponzo_record_clear() { record = session::TrialRecord(); }
+
+enum class RecordText { Participant, Condition, LocalTime, Extra, Parameter };
+
+PONZO_EXPORT(ponzo_record_text) void ponzo_record_text(std::int32_t which, std::int32_t index, std::int32_t length) {
+    std::string text(Input(length));
+    switch (static_cast<RecordText>(which)) {
+        case RecordText::Participant: record.participant = std::move(text); break;
+        case RecordText::Condition: record.condition = std::move(text); break;
+        case RecordText::LocalTime: record.localTime = std::move(text); break;
+        case RecordText::Extra: record.extras.push_back(std::move(text)); break;
+        case RecordText::Parameter:
+            if (index >= 0 && static_cast<std::size_t>(index) < record.parameters.size())
+                record.parameters[static_cast<std::size_t>(index)] = std::move(text);
+            break;
+    }
+}
+
+// The numbers in the order the record holds them; the duration as a double, exact
+// for any duration a trial can have.
+PONZO_EXPORT(ponzo_record_numbers)
+void ponzo_record_numbers(std::int32_t session, std::int32_t trial, std::int32_t repetition, std::int32_t upperStart,
+                          std::int32_t lowerStart, std::int32_t upperSetting, std::int32_t lowerSetting,
+                          std::int32_t upperSteps, std::int32_t lowerSteps, std::int32_t revealed, double durationMs,
+                          std::int32_t endedBy) {
+    record.session = session;
+    record.trial = trial;
+    record.repetition = repetition;
+    record.upperStart = upperStart;
+    record.lowerStart = lowerStart;
+    record.upperSetting = upperSetting;
+    record.lowerSetting = lowerSetting;
+    record.upperSteps = upperSteps;
+    record.lowerSteps = lowerSteps;
+    record.revealed = revealed != 0;
+    record.durationMs = static_cast<std::int64_t>(durationMs);
+    record.endedBy = static_cast<session::EndedBy>(endedBy);
+}
+
+PONZO_EXPORT(ponzo_data_row) void ponzo_data_row() {
+    const std::vector<std::string> fields = session::RowFields(record);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(fields.size()));
+    for (const std::string& field : fields) out.Text(field);
+}
+
+// The name of each way a trial can end, in the order ponzo_record_numbers takes them.
+PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
+    out.Clear();
+    constexpr session::EndedBy kAll[] = {session::EndedBy::Button, session::EndedBy::Background,
+                                         session::EndedBy::Kind, session::EndedBy::Closed};
+    out.Int(static_cast<std::int32_t>(std::size(kAll)));
+    for (const session::EndedBy how : kAll) out.Text(session::EndedByName(how));
 }
