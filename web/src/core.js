@@ -155,21 +155,30 @@ export function validate(parameters, upper, lower) {
   call("ponzo_validate");
 }
 
-function copyRgba(at) {
-  return new Uint8ClampedArray(wasm.exports.memory.buffer.slice(at, at + RGBA_BYTES));
+// Into the caller's pixels when given (an ImageData's data, kept from one painting
+// to the next: a fresh 640 kB array each time costs more than the painting), else
+// into new ones. TypedArray.set, as ArrayBuffer.slice of a WebAssembly memory is slow.
+function copyRgba(at, into) {
+  const rgba = into ?? new Uint8ClampedArray(RGBA_BYTES);
+  if (rgba.length !== RGBA_BYTES) throw new RangeError(`pixels for ${RASTER_SIZE} x ${RASTER_SIZE} RGBA expected`);
+  rgba.set(new Uint8Array(wasm.exports.memory.buffer, at, RGBA_BYTES));
+  return rgba;
 }
 
-/** The test stimulus as 400 x 400 RGBA pixels, painted as the window paints it. */
-export function paintTest(parameters) {
+/**
+ * The test stimulus as 400 x 400 RGBA pixels, painted as the window paints it: into
+ * `into` (a Uint8ClampedArray of 640,000 bytes, such as an ImageData's data) or new.
+ */
+export function paintTest(parameters, into) {
   setParameters(parameters);
-  return copyRgba(call("ponzo_paint_test"));
+  return copyRgba(call("ponzo_paint_test"), into);
 }
 
-/** The comparison stimulus with bars of the given lengths, as RGBA pixels. */
-export function paintComparison(parameters, upper, lower) {
+/** The comparison stimulus with bars of the given lengths, as RGBA pixels (into `into`, or new). */
+export function paintComparison(parameters, upper, lower, into) {
   setParameters(parameters);
   call("ponzo_set_comparison", upper | 0, lower | 0);
-  return copyRgba(call("ponzo_paint_comparison"));
+  return copyRgba(call("ponzo_paint_comparison"), into);
 }
 
 /** A spinner's value after one step of delta; wraps past the 32-bit range as the window's does. */

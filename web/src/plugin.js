@@ -194,11 +194,15 @@ class PonzoPlugin {
     let lastRatio = window.devicePixelRatio;
     let ended = false;
 
-    const put = (canvas, rgba) => {
-      canvas.getContext("2d", { alpha: false }).putImageData(new ImageData(rgba, core.RASTER_WIDTH, core.RASTER_HEIGHT), 0, 0);
+    const testImage = new ImageData(core.RASTER_WIDTH, core.RASTER_HEIGHT);
+    const comparisonImage = new ImageData(core.RASTER_WIDTH, core.RASTER_HEIGHT);
+    const comparisonContext = comparisonCanvas.getContext("2d", { alpha: false });
+    const paintComparison = () => {
+      core.paintComparison(fields, bars.upper.value, bars.lower.value, comparisonImage.data);
+      comparisonContext.putImageData(comparisonImage, 0, 0);
     };
-    const paintComparison = () => put(comparisonCanvas, core.paintComparison(fields, bars.upper.value, bars.lower.value));
-    put(testCanvas, core.paintTest(fields));
+    core.paintTest(fields, testImage.data);
+    testCanvas.getContext("2d", { alpha: false }).putImageData(testImage, 0, 0);
     paintComparison();
 
     const placeMark = (dpr) => {

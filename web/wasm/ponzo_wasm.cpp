@@ -50,23 +50,45 @@ cli::RenderParameters parameters;
 session::Conditions conditions;
 session::TrialRecord record;
 
-constexpr std::size_t kRgbaBytes = std::size_t{Raster::kWidth} * Raster::kHeight * 4;
-std::uint8_t testRgba[kRgbaBytes];
-std::uint8_t comparisonRgba[kRgbaBytes];
+// What each canvas shows: the raster last painted for it and its RGBA pixels.
+struct Shown {
+    Raster raster;
+    std::uint8_t rgba[std::size_t{Raster::kWidth} * Raster::kHeight * 4];
+    bool valid = false;
+};
+Shown testShown, comparisonShown;
 
 std::string_view Input(std::int32_t length) { return std::string_view(in).substr(0, static_cast<std::size_t>(length)); }
 
-// The canvas takes red, green, blue, alpha; the raster holds blue, green, red.
-std::uint8_t* ToRgba(const Raster& from, std::uint8_t* to) {
-    const std::uint8_t* p = from.Bits();
-    std::uint8_t* q = to;
-    for (std::size_t i = 0; i < std::size_t{Raster::kWidth} * Raster::kHeight; ++i, p += 3, q += 4) {
-        q[0] = p[2];
-        q[1] = p[1];
-        q[2] = p[0];
-        q[3] = 0xFF;
+// The canvas takes red, green, blue, alpha; the raster holds blue, green, red. Only
+// the rows that changed since the last painting are converted: a step of a bar
+// changes one row of the comparison, and converting all 160,000 pixels would cost
+// more than painting them.
+// Eight bytes at a time: the C library's memcmp here goes byte by byte.
+bool SameRow(const std::uint8_t* a, const std::uint8_t* b) {
+    static_assert(Raster::kRowBytes % 8 == 0);
+    for (std::size_t i = 0; i < Raster::kRowBytes; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
     }
-    return to;
+    return true;
+}
+
+std::uint8_t* Show(const Raster& painted, Shown& shown) {
+    for (int y = 0; y < Raster::kHeight; ++y) {
+        const std::uint8_t* p = painted.Row(y);
+        if (shown.valid && SameRow(p, shown.raster.Row(y))) continue;
+        std::memcpy(shown.raster.Bits() + static_cast<std::size_t>(y) * Raster::kRowBytes, p, Raster::kRowBytes);
+        std::uint8_t* q = shown.rgba + static_cast<std::size_t>(y) * Raster::kWidth * 4;
+        for (int x = 0; x < Raster::kWidth; ++x, p += 3, q += 4) {
+            const std::uint32_t rgba = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            std::memcpy(q, &rgba, 4);
+        }
+    }
+    shown.valid = true;
+    return shown.rgba;
 }
 
 }  // namespace
@@ -113,13 +135,13 @@ PONZO_EXPORT(ponzo_integer) std::int32_t ponzo_integer(std::int32_t length) { re
 PONZO_EXPORT(ponzo_paint_test) std::uint8_t* ponzo_paint_test() {
     const auto raster = std::make_unique<Raster>();  // fresh, as ponzo-render paints
     cli::PaintTestPicture(parameters, *raster);
-    return ToRgba(*raster, testRgba);
+    return Show(*raster, testShown);
 }
 
 PONZO_EXPORT(ponzo_paint_comparison) std::uint8_t* ponzo_paint_comparison() {
     const auto raster = std::make_unique<Raster>();
     cli::PaintComparisonPicture(parameters, *raster);
-    return ToRgba(*raster, comparisonRgba);
+    return Show(*raster, comparisonShown);
 }
 
 // A spinner step: wraps past the 32-bit range as the window's spinner does.
