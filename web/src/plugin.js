@@ -320,6 +320,4 @@ class PonzoPlugin {
   }
 }
 
-PonzoPlugin.core = core;
-
 export default PonzoPlugin;
