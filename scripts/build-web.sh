@@ -47,7 +47,8 @@ clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -flto -mbulk-memory -mexec-mode
 cd web
 stamp=node_modules/.ponzo-lock.sha256
 if ! sha256sum --status -c "$stamp" 2>/dev/null; then
-  npm ci --no-audit --no-fund
+  # No package runs scripts of its own: esbuild finds its binary without its install step.
+  npm ci --no-audit --no-fund --ignore-scripts
   sha256sum package-lock.json > "$stamp"
 fi
 node build.mjs
