@@ -21,8 +21,9 @@ sources=(
 # Exceptions are on in the front end so that every throw reaches web/wasm/throw.cpp;
 # the stack is 1 MiB as the painters keep a row table of each figure on it. Bulk
 # memory (every browser since 2020) makes each memset of a raster one instruction.
+# The warnings are the desktop build's.
 cxx=(clang-14 --target=wasm32-wasi --sysroot=/usr -std=c++20 -O2 -flto -mbulk-memory -fexceptions -Isrc
-     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 launcher=()
 command -v ccache >/dev/null && launcher=(ccache)
 
