@@ -19,7 +19,8 @@ sources=(
   web/wasm/ponzo_wasm.cpp web/wasm/throw.cpp web/wasm/utf8.cpp
 )
 # Exceptions are on in the front end so that every throw reaches web/wasm/throw.cpp;
-# the stack is 1 MiB as the painters keep a row table of each figure on it. Bulk
+# the stack is 1 MiB as the painters keep a row table of each figure on it, and
+# first in memory, so that running past it traps instead of overwriting data. Bulk
 # memory (every browser since 2020) makes each memset of a raster one instruction.
 # The warnings are the desktop build's.
 cxx=(clang-14 --target=wasm32-wasi --sysroot=/usr -std=c++20 -O2 -flto -mbulk-memory -fexceptions -Isrc
@@ -41,7 +42,7 @@ for object in "${objects[@]}"; do [[ -f "$object" ]] || { echo "build-web.sh: $o
 
 clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -flto -mbulk-memory -mexec-model=reactor -nostartfiles \
   /usr/lib/wasm32-wasi/crt1-reactor.o "${objects[@]}" -lc++ -lc++abi \
-  -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,-z,stack-size=1048576 \
+  -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,-z,stack-size=1048576 -Wl,--stack-first \
   -o "$out/ponzo.wasm"
 
 # npm ci again only when the lockfile changed since the last one.
