@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "data/csv.h"
+#include "data/columns.h"
+#include "data/session_json.h"
+
 extern char** environ;
 
 namespace {
@@ -46,10 +50,8 @@ void Generate(const fs::path& dir, int files, int trials) {
         const std::string participant = "p" + std::to_string(f / 20 + 1);
         const std::string base = participant + "_s" + std::to_string(f % 20 + 1) + "_20261215_" +
                                  std::to_string(100000 + f % 20);
-        std::string text =
-            "participant,session,trial,repetition,condition,group,kind,diameter,inducer_grey,background_grey,length,"
-            "upper_row,lower_row,upper_start,lower_start,upper_setting,lower_setting,upper_error,lower_error,"
-            "upper_steps,lower_steps,revealed,duration_ms,ended_by,local_time\n";
+        // The rows are typed here for speed, in the order of the one definition's header.
+        std::string text = ponzo::data::CsvLine(ponzo::data::DataColumns({"group"}));
         for (int t = 0; t < trials; ++t) {
             const int c = t % 8, length = 80 + 10 * c;
             const int upper = length + next(), lower = length + next();
@@ -62,24 +64,23 @@ void Generate(const fs::path& dir, int files, int trials) {
                     ",2026-12-15T14:03:22.517+09:00\n";
         }
         std::ofstream(dir / (base + ".csv"), std::ios::binary) << text;
-        // The JSON as a session writes it, planned trials included: the report reads it all.
-        std::string planned;
-        for (int t = 0; t < trials; ++t) {
-            const int c = t % 8, length = 80 + 10 * c;
-            planned += std::string(t ? ", " : "") + R"({"trial": )" + std::to_string(t + 1) + R"(, "condition": ")" +
-                       names[c] + R"(", "repetition": )" + std::to_string(t / 8 + 1) + R"(, "upper_start": )" +
-                       std::to_string(length) + R"(, "lower_start": )" + std::to_string(length) + "}";
-        }
-        std::ofstream(dir / (base + ".json"))
-            << R"({"format": "ponzo-session", "format_version": 1, "program_version": "0.1.0", )"
-               R"("start_time": "2026-12-15T10:00:00.000+09:00", "participant": ")" << participant
-            << R"(", "session": 1, "mode": "conditions", "conditions_file": {"name": "t.csv", )"
-               R"("sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", )"
-               R"("content": "name,group,kind,length\nA,g0,0,80\n"}, "order": "random", "seed": 7, )"
-               R"("repetitions": 50, "start_rule": "test length", "columns": ["participant", "session"], )"
-               R"("planned_trials": [)" << planned << R"(], "screen": {"width_px": 1920, "height_px": 1080, )"
-               R"("device_pixel_ratio": 1, "physical_width_mm": 508, "physical_height_mm": 286, )"
-               R"("pixel_pitch_mm": 0.2646}})";
+        // The JSON as a session writes it (by the session file's writer), planned trials included.
+        ponzo::data::SessionFile json;
+        json.programVersion = "0.1.0";
+        json.startTime = "2026-12-15T10:00:00.000+09:00";
+        json.participant = participant;
+        json.conditions = ponzo::data::TableFile{
+            "t.csv", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", "name,group,kind,length\nA,g0,0,80\n"};
+        json.order = "random";
+        json.seed = 7;
+        json.repetitions = 50;
+        json.startRule = "same";
+        json.columns = ponzo::data::DataColumns({"group"});
+        for (int t = 0; t < trials; ++t)
+            json.planned.push_back({.trial = t + 1, .repetition = t / 8 + 1, .condition = names[t % 8],
+                                    .upperStartOffset = 0, .lowerStartOffset = 0});
+        json.screen = {1920, 1080, 1, 508, 286};
+        std::ofstream(dir / (base + ".json"), std::ios::binary) << ponzo::data::WriteSessionJson(json);
     }
 }
 

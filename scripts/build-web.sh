@@ -15,7 +15,8 @@ sources=(
   src/core/utf8_portable.cpp
   src/stimulus/canvas.cpp src/stimulus/helpers.cpp src/stimulus/figures.cpp
   src/cli/pictures.cpp
-  src/session/plan.cpp src/session/conditions.cpp src/session/record.cpp
+  src/data/columns.cpp src/data/csv.cpp src/data/record.cpp
+  src/session/plan.cpp src/session/conditions.cpp
   web/wasm/ponzo_wasm.cpp web/wasm/throw.cpp web/wasm/utf8.cpp
 )
 # Exceptions are on in the front end so that every throw reaches web/wasm/throw.cpp;

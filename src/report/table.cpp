@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "report/csv.h"
+#include "data/columns.h"
+#include "data/csv.h"
 
 namespace ponzo::report {
 namespace {
@@ -188,9 +189,10 @@ std::string SummaryCsv(const Summary& s) {
         for (const auto& [name, value] : c.extras)
             if (std::find(extraNames.begin(), extraNames.end(), name) == extraNames.end()) extraNames.push_back(name);
 
-    std::vector<std::string> header{"level", "participant", "condition"};
+    std::vector<std::string> header{"level", std::string(data::NameOf(data::Column::Participant)),
+                                    std::string(data::NameOf(data::Column::Condition))};
     header.insert(header.end(), extraNames.begin(), extraNames.end());
-    for (const auto p : kParameterColumns) header.emplace_back(p);
+    for (std::size_t p = 0; p < kFieldParameterCount; ++p) header.emplace_back(kParameters[p].column);
     for (const char* h : {"bar", "trials", "closed_left_out", "n", "mean_setting", "sd_setting"}) header.emplace_back(h);
     for (const char* unit : {"", "_percent", "_mm", "_deg"})
         for (const char* stat : {"mean_error", "sd_error", "se_error", "ci95_low_error", "ci95_high_error"})
@@ -200,7 +202,7 @@ std::string SummaryCsv(const Summary& s) {
     auto emit = [&](const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) text += ',';
-            AppendCsvField(text, fields[i]);
+            data::AppendCsvField(text, fields[i]);
         }
         text += '\n';
     };

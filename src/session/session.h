@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "data/record.h"
 #include "session/conditions.h"
 #include "session/data_file.h"
 #include "session/naming.h"
 #include "session/plan.h"
-#include "session/record.h"
 #include "session/session_json.h"
 
 namespace ponzo::session {
+
+using data::EndedBy;
+using data::TrialRecord;
 
 struct SessionSetup {
     std::string participant;
@@ -43,14 +46,18 @@ public:
     static Session Start(const SessionSetup& setup, const ScreenInfo& screen, const Stamp& start,
                          const std::string& programVersion, FileCalls calls = FileCalls::System());
     // Continues the session of a data file (or its JSON): the rows must be the first
-    // trials of the JSON's plan. A last line cut short is cut off the file and said
-    // in *note. Raises ResumeError.
+    // trials of the JSON's plan, a trial ended by closing the window followed by the
+    // same trial again. It continues at the first planned trial without a row that is
+    // not "closed", with that trial's planned start values. A last line cut short is
+    // cut off the file and said in *note. Raises ResumeError.
     static Session Resume(const std::string& path, std::string* note, FileCalls calls = FileCalls::System());
 
     const SessionInfo& Info() const { return info_; }
     bool HasTable() const { return info_.conditions.has_value(); }
     const Conditions& Table() const { return conditions_; }
     std::size_t Planned() const { return info_.planned.size(); }  // 0: by hand, no end
+    // The trials done: with a table, the planned trials with a row not ended by
+    // closing the window; by hand, every row.
     std::size_t Recorded() const { return recorded_; }
     bool Done() const { return HasTable() && recorded_ >= Planned(); }
     // The trial in progress: its number, and with a table its plan and condition.
@@ -58,9 +65,10 @@ public:
     const PlannedTrial* Current() const;
     const Condition* CurrentCondition() const;
 
-    // Fills in who, which trial and which condition, then writes the row. Returns
-    // false when the row could not be written yet (DataFile::Error says why); it is
-    // kept and written at the next Flush.
+    // Fills in who, which trial and which condition, then writes the row. A planned
+    // trial ended by closing the window stays the current one: a resumed session runs
+    // it again. Returns false when the row could not be written yet (DataFile::Error
+    // says why); it is kept and written at the next Flush.
     bool Record(TrialRecord record);
     bool Flush() { return file_->Flush(); }
     DataFile& File() { return *file_; }
@@ -74,6 +82,11 @@ private:
     std::string jsonPath_;
     std::size_t recorded_ = 0;
 };
+
+// Reads and checks a session's files (the data file or its JSON) as Resume does,
+// a complete session too, and changes nothing; returns the trials done (as
+// Session::Recorded). Raises ResumeError.
+std::size_t CheckSessionFiles(const std::string& path);
 
 // The folder a session writes to when none is given: ~/ponzo-data.
 std::string DefaultDataFolder();

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <map>
 #include <sstream>
 
 #include "app/form.h"
@@ -30,7 +31,8 @@
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "core/errors.h"
-#include "session/csv.h"
+#include "data/csv.h"
+#include "data/rows.h"
 
 namespace ponzo {
 namespace {
@@ -42,13 +44,22 @@ struct RecordingBox : ErrorBox {
     void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
 };
 
-std::vector<std::vector<std::string>> Rows(const std::string& path) {
+using data::Column;
+
+// The data file's rows, each field under its column.
+std::vector<std::map<Column, std::string>> Rows(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    auto records = session::ReadCsv(s.str()).records;
-    if (!records.empty()) records.erase(records.begin());
-    return records;
+    const std::string text = s.str();
+    data::RowReader reader(data::TextSource(text));
+    std::vector<std::map<Column, std::string>> rows;
+    while (reader.Next()) {
+        auto& row = rows.emplace_back();
+        for (std::size_t k = 0; k < data::kColumnCount; ++k)
+            row[static_cast<Column>(k)] = reader[static_cast<Column>(k)];
+    }
+    return rows;
 }
 
 class SessionWindowTest : public ::testing::Test {
@@ -127,15 +138,15 @@ TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][5], "1");    // kind
-    EXPECT_EQ(rows[0][8], "128");  // background_grey, as the painting read it
-    EXPECT_EQ(rows[0][9], "80");
-    EXPECT_EQ(rows[0][12], std::to_string(upper));
-    EXPECT_EQ(rows[0][14], std::to_string(upper + 2));
-    EXPECT_EQ(rows[0][18], "2");
-    EXPECT_EQ(rows[0][19], "0");
+    EXPECT_EQ(rows[0][Column::Kind], "1");
+    EXPECT_EQ(rows[0][Column::BackgroundGrey], "128");  // as the painting read it
+    EXPECT_EQ(rows[0][Column::Length], "80");
+    EXPECT_EQ(rows[0][Column::UpperStart], std::to_string(upper));
+    EXPECT_EQ(rows[0][Column::UpperSetting], std::to_string(upper + 2));
+    EXPECT_EQ(rows[0][Column::UpperSteps], "2");
+    EXPECT_EQ(rows[0][Column::LowerSteps], "0");
     // The last trial ended: the session says it is complete, and the window closes.
     QTRY_COMPARE(informed.size(), 1u);
     EXPECT_NE(informed[0].find(session->File().Path()), std::string::npos);
@@ -167,26 +178,26 @@ TEST_F(SessionWindowTest, AFailureSettingTheStartValuesCarriesNothingOfTheLastTr
     const std::string upperShown = Spin(Spinner::SpinEdit1)->Text().toStdString();
     EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("試行 2/3")));
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][18], "1");  // upper_steps
-    EXPECT_EQ(rows[0][20], "1");  // revealed
-    EXPECT_EQ(rows[1][12], upperShown);  // upper_start: set before its change failed
-    EXPECT_EQ(rows[1][13], "80");        // lower_start: never set
-    EXPECT_EQ(rows[1][18], "0");
-    EXPECT_EQ(rows[1][19], "0");
-    EXPECT_EQ(rows[1][20], "0");
+    EXPECT_EQ(rows[0][Column::UpperSteps], "1");
+    EXPECT_EQ(rows[0][Column::Revealed], "1");
+    EXPECT_EQ(rows[1][Column::UpperStart], upperShown);  // set before its change failed
+    EXPECT_EQ(rows[1][Column::LowerStart], "80");        // never set
+    EXPECT_EQ(rows[1][Column::UpperSteps], "0");
+    EXPECT_EQ(rows[1][Column::LowerSteps], "0");
+    EXPECT_EQ(rows[1][Column::Revealed], "0");
 }
 
 TEST_F(SessionWindowTest, ClosingTheWindowRecordsTheTrialInProgress) {
     Begin(std::nullopt);
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Down);
     form->close();
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][18], "1");  // upper_steps
-    EXPECT_EQ(rows[0].back().size(), 29u);  // local time with milliseconds and offset
-    EXPECT_EQ(rows[0][rows[0].size() - 2], "closed");
+    EXPECT_EQ(rows[0][Column::UpperSteps], "1");
+    EXPECT_EQ(rows[0][Column::LocalTime].size(), 29u);  // local time with milliseconds and offset
+    EXPECT_EQ(rows[0][Column::EndedBy], "closed");
 }
 
 TEST_F(SessionWindowTest, ByHandEveryNextTrialEndsATrialButOneThatCannotStart) {
@@ -198,12 +209,12 @@ TEST_F(SessionWindowTest, ByHandEveryNextTrialEndsATrialButOneThatCannotStart) {
     ASSERT_EQ(box.texts.size(), 1u);
     static_cast<QLineEdit*>(form->Control("Edit2"))->setText("90");
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][rows[0].size() - 2], "background");
-    EXPECT_EQ(rows[1][rows[1].size() - 2], "button");
-    EXPECT_EQ(rows[1][8], "12");
-    EXPECT_EQ(rows[1][9], "100") << "the length its painting read, not the text typed since";
+    EXPECT_EQ(rows[0][Column::EndedBy], "background");
+    EXPECT_EQ(rows[1][Column::EndedBy], "button");
+    EXPECT_EQ(rows[1][Column::BackgroundGrey], "12");
+    EXPECT_EQ(rows[1][Column::Length], "100") << "the length its painting read, not the text typed since";
 }
 
 TEST_F(SessionWindowTest, AFullDiskShowsTheBoxAndTheRowsArriveOnceThereIsRoom) {
@@ -218,9 +229,9 @@ TEST_F(SessionWindowTest, AFullDiskShowsTheBoxAndTheRowsArriveOnceThereIsRoom) {
     EXPECT_EQ(session->File().Pending(), 2u);
     diskFull = false;
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 3u);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(rows[k][2], std::to_string(k + 1));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(rows[k][Column::Trial], std::to_string(k + 1));
 }
 
 TEST_F(SessionWindowTest, ARowStillUnwrittenAtCloseGoesToAFileTheBoxNames) {
@@ -234,9 +245,9 @@ TEST_F(SessionWindowTest, ARowStillUnwrittenAtCloseGoesToAFileTheBoxNames) {
     ASSERT_NE(at, std::string::npos) << text;
     const std::string saved = text.substr(at + std::string("記録のすべてを ").size(),
                                           text.find(" に保存") - at - std::string("記録のすべてを ").size());
-    const auto rows = Rows(saved);
+    auto rows = Rows(saved);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][rows[1].size() - 2], "closed");
+    EXPECT_EQ(rows[1][Column::EndedBy], "closed");
     fs::remove(saved);
 }
 

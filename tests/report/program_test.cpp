@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <QColor>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,18 @@ std::string Without(std::string text, const std::string& part) {
 }
 
 const std::string kGood = kHeader + Row("q", "A", "100", 104, 98);
+
+// A session file whose lines were put in another order, as a hand edit or a disk
+// fault might leave it: no longer JSON.
+std::string Shuffled(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::rotate(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), lines.end());
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    return out;
+}
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 const BadFile kBadFiles[] = {
@@ -129,7 +143,7 @@ const BadFile kBadFiles[] = {
      "the lower_error -1 is not the setting minus the length (-2)"},
     {"UnknownEnd", kGood + Row("q", "A", "100", 104, 98, "timeout"), 3,
      "the ended_by 'timeout' is none of button, background, kind, closed"},
-    {"StrayQuote", kHeader + Row("q", "A\"x", "100", 104, 98), 2, "a quote inside a field"},
+    {"StrayQuote", kHeader + Replaced(Row("q", "Ax", "100", 104, 98), ",Ax,", ",A\"x,"), 2, "a quote inside a field"},
     {"TableLengthNotInteger", kHeader + Row("q", "A", "1e2", 104, 98), 2, "the length '1e2' is no integer"},
     // Texts from the file reach the terminal with their control characters masked.
     {"EscapeInAField", kGood + Row("q", "A", "100", 104, 98, "\x1b]0;title\x07"), 3,
@@ -137,7 +151,12 @@ const BadFile kBadFiles[] = {
     {"EscapeInAConditionAndItsValues",
      kHeader + Row("q", "E\x1b[2J", "100", 104, 98) + Row("q", "E\x1b[2J", "100", 104, 98, "button", "\x1b[5m"), 3,
      "condition 'E?[2J' has another kind (?[5m here, 0) than at "},
-    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no JSON", "{\"format\": "},
+    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no ponzo session file: not JSON", "{\"format\": "},
+    {"ShuffledJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no ponzo session file: not JSON",
+     Shuffled(SessionJsonText("q", std::string(64, 'a'), 0.25))},
+    {"JsonOfAnotherShape", kGood, 0,
+     "its session file 'q_s1_20261215_100000.json' is no ponzo session file: the key 'screen' is no object",
+     Replaced(SessionJsonText("q", "", 0), "\"screen\": {", "\"screen\": [1], \"x\": {")},
 };
 
 class BadInput : public PonzoReport, public testing::WithParamInterface<BadFile> {};

@@ -174,6 +174,15 @@ describe("the data row", () => {
       [byName.block, byName.length, byName.upper_error, byName.lower_error, byName.duration_ms, byName.ended_by],
       ["first", "100", "-3", "4", "2500", "button"]);
   });
+
+  test("as the file's line: quoted as the file quotes it, under the file's header", () => {
+    const table = "name\tblock\nA\tfirst, second\n";
+    assert.equal(core.dataHeader(table), core.dataColumns(table).join(",") + "\n");
+    const line = core.dataLine({ participant: 'P "1", lab', session: 1, trial: 1, repetition: 1, condition: "A",
+      extras: ["first, second"], ended_by: "closed" });
+    assert.ok(line.startsWith('"P ""1"", lab",1,1,1,A,"first, second",0,100,'), line);
+    assert.ok(line.endsWith(",closed,\n"), line);
+  });
 });
 
 describe("the core after a refusal", () => {
