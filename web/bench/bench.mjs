@@ -22,11 +22,13 @@ const gz = (file) => zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
 function nativePaint() {
   const program = path.join(build, "bench", "ponzo_bench");
   if (!fs.existsSync(program)) return null;
-  const out = execFileSync(program, ["--benchmark_filter=^(test/startup_discs|comparison/startup)$",
-    `--benchmark_repetitions=${REPEATS}`, "--benchmark_format=json"], { stdio: ["ignore", "pipe", "ignore"] });
-  const medians = JSON.parse(out).benchmarks.filter((b) => b.aggregate_name === "median");
+  const out = path.join(os.tmpdir(), `ponzo-web-bench-${process.pid}.json`);
+  execFileSync(program, ["--benchmark_filter=^(test/startup_discs|comparison/startup)(/|$)",
+    `--benchmark_repetitions=${REPEATS}`, `--benchmark_out=${out}`, "--benchmark_out_format=json"], { stdio: "ignore" });
+  const medians = JSON.parse(fs.readFileSync(out, "utf8")).benchmarks.filter((b) => b.aggregate_name === "median");
+  fs.rmSync(out, { force: true });
   const ns = (name) => {
-    const b = medians.find((m) => m.run_name === name);
+    const b = medians.find((m) => m.run_name.startsWith(name));
     return b.cpu_time * { ns: 1, us: 1e3, ms: 1e6 }[b.time_unit];
   };
   return (ns("test/startup_discs") + ns("comparison/startup")) / 1000;
@@ -55,6 +57,18 @@ try {
         core.paintComparison(fields, 100 + (k & 1), 100, comparison);
       }
       runs.push((performance.now() - t0) * 1000 / n);
+    }
+    return runs;
+  }, REPEATS);
+  // The painters alone, in place, as ponzo_bench measures them natively.
+  const wasmInPlaceUs = await page.evaluate((repeats) => {
+    const core = jsPsychPonzo.core;
+    const runs = [];
+    core.benchPaint({}, 100, 100, 50);
+    for (let r = 0; r < repeats; r++) {
+      const t0 = performance.now();
+      core.benchPaint({}, 100, 100, 500);
+      runs.push((performance.now() - t0) * 1000 / 500);
     }
     return runs;
   }, REPEATS);
@@ -129,7 +143,9 @@ try {
   const fmt = (v, digits = 1) => v.toFixed(digits);
   console.log(`Chromium ${await chromium.browser.version()}, headless, software rendering, device scale factor 1`);
   console.log(`paint both stimuli, WebAssembly (fields in, RGBA out): ${fmt(wasm)} µs (median of ${REPEATS} runs of 200)`);
-  if (native !== null) console.log(`paint both stimuli, native (ponzo_bench, in place): ${fmt(native)} µs; WebAssembly / native = ${fmt(wasm / native, 2)}`);
+  const inPlace = median(wasmInPlaceUs);
+  console.log(`paint both stimuli in place, WebAssembly painters alone: ${fmt(inPlace)} µs`);
+  if (native !== null) console.log(`paint both stimuli in place, native (ponzo_bench): ${fmt(native)} µs; WebAssembly / native = ${fmt(inPlace / native, 2)}`);
   else console.log(`paint both stimuli, native: no ${path.join(build, "bench", "ponzo_bench")}`);
   console.log(`test figure with canvas 2D calls: ${fmt(median(peer.runs))} µs; ${differ} of 160000 pixels differ from ponzo-render's`);
   console.log(`key press to repainted frame: median ${fmt(median(latencies), 2)} ms, 95th percentile ${fmt(percentile(latencies, 0.95), 2)} ms (${latencies.length} presses)`);

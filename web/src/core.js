@@ -181,6 +181,13 @@ export function paintComparison(parameters, upper, lower, into) {
   return copyRgba(call("ponzo_paint_comparison"), into);
 }
 
+/** For benchmarks: paints both pictures `times` times in place, in the WebAssembly alone. */
+export function benchPaint(parameters, upper, lower, times) {
+  setParameters(parameters);
+  call("ponzo_set_comparison", upper | 0, lower | 0);
+  call("ponzo_bench_paint", times | 0);
+}
+
 /** A spinner's value after one step of delta; wraps past the 32-bit range as the window's does. */
 export function step(value, delta) {
   return call("ponzo_step", value | 0, delta | 0);

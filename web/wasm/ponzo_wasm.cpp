@@ -302,3 +302,13 @@ PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
     out.Int(static_cast<std::int32_t>(data::kEndings.size()));
     for (const data::EndedBy how : data::kEndings) out.Text(data::EndedByName(how));
 }
+
+// For web/bench: both pictures painted times times in place, as ponzo_bench paints
+// them natively, so the two figures measure the same work.
+PONZO_EXPORT(ponzo_bench_paint) void ponzo_bench_paint(std::int32_t times) {
+    static Raster test, comparison;
+    for (std::int32_t k = 0; k < times; ++k) {
+        cli::PaintTestPicture(parameters, test);
+        cli::PaintComparisonPicture(parameters, comparison);
+    }
+}
