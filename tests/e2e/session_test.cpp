@@ -1,6 +1,6 @@
 // Sessions in the real window: a whole session driven with real keys and clicks,
 // its data file compared with what was done; trials recorded by hand, ended by the
-// kind and by closing; and a scripted session killed at random moments, again and
+// kind, by closing and by a grey level typed; and a scripted session killed at random moments, again and
 // again, leaving a file that holds every ended trial and resumes where it stopped.
 #include <gtest/gtest.h>
 
@@ -210,6 +210,34 @@ TEST(Session, TrialsRunByHandEndAtEveryNextTrialAndWhenTheWindowCloses) {
     EXPECT_EQ(file.rows[1].at("upper_steps"), "4");
     EXPECT_EQ(file.rows[1].at("ended_by"), "closed");
     EXPECT_EQ(ReadJson(OnlyFile(data, ".json"))["mode"].toString(), "record");
+}
+
+// A grey level typed into the background field of the real window, with xdotool's
+// keys: each digit repaints, but the file gets one trial for 128, ended by the next
+// trial once the focus went on to the button.
+TEST(Session, ByHandABackgroundTypedIsOneTrial) {
+    App app(Start{{"--record", "--participant", "P03"}, "P03 試行 1$", {}});
+    const fs::path data = app.Home() / "ponzo-data";
+    app.Key("Up");
+    app.Click(at::kEdit6);
+    app.Key("ctrl+a");
+    app.Type("128");
+    ASSERT_TRUE(WaitForTitle(app, Progress(2, 0))) << app.Title();
+    app.Click(at::kNextTrial);
+    ASSERT_TRUE(WaitForTitle(app, Progress(3, 0))) << app.Title();
+    app.Click(at::kClose);
+    EXPECT_EQ(app.WaitExit(5s), 0);
+
+    const Data file = ReadData(OnlyFile(data, ".csv"));
+    ASSERT_EQ(file.problem, "");
+    ASSERT_EQ(file.rows.size(), 3u);
+    EXPECT_EQ(file.rows[0].at("background_grey"), "255");
+    EXPECT_EQ(file.rows[0].at("upper_steps"), "1");
+    EXPECT_EQ(file.rows[0].at("ended_by"), "background");
+    EXPECT_EQ(file.rows[1].at("background_grey"), "128");
+    EXPECT_EQ(file.rows[1].at("upper_steps"), "0");
+    EXPECT_EQ(file.rows[1].at("ended_by"), "button");
+    EXPECT_EQ(file.rows[2].at("ended_by"), "closed");
 }
 
 // Killed at random moments: every trial whose end the window had shown is in the
