@@ -127,10 +127,6 @@ const ParameterOption* FindParameterOption(std::string_view name) {
     return nullptr;
 }
 
-void ValidateParameters(const RenderParameters& parameters) {
-    for (const ParameterOption& option : kParameterOptions) ParseInteger(parameters.*option.text);
-}
-
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     CommandLine line;
     for (const GivenOption& given : SplitArguments(args, kKnownOptions, Operands::Refused).options) {

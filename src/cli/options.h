@@ -60,10 +60,6 @@ constexpr const ParameterOption& OptionFor(Parameter id) {
 
 const ParameterOption* FindParameterOption(std::string_view name);
 
-// Raises EConvertError for the first value, in kParameterOptions order, that is no
-// integer in the parameter-field syntax.
-void ValidateParameters(const RenderParameters& parameters);
-
 struct CommandLine {
     RenderParameters parameters;
     std::optional<std::string> testPath;        // as typed, mapped as the window maps it
