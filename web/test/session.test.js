@@ -1,0 +1,191 @@
+// The example experiment in Chromium: it reaches its first stimulus with the quick-look
+// parameters; a reload mid-session resumes the same plan, and the CSV it saves holds
+// every trial once with the planned start values and the desktop's columns; a table
+// the desktop refuses stops it with the desktop's message, on the page and the console.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { launch, waitShown, webRoot } from "./browser.js";
+import { serve } from "../server.mjs";
+
+const core = await import(path.join(webRoot, "dist/core.js"));
+const exampleTable = fs.readFileSync(path.join(webRoot, "example", "conditions.tsv"));
+
+let folder;
+before(() => {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-web-session-"));
+});
+after(() => fs.rmSync(folder, { recursive: true, force: true }));
+
+// jsPsych's CSV: every field quoted, "" for a quote, CR LF line ends.
+function readCsv(text) {
+  const lines = text.split("\r\n").filter(Boolean);
+  const split = (line) => [...line.matchAll(/"((?:[^"]|"")*)"/g)].map((m) => m[1].replaceAll('""', '"'));
+  const header = split(lines[0]);
+  return { header, rows: lines.slice(1).map((line) => Object.fromEntries(split(line).map((v, k) => [header[k], v]))) };
+}
+
+async function downloadsTo(browser, where) {
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: where, eventsEnabled: true });
+}
+
+async function waitForFile(where, timeout = 20000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const done = fs.readdirSync(where).filter((f) => f.endsWith(".csv"));
+    if (done.length) return path.join(where, done[0]);
+    if (Date.now() > until) throw new Error(`no CSV saved in ${where}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The trial now shown, ended after the given presses; resolves once the next page shows.
+async function runTrial(page, ups, downs) {
+  await waitShown(page);
+  const shown = await page.$(".ponzo-row");
+  for (let k = 0; k < ups; k++) await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Tab");
+  for (let k = 0; k < downs; k++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((row) => !row.isConnected, {}, shown);
+}
+
+describe("the example experiment", () => {
+  let server, chromium;
+  before(async () => {
+    server = await serve();
+    chromium = await launch(["--force-device-scale-factor=1.5"]);
+  });
+  after(async () => {
+    await chromium?.close();
+    server?.close();
+  });
+
+  test("a reload mid-session resumes the plan; the saved CSV holds every trial once, as planned", async () => {
+    const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
+    await downloadsTo(chromium.browser, downloads);
+    const page = await chromium.browser.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (e) => pageErrors.push(e.message));
+    const seed = 90210;
+    // The quick look reaches the first stimulus, with the participant, seed and language set.
+    await page.goto(`${server.url}/example/?quick=1&participant=R%C3%A9ka&seed=${seed}&session=3&lang=ja`);
+    await waitShown(page);
+    assert.equal(await page.$eval(".ponzo-finish", (b) => b.textContent), "完了");
+
+    const plan = core.makePlan(exampleTable, { repetitions: 2, order: "random", start: "balanced:5..20", seed });
+    const table = core.readConditions(exampleTable);
+    const presses = plan.map((p) => [p.trial % 3, (p.trial * 2) % 5]);
+
+    for (let k = 0; k < 3; k++) await runTrial(page, ...presses[k]);
+    await waitShown(page);
+    await page.keyboard.press("ArrowUp");  // trial 4 under way, not ended: run again after the reload
+    await page.reload();
+    // Back: a word about where it goes on, then trial 4 with its planned start values.
+    await page.waitForSelector(".ponzo-notice-page button");
+    assert.match(await page.$eval(".ponzo-notice-page", (n) => n.textContent), /第 4 試行/);
+    await page.click(".ponzo-notice-page button");
+    for (let k = 3; k < plan.length; k++) await runTrial(page, ...presses[k]);
+
+    const file = await waitForFile(downloads);
+    assert.match(path.basename(file), /^Réka_s3_\d{8}_\d{6}\.csv$/);
+    const { header, rows } = readCsv(fs.readFileSync(file, "utf8"));
+    for (const column of core.dataColumns(exampleTable)) assert.ok(header.includes(column), `no column ${column}`);
+    const trials = rows.filter((r) => r.trial_type === "ponzo");
+    assert.deepEqual(trials.map((r) => Number(r.trial)), plan.map((p) => p.trial), "each trial once, in order");
+    for (const [k, p] of plan.entries()) {
+      const row = trials[k];
+      const condition = table.rows[p.condition];
+      const length = Number(Object.fromEntries(condition.values).length);
+      const upperStart = core.startValue(length, p.upperOffset);
+      const lowerStart = core.startValue(length, p.lowerOffset);
+      const [ups, downs] = presses[k];
+      assert.deepEqual(
+        [row.participant, row.session, row.repetition, row.condition, row.block, row.length, row.kind],
+        ["Réka", "3", String(p.repetition), condition.name, condition.extras[0], String(length),
+          Object.fromEntries(condition.values).kind], `trial ${p.trial}`);
+      assert.deepEqual(
+        [row.upper_start, row.lower_start, row.upper_setting, row.lower_setting, row.upper_steps, row.lower_steps,
+          row.upper_error, row.lower_error, row.revealed, row.ended_by],
+        [upperStart, lowerStart, upperStart + ups, lowerStart - downs, ups, downs,
+          upperStart + ups - length, lowerStart - downs - length, 0, "button"].map(String), `trial ${p.trial}`);
+      assert.match(row.local_time, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$/);
+      assert.equal(row.device_pixel_ratio, "1.5");
+      assert.equal(row.pixels_exact, "true");
+    }
+    // Handed to saving: the browser keeps nothing more, and the page thanks.
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+    assert.match(await page.evaluate(() => document.body.textContent), /ありがとうございました/);
+    assert.deepEqual(pageErrors, []);
+    await page.close();
+  });
+});
+
+describe("a conditions table the desktop refuses", () => {
+  // The example served with another table in place of its own.
+  async function exampleWith(tableBytes) {
+    const root = fs.mkdtempSync(path.join(folder, "root-"));
+    fs.symlinkSync(path.join(webRoot, "node_modules"), path.join(root, "node_modules"));
+    fs.symlinkSync(path.join(webRoot, "dist"), path.join(root, "dist"));
+    fs.mkdirSync(path.join(root, "example"));
+    for (const name of ["index.html", "experiment.js"])
+      fs.copyFileSync(path.join(webRoot, "example", name), path.join(root, "example", name));
+    fs.writeFileSync(path.join(root, "example", "conditions.tsv"), tableBytes);
+    return serve({ root });
+  }
+
+  // The desktop's words for the same file, from `ponzo --conditions conditions.tsv`.
+  function desktopMessage(tableBytes) {
+    const program = process.env.PONZO_PROGRAM;
+    if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
+    const where = fs.mkdtempSync(path.join(folder, "desktop-"));
+    fs.writeFileSync(path.join(where, "conditions.tsv"), tableBytes);
+    try {
+      execFileSync(program, ["--conditions", "conditions.tsv", "--participant", "P", "--data", where,
+        "--start", "balanced:5..20"], { cwd: where, stdio: "pipe", env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
+    } catch (e) {
+      assert.equal(e.status, 2, e.stderr.toString());
+      return e.stderr.toString().trim();
+    }
+    assert.fail("the desktop accepted the table");
+  }
+
+  let chromium;
+  before(async () => {
+    chromium = await launch(["--force-device-scale-factor=1"]);
+  });
+  after(() => chromium?.close());
+
+  const cases = [
+    ["a value that is no integer", "name\tdiameter\tlength\nshort\t10\tabc\n"],
+    ["a kind beyond the two", "name\tkind\tlength\nk\t2\t80\n"],
+    ["a length the balanced start could take below 1 pixel", "name\tlength\nshort\t12\n"],
+    ["bytes that are not UTF-8", Buffer.from("name\tlength\ncaf\xe9\t100\n", "latin1")],
+  ];
+  for (const [what, table] of cases) {
+    test(`${what}: the desktop's message on the page and in the console, and no trial`, async (t) => {
+      const message = desktopMessage(table);
+      const server = await exampleWith(table);
+      t.after(() => server.close());
+      const page = await chromium.browser.newPage();
+      t.after(() => page.close());
+      const errors = [];
+      page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+      await page.goto(`${server.url}/example/?participant=P`);
+      await page.waitForSelector(".ponzo-error");
+      assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent), message);
+      assert.ok(errors.includes(message), `console: ${errors}`);
+      assert.equal(await page.$("canvas"), null);
+      assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+    });
+  }
+
+  test("the example's table is the README's", () => {
+    assert.ok(exampleTable.equals(fs.readFileSync(path.join(webRoot, "..", "examples", "conditions.tsv"))));
+  });
+});
