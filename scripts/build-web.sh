@@ -19,8 +19,9 @@ sources=(
   web/wasm/ponzo_wasm.cpp web/wasm/throw.cpp web/wasm/utf8.cpp
 )
 # Exceptions are on in the front end so that every throw reaches web/wasm/throw.cpp;
-# the stack is 1 MiB as the painters keep a row table of each figure on it.
-cxx=(clang-14 --target=wasm32-wasi --sysroot=/usr -std=c++20 -O2 -flto -fexceptions -Isrc
+# the stack is 1 MiB as the painters keep a row table of each figure on it. Bulk
+# memory (every browser since 2020) makes each memset of a raster one instruction.
+cxx=(clang-14 --target=wasm32-wasi --sysroot=/usr -std=c++20 -O2 -flto -mbulk-memory -fexceptions -Isrc
      -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
 launcher=()
 command -v ccache >/dev/null && launcher=(ccache)
@@ -37,7 +38,7 @@ printf '%s\0' "${jobs[@]}" | xargs -0 -n2 -P"$(nproc)" bash -c 'exec "${@:1:$#-2
   || { echo "build-web.sh: compiling the WebAssembly failed" >&2; exit 1; }
 for object in "${objects[@]}"; do [[ -f "$object" ]] || { echo "build-web.sh: $object missing" >&2; exit 1; }; done
 
-clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -flto -mexec-model=reactor -nostartfiles \
+clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -flto -mbulk-memory -mexec-model=reactor -nostartfiles \
   /usr/lib/wasm32-wasi/crt1-reactor.o "${objects[@]}" -lc++ -lc++abi \
   -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,-z,stack-size=1048576 \
   -o "$out/ponzo.wasm"

@@ -24,7 +24,7 @@ ctest --test-dir build --output-on-failure -j"$(nproc)"
 # tests in Chromium, held against this build's ponzo-render, plan and ponzo's messages.
 scripts/build-web.sh
 (cd web && PONZO_RENDER="$PWD/../build/src/cli/ponzo-render" PONZO_PLAN="$PWD/../build/tests/plan_dump" \
-   PONZO_PROGRAM="$PWD/../build/src/app/ponzo" node --test test/)
+   PONZO_PROGRAM="$PWD/../build/src/app/ponzo" node --test test/*.test.js)
 
 if $quick; then
   echo "test.sh --quick: the normal build's tests passed; the sanitizer build and fuzzing were left out"

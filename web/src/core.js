@@ -155,21 +155,30 @@ export function validate(parameters, upper, lower) {
   call("ponzo_validate");
 }
 
-function copyRgba(at) {
-  return new Uint8ClampedArray(wasm.exports.memory.buffer.slice(at, at + RGBA_BYTES));
+// Into the caller's pixels when given (an ImageData's data, kept from one painting
+// to the next: a fresh 640 kB array each time costs more than the painting), else
+// into new ones. TypedArray.set, as ArrayBuffer.slice of a WebAssembly memory is slow.
+function copyRgba(at, into) {
+  const rgba = into ?? new Uint8ClampedArray(RGBA_BYTES);
+  if (rgba.length !== RGBA_BYTES) throw new RangeError(`pixels for ${RASTER_SIZE} x ${RASTER_SIZE} RGBA expected`);
+  rgba.set(new Uint8Array(wasm.exports.memory.buffer, at, RGBA_BYTES));
+  return rgba;
 }
 
-/** The test stimulus as 400 x 400 RGBA pixels, painted as the window paints it. */
-export function paintTest(parameters) {
+/**
+ * The test stimulus as 400 x 400 RGBA pixels, painted as the window paints it: into
+ * `into` (a Uint8ClampedArray of 640,000 bytes, such as an ImageData's data) or new.
+ */
+export function paintTest(parameters, into) {
   setParameters(parameters);
-  return copyRgba(call("ponzo_paint_test"));
+  return copyRgba(call("ponzo_paint_test"), into);
 }
 
-/** The comparison stimulus with bars of the given lengths, as RGBA pixels. */
-export function paintComparison(parameters, upper, lower) {
+/** The comparison stimulus with bars of the given lengths, as RGBA pixels (into `into`, or new). */
+export function paintComparison(parameters, upper, lower, into) {
   setParameters(parameters);
   call("ponzo_set_comparison", upper | 0, lower | 0);
-  return copyRgba(call("ponzo_paint_comparison"));
+  return copyRgba(call("ponzo_paint_comparison"), into);
 }
 
 /** A spinner's value after one step of delta; wraps past the 32-bit range as the window's does. */
@@ -225,6 +234,48 @@ export function dataColumns(conditionsText) {
   const columns = [];
   for (let n = r.int(); n > 0; n--) columns.push(r.text());
   return columns;
+}
+
+function readEndings() {
+  call("ponzo_endings");
+  const r = output();
+  const names = [];
+  for (let n = r.int(); n > 0; n--) names.push(r.text());
+  return Object.freeze(names);
+}
+
+/** The names a trial's ended_by takes, as the data file writes them ("button", ...). */
+export const endings = readEndings();
+
+/**
+ * A trial's row as the desktop's data file writes it, field by field in the order of
+ * dataColumns(table) for the same table: { participant, session, trial, repetition,
+ * condition, extras (texts, in the table's column order), the field parameters by
+ * column name (texts, as painted), upper_start, lower_start, upper_setting,
+ * lower_setting, upper_steps, lower_steps, revealed, duration_ms, ended_by (one of
+ * endings), local_time }.
+ */
+export function dataRow(trial) {
+  const text = (which, index, value) => call("ponzo_record_text", which, index, put(String(value ?? "")));
+  call("ponzo_record_clear");
+  text(0, 0, trial.participant);
+  text(1, 0, trial.condition);
+  text(2, 0, trial.local_time);
+  for (const extra of trial.extras ?? []) text(3, 0, extra);
+  fieldParameters.forEach((row, k) => {
+    const value = trial[row.column];
+    text(4, k, value === undefined || value === null ? row.defaultText : value);
+  });
+  const ending = endings.indexOf(trial.ended_by ?? "button");
+  if (ending < 0) throw new PonzoError({ type: "Error", message: `'${trial.ended_by}' is no way a trial ends` });
+  call("ponzo_record_numbers", trial.session | 0, trial.trial | 0, trial.repetition | 0,
+    trial.upper_start | 0, trial.lower_start | 0, trial.upper_setting | 0, trial.lower_setting | 0,
+    trial.upper_steps | 0, trial.lower_steps | 0, trial.revealed ? 1 : 0, Math.round(trial.duration_ms ?? 0), ending);
+  call("ponzo_data_row");
+  const r = output();
+  const fields = [];
+  for (let n = r.int(); n > 0; n--) fields.push(r.text());
+  return fields;
 }
 
 const ORDERS = ["sequential", "random", "full-random"];

@@ -194,11 +194,15 @@ class PonzoPlugin {
     let lastRatio = window.devicePixelRatio;
     let ended = false;
 
-    const put = (canvas, rgba) => {
-      canvas.getContext("2d", { alpha: false }).putImageData(new ImageData(rgba, core.RASTER_WIDTH, core.RASTER_HEIGHT), 0, 0);
+    const testImage = new ImageData(core.RASTER_WIDTH, core.RASTER_HEIGHT);
+    const comparisonImage = new ImageData(core.RASTER_WIDTH, core.RASTER_HEIGHT);
+    const comparisonContext = comparisonCanvas.getContext("2d", { alpha: false });
+    const paintComparison = () => {
+      core.paintComparison(fields, bars.upper.value, bars.lower.value, comparisonImage.data);
+      comparisonContext.putImageData(comparisonImage, 0, 0);
     };
-    const paintComparison = () => put(comparisonCanvas, core.paintComparison(fields, bars.upper.value, bars.lower.value));
-    put(testCanvas, core.paintTest(fields));
+    core.paintTest(fields, testImage.data);
+    testCanvas.getContext("2d", { alpha: false }).putImageData(testImage, 0, 0);
     paintComparison();
 
     const placeMark = (dpr) => {
@@ -302,9 +306,12 @@ class PonzoPlugin {
     if (button.isConnected) button.addEventListener("click", () => finish("mouse"));
 
     layout.start();
-    // A layout that stops being exact while shown is hidden at once; the trial notes it.
+    // Before every frame: a ratio changed since the last layout is laid out now, before
+    // this frame paints (the change's own event may come a frame later); a shown
+    // layout found inexact is noted.
     const watch = () => {
       if (ended) return;
+      if (layout.state && window.devicePixelRatio !== layout.state.dpr) layout.place();
       const s = layout.state;
       if (s && !row.classList.contains("ponzo-hidden") && !(s.fits && s.exact)) exactWhenShown = false;
       requestAnimationFrame(watch);

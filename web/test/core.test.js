@@ -123,6 +123,23 @@ describe("the conditions reader", () => {
   });
 });
 
+describe("the data row", () => {
+  test("lines up with the data file's columns and writes the parameters as their values", () => {
+    const table = "name\tblock\tpractice\nA\tfirst\t1\n";
+    const columns = core.dataColumns(table);
+    const row = core.dataRow({
+      participant: "P01", session: 2, trial: 3, repetition: 1, condition: "A", extras: ["first", "1"],
+      length: "$64", upper_start: 105, lower_start: 95, upper_setting: 97, lower_setting: 104,
+      upper_steps: 8, lower_steps: 9, duration_ms: 2500.4, ended_by: "button", local_time: "2026-01-02T03:04:05.006+09:00",
+    });
+    assert.equal(row.length, columns.length);
+    const byName = Object.fromEntries(columns.map((c, k) => [c, row[k]]));
+    assert.deepEqual(
+      [byName.block, byName.length, byName.upper_error, byName.lower_error, byName.duration_ms, byName.ended_by],
+      ["first", "100", "-3", "4", "2500", "button"]);
+  });
+});
+
 describe("the core after a refusal", () => {
   test("paints as before: each refusal takes a fresh instance", () => {
     const before = core.paintComparison({ length: "90" }, 95, 85);

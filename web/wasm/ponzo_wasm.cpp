@@ -48,24 +48,47 @@ std::string in;
 Out out;
 cli::RenderParameters parameters;
 session::Conditions conditions;
+session::TrialRecord record;
 
-constexpr std::size_t kRgbaBytes = std::size_t{Raster::kWidth} * Raster::kHeight * 4;
-std::uint8_t testRgba[kRgbaBytes];
-std::uint8_t comparisonRgba[kRgbaBytes];
+// What each canvas shows: the raster last painted for it and its RGBA pixels.
+struct Shown {
+    Raster raster;
+    std::uint8_t rgba[std::size_t{Raster::kWidth} * Raster::kHeight * 4];
+    bool valid = false;
+};
+Shown testShown, comparisonShown;
 
 std::string_view Input(std::int32_t length) { return std::string_view(in).substr(0, static_cast<std::size_t>(length)); }
 
-// The canvas takes red, green, blue, alpha; the raster holds blue, green, red.
-std::uint8_t* ToRgba(const Raster& from, std::uint8_t* to) {
-    const std::uint8_t* p = from.Bits();
-    std::uint8_t* q = to;
-    for (std::size_t i = 0; i < std::size_t{Raster::kWidth} * Raster::kHeight; ++i, p += 3, q += 4) {
-        q[0] = p[2];
-        q[1] = p[1];
-        q[2] = p[0];
-        q[3] = 0xFF;
+// The canvas takes red, green, blue, alpha; the raster holds blue, green, red. Only
+// the rows that changed since the last painting are converted: a step of a bar
+// changes one row of the comparison, and converting all 160,000 pixels would cost
+// more than painting them.
+// Eight bytes at a time: the C library's memcmp here goes byte by byte.
+bool SameRow(const std::uint8_t* a, const std::uint8_t* b) {
+    static_assert(Raster::kRowBytes % 8 == 0);
+    for (std::size_t i = 0; i < Raster::kRowBytes; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
     }
-    return to;
+    return true;
+}
+
+std::uint8_t* Show(const Raster& painted, Shown& shown) {
+    for (int y = 0; y < Raster::kHeight; ++y) {
+        const std::uint8_t* p = painted.Row(y);
+        if (shown.valid && SameRow(p, shown.raster.Row(y))) continue;
+        std::memcpy(shown.raster.Bits() + static_cast<std::size_t>(y) * Raster::kRowBytes, p, Raster::kRowBytes);
+        std::uint8_t* q = shown.rgba + static_cast<std::size_t>(y) * Raster::kWidth * 4;
+        for (int x = 0; x < Raster::kWidth; ++x, p += 3, q += 4) {
+            const std::uint32_t rgba = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            std::memcpy(q, &rgba, 4);
+        }
+    }
+    shown.valid = true;
+    return shown.rgba;
 }
 
 }  // namespace
@@ -112,13 +135,13 @@ PONZO_EXPORT(ponzo_integer) std::int32_t ponzo_integer(std::int32_t length) { re
 PONZO_EXPORT(ponzo_paint_test) std::uint8_t* ponzo_paint_test() {
     const auto raster = std::make_unique<Raster>();  // fresh, as ponzo-render paints
     cli::PaintTestPicture(parameters, *raster);
-    return ToRgba(*raster, testRgba);
+    return Show(*raster, testShown);
 }
 
 PONZO_EXPORT(ponzo_paint_comparison) std::uint8_t* ponzo_paint_comparison() {
     const auto raster = std::make_unique<Raster>();
     cli::PaintComparisonPicture(parameters, *raster);
-    return ToRgba(*raster, comparisonRgba);
+    return Show(*raster, comparisonShown);
 }
 
 // A spinner step: wraps past the 32-bit range as the window's spinner does.
@@ -208,4 +231,62 @@ void ponzo_make_plan(std::int32_t repetitions, std::int32_t order, std::int32_t 
         out.Int(t.upperOffset);
         out.Int(t.lowerOffset);
     }
+}
+
+// A trial's row, as the desktop's data file writes it: the record is filled field by
+// field (texts from the input buffer), then ponzo_data_row gives the row's fields in
+// the order of ponzo_data_columns for the same further columns.
+PONZO_EXPORT(ponzo_record_clear) void ponzo_record_clear() { record = session::TrialRecord(); }
+
+enum class RecordText { Participant, Condition, LocalTime, Extra, Parameter };
+
+PONZO_EXPORT(ponzo_record_text) void ponzo_record_text(std::int32_t which, std::int32_t index, std::int32_t length) {
+    std::string text(Input(length));
+    switch (static_cast<RecordText>(which)) {
+        case RecordText::Participant: record.participant = std::move(text); break;
+        case RecordText::Condition: record.condition = std::move(text); break;
+        case RecordText::LocalTime: record.localTime = std::move(text); break;
+        case RecordText::Extra: record.extras.push_back(std::move(text)); break;
+        case RecordText::Parameter:
+            if (index >= 0 && static_cast<std::size_t>(index) < record.parameters.size())
+                record.parameters[static_cast<std::size_t>(index)] = std::move(text);
+            break;
+    }
+}
+
+// The numbers in the order the record holds them; the duration as a double, exact
+// for any duration a trial can have.
+PONZO_EXPORT(ponzo_record_numbers)
+void ponzo_record_numbers(std::int32_t session, std::int32_t trial, std::int32_t repetition, std::int32_t upperStart,
+                          std::int32_t lowerStart, std::int32_t upperSetting, std::int32_t lowerSetting,
+                          std::int32_t upperSteps, std::int32_t lowerSteps, std::int32_t revealed, double durationMs,
+                          std::int32_t endedBy) {
+    record.session = session;
+    record.trial = trial;
+    record.repetition = repetition;
+    record.upperStart = upperStart;
+    record.lowerStart = lowerStart;
+    record.upperSetting = upperSetting;
+    record.lowerSetting = lowerSetting;
+    record.upperSteps = upperSteps;
+    record.lowerSteps = lowerSteps;
+    record.revealed = revealed != 0;
+    record.durationMs = static_cast<std::int64_t>(durationMs);
+    record.endedBy = static_cast<session::EndedBy>(endedBy);
+}
+
+PONZO_EXPORT(ponzo_data_row) void ponzo_data_row() {
+    const std::vector<std::string> fields = session::RowFields(record);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(fields.size()));
+    for (const std::string& field : fields) out.Text(field);
+}
+
+// The name of each way a trial can end, in the order ponzo_record_numbers takes them.
+PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
+    out.Clear();
+    constexpr session::EndedBy kAll[] = {session::EndedBy::Button, session::EndedBy::Background,
+                                         session::EndedBy::Kind, session::EndedBy::Closed};
+    out.Int(static_cast<std::int32_t>(std::size(kAll)));
+    for (const session::EndedBy how : kAll) out.Text(session::EndedByName(how));
 }
