@@ -261,15 +261,17 @@ export function createSession(jsPsych, options) {
 
   // Fills in the row's remaining columns and stores it: called by jsPsych as the
   // trial ends, before the next one shows.
+  // The columns whose fields are texts; the row writer's other fields are integers.
+  const textColumns = new Set(["participant", "condition", "ended_by", "local_time", ...table.extraColumns]);
   const finishRow = (data) => {
-    const values = { ...data };
-    values.upper_error = values.upper_setting - values.length;
-    values.lower_error = values.lower_setting - values.length;
-    values.revealed = 0;  // nothing shows the numbers online
-    values.local_time = localStamp().iso;
-    Object.assign(values, facts.measures);
-    const missing = columns.filter((name) => values[name] === undefined);
-    if (missing.length) throw new Error(`ponzo: a trial row lacks the columns ${missing.join(", ")}`);
+    data.revealed = 0;  // nothing shows the numbers online
+    data.local_time = localStamp().iso;
+    // The desktop's row writer makes the row (the errors included) from the trial's record.
+    const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
+    const values = { ...data, ...facts.measures };
+    columns.forEach((name, k) => {
+      values[name] = textColumns.has(name) || !/^-?\d+$/.test(fields[k]) ? fields[k] : Number(fields[k]);
+    });
     // The desktop's columns first, in its order; jsPsych's and the browser's after them.
     for (const name of Object.keys(data)) delete data[name];
     for (const name of columns) data[name] = values[name];
@@ -288,11 +290,7 @@ export function createSession(jsPsych, options) {
     }
   };
 
-  const messages = {
-    finish_button_label: t.finishButton,
-    enlarge_message: t.enlarge,
-    inexact_message: t.inexact,
-  };
+  const messages = { language: options.language ?? "en", finish_button_label: t.finishButton };
   const trialNode = (p) => ({
     type: PonzoPlugin,
     ...messages,
