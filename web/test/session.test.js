@@ -126,6 +126,74 @@ describe("the example experiment", () => {
   });
 });
 
+describe("storage the browser refuses", () => {
+  let server, chromium;
+  before(async () => {
+    server = await serve();
+    chromium = await launch(["--force-device-scale-factor=1"]);
+  });
+  after(async () => {
+    await chromium?.close();
+    server?.close();
+  });
+
+  // Where the browser refuses, and the trial after which the participant is told.
+  const cases = [
+    {
+      what: "a full storage at the third row",
+      refuse: () => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (key.endsWith("/trial/3")) throw new DOMException("the quota is exceeded", "QuotaExceededError");
+          return setItem.call(this, key, value);
+        };
+      },
+      toldAfter: 3,
+      words: /storage for this site is full/,
+    },
+    {
+      what: "storage disabled for the site",
+      refuse: () => {
+        Object.defineProperty(window, "localStorage", {
+          get() { throw new DOMException("access is denied", "SecurityError"); },
+        });
+      },
+      toldAfter: 0,
+      words: /does not allow this site to store data/,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what} is said to the participant; the trials go on and all are saved`, async (t) => {
+      const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
+      await downloadsTo(chromium.browser, downloads);
+      const page = await chromium.browser.newPage();
+      t.after(() => page.close());
+      await page.evaluateOnNewDocument(c.refuse);
+      // No participant in the address: the page asks, and takes the ID without its blanks.
+      await page.goto(`${server.url}/example/?quick=1&seed=5`);
+      await page.waitForSelector("#ponzo-participant");
+      await page.type("#ponzo-participant", "  Q7 ");
+      await page.keyboard.press("Enter");
+      let told = null;
+      for (let trial = 1; trial <= 8; trial++) {
+        const next = await page.waitForSelector(".ponzo-notice-page button, .ponzo-row:not(.ponzo-hidden) canvas");
+        if (await next.evaluate((e) => e.tagName === "BUTTON")) {
+          assert.equal(told, null, "told twice");
+          told = trial - 1;
+          assert.match(await page.$eval(".ponzo-notice-page", (n) => n.textContent), c.words);
+          await next.click();
+        }
+        await runTrial(page, 1, 0);
+      }
+      assert.equal(told, c.toldAfter);
+      const { rows } = readCsv(fs.readFileSync(await waitForFile(downloads), "utf8"));
+      const trials = rows.filter((r) => r.trial_type === "ponzo");
+      assert.deepEqual(trials.map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
+      assert.ok(trials.every((r) => r.participant === "Q7"));
+    });
+  }
+});
+
 describe("a conditions table the desktop refuses", () => {
   // The example served with another table in place of its own.
   async function exampleWith(tableBytes) {
