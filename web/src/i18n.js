@@ -7,9 +7,8 @@ const en = {
   finishButton: "Done",
   enlarge: "Please make the browser window larger (or leave full-screen zoom) so that both pictures fit.",
   inexact: "Please set the browser's zoom to 100% (Ctrl+0, or Cmd+0 on a Mac).",
-  trialPrompt: "<p>Make each bar on the right as long as the bar at the same height on the left.</p>" +
-    "<p><kbd>↑</kbd> <kbd>↓</kbd> change the marked bar, <kbd>Tab</kbd> (or a click) marks the other one, " +
-    "<kbd>Enter</kbd> when both look right.</p>",
+  trialPrompt: "<p>Make each bar on the right as long as the bar at its height on the left: " +
+    "<kbd>↑</kbd> <kbd>↓</kbd> the marked bar, <kbd>Tab</kbd> the other bar, <kbd>Enter</kbd> done.</p>",
 
   // Before the session.
   participantPrompt: "Please type your participant ID.",
@@ -73,9 +72,8 @@ const ja = {
   finishButton: "完了",
   enlarge: "二つの図がどちらも収まるように、ブラウザのウィンドウを大きくしてください（全画面の拡大表示を使っている場合は解除してください）。",
   inexact: "ブラウザの表示倍率を 100% にしてください（Ctrl+0、Mac では Cmd+0）。",
-  trialPrompt: "<p>右の各バーが、左の同じ高さのバーと同じ長さに見えるように調整してください。</p>" +
-    "<p><kbd>↑</kbd> <kbd>↓</kbd> で印の付いたバーの長さを変え、<kbd>Tab</kbd>（またはクリック）でもう一方のバーに印を移します。" +
-    "両方とも合ったら <kbd>Enter</kbd> を押してください。</p>",
+  trialPrompt: "<p>右の各バーを、左の同じ高さのバーと同じ長さにしてください。" +
+    "<kbd>↑</kbd> <kbd>↓</kbd> 印のバーを伸縮、<kbd>Tab</kbd> 印を移動、<kbd>Enter</kbd> 完了。</p>",
 
   participantPrompt: "参加者IDを入力してください。",
   participantButton: "開始",
