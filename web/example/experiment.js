@@ -22,7 +22,9 @@ async function main() {
   const language = params.get("lang") === "ja" ? "ja" : "en";
   document.documentElement.lang = language;
   const t = jsPsychPonzo.i18n.texts(language);
-  const display = document.body.appendChild(document.createElement("div"));
+  // The page's body, as jsPsych takes it by default: keys reach jsPsych's listeners
+  // (the chinrest's space bar) wherever the focus is.
+  const display = document.body;
 
   try {
     // The table's bytes, so that one not saved as UTF-8 is refused as the desktop refuses it.
@@ -35,7 +37,7 @@ async function main() {
 
     const participant = params.get("participant") ?? params.get("PROLIFIC_PID") ?? await askParticipant(display, language);
 
-    const jsPsych = initJsPsych({ display_element: display, on_finish: () => finish(jsPsych, session, display, t) });
+    const jsPsych = initJsPsych({ on_finish: () => finish(jsPsych, session, display, t) });
     const session = createSession(jsPsych, {
       conditions,
       repeat: SESSION.repeat,
@@ -76,7 +78,7 @@ async function main() {
       });
     }
     timeline.push(session.timeline);
-    window.ponzoSession = session;  // for a look from the console
+    window.ponzo = { jsPsych, session };  // for a look from the console
     await jsPsych.run(timeline);
   } catch (error) {
     // The desktop's message, on the page and in the console: never a blank page.

@@ -15,11 +15,18 @@ import { serve } from "../server.mjs";
 const core = await import(path.join(webRoot, "dist/core.js"));
 const exampleTable = fs.readFileSync(path.join(webRoot, "example", "conditions.tsv"));
 
-let folder;
-before(() => {
+// One browser and one server for every suite: starting Chromium takes seconds.
+let folder, server, chromium;
+before(async () => {
   folder = fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-web-session-"));
+  server = await serve();
+  chromium = await launch(["--force-device-scale-factor=1.5"]);
 });
-after(() => fs.rmSync(folder, { recursive: true, force: true }));
+after(async () => {
+  await chromium?.close();
+  server?.close();
+  fs.rmSync(folder, { recursive: true, force: true });
+});
 
 // jsPsych's CSV: every field quoted, "" for a quote, CR LF line ends.
 function readCsv(text) {
@@ -56,16 +63,6 @@ async function runTrial(page, ups, downs) {
 }
 
 describe("the example experiment", () => {
-  let server, chromium;
-  before(async () => {
-    server = await serve();
-    chromium = await launch(["--force-device-scale-factor=1.5"]);
-  });
-  after(async () => {
-    await chromium?.close();
-    server?.close();
-  });
-
   test("a reload mid-session resumes the plan; the saved CSV holds every trial once, as planned", async () => {
     const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
     await downloadsTo(chromium.browser, downloads);
@@ -119,24 +116,50 @@ describe("the example experiment", () => {
       assert.equal(row.pixels_exact, "true");
     }
     // Handed to saving: the browser keeps nothing more, and the page thanks.
-    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes("/Réka/"))), []);
     assert.match(await page.evaluate(() => document.body.textContent), /ありがとうございました/);
     assert.deepEqual(pageErrors, []);
     await page.close();
   });
 });
 
-describe("storage the browser refuses", () => {
-  let server, chromium;
-  before(async () => {
-    server = await serve();
-    chromium = await launch(["--force-device-scale-factor=1"]);
+describe("the example's calibration", () => {
+  test("the chinrest's pixel size and viewing distance are in every row, also after a reload", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.goto(`${server.url}/example/?participant=C1&seed=8`);
+    for (let k = 0; k < 3; k++) {
+      await page.waitForSelector("#jspsych-instructions-next");
+      await page.click("#jspsych-instructions-next");
+    }
+    // The card at its first size, then the blind spot three times: space starts the
+    // ball, space again where it vanishes.
+    await page.waitForSelector("#end_resize_phase");
+    await page.click("#end_resize_phase");
+    for (let k = 0; k < 3; k++) {
+      await page.waitForSelector("#virtual-chinrest-circle");
+      await page.keyboard.press("Space");
+      await new Promise((r) => setTimeout(r, 400));
+      await page.keyboard.press("Space");
+    }
+    await page.waitForSelector("#proceed");
+    await page.click("#proceed");
+    const chinrest = await page.evaluate(() => window.ponzo.jsPsych.data.get().filter({ trial_type: "virtual-chinrest" }).values()[0]);
+    await runTrial(page, 1, 1);
+    await page.reload();
+    await page.waitForSelector(".ponzo-notice-page button");
+    await page.click(".ponzo-notice-page button");
+    await runTrial(page, 0, 2);
+    const rows = await page.evaluate(() => window.ponzo.session.rows);
+    assert.deepEqual(rows.map((r) => r.trial), [1, 2]);
+    for (const row of rows) {
+      assert.equal(row.viewing_distance_mm, chinrest.view_dist_mm);
+      assert.ok(Math.abs(row.pixel_pitch_mm - 1 / (chinrest.px2mm * 1.5)) < 1e-12, `${row.pixel_pitch_mm}`);
+    }
   });
-  after(async () => {
-    await chromium?.close();
-    server?.close();
-  });
+});
 
+describe("storage the browser refuses", () => {
   // Where the browser refuses, and the trial after which the participant is told.
   const cases = [
     {
@@ -223,12 +246,6 @@ describe("a conditions table the desktop refuses", () => {
     assert.fail("the desktop accepted the table");
   }
 
-  let chromium;
-  before(async () => {
-    chromium = await launch(["--force-device-scale-factor=1"]);
-  });
-  after(() => chromium?.close());
-
   const cases = [
     ["a value that is no integer", "name\tdiameter\tlength\nshort\t10\tabc\n"],
     ["a kind beyond the two", "name\tkind\tlength\nk\t2\t80\n"],
@@ -238,13 +255,13 @@ describe("a conditions table the desktop refuses", () => {
   for (const [what, table] of cases) {
     test(`${what}: the desktop's message on the page and in the console, and no trial`, async (t) => {
       const message = desktopMessage(table);
-      const server = await exampleWith(table);
-      t.after(() => server.close());
+      const own = await exampleWith(table);
+      t.after(() => own.close());
       const page = await chromium.browser.newPage();
       t.after(() => page.close());
       const errors = [];
       page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
-      await page.goto(`${server.url}/example/?participant=P`);
+      await page.goto(`${own.url}/example/?participant=P`);
       await page.waitForSelector(".ponzo-error");
       assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent), message);
       assert.ok(errors.includes(message), `console: ${errors}`);
