@@ -11,7 +11,11 @@ const common = {
 };
 
 // In the script-tag build jsPsych is the page's global jsPsychModule, as in
-// jsPsych's own browser builds.
+// jsPsych's own browser builds; the global jsPsychPonzo is the plugin, carrying the
+// module's other exports (core, PonzoError, showRefusal, DevicePixelLayout).
+const scriptTagFooter =
+  "jsPsychPonzo = Object.assign(jsPsychPonzo.default, " +
+  "Object.fromEntries(Object.entries(jsPsychPonzo).filter(([k]) => k !== \"default\")));";
 const jspsychGlobal = {
   name: "jspsych-global",
   setup(b) {
@@ -31,7 +35,7 @@ await Promise.all([
     entryPoints: ["src/index.js"],
     format: "iife",
     globalName: "jsPsychPonzo",
-    footer: { js: "jsPsychPonzo = jsPsychPonzo.default;" },
+    footer: { js: scriptTagFooter },
     plugins: [jspsychGlobal],
     outfile: "dist/index.browser.js",
   }),
@@ -40,7 +44,7 @@ await Promise.all([
     entryPoints: ["src/index.js"],
     format: "iife",
     globalName: "jsPsychPonzo",
-    footer: { js: "jsPsychPonzo = jsPsychPonzo.default;" },
+    footer: { js: scriptTagFooter },
     plugins: [jspsychGlobal],
     minify: true,
     outfile: "dist/index.browser.min.js",

@@ -318,6 +318,4 @@ class PonzoPlugin {
   }
 }
 
-PonzoPlugin.core = core;
-
 export default PonzoPlugin;
