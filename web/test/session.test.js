@@ -123,6 +123,42 @@ describe("the example experiment", () => {
   });
 });
 
+describe("the example's URL parameters", () => {
+  // The desktop's words for the same option values (ponzo --help's ranges).
+  const refused = [
+    ["seed=abc", "seed: 'abc' is not a seed from 0 to 9007199254740991"],
+    ["seed=9007199254740992", "seed: '9007199254740992' is not a seed from 0 to 9007199254740991"],
+    ["session=0", "session: '0' is not a session number from 1 to 999999"],
+  ];
+  for (const [parameter, message] of refused) {
+    test(`${parameter} is refused before any trial with its reason`, async (t) => {
+      const page = await chromium.browser.newPage();
+      t.after(() => page.close());
+      await page.goto(`${server.url}/example/?quick=1&participant=U1&${parameter}`);
+      await page.waitForSelector(".ponzo-error");
+      assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent), message);
+      assert.equal(await page.$("canvas"), null);
+    });
+  }
+
+  test("another seed for the same participant starts a new session and keeps the old rows aside", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=1`);
+    await runTrial(page, 2, 0);
+    await waitShown(page);
+    const first = await page.evaluate(() => window.ponzo.session.rows[0]);
+    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=2`);
+    await waitShown(page);  // no word about going on: a new session, at its first trial
+    const now = await page.evaluate(() => ({ seed: window.ponzo.session.seed, resumed: window.ponzo.session.resumedTrials }));
+    assert.deepEqual(now, { seed: 2, resumed: 0 });
+    const kept = await page.evaluate(() => Object.keys(localStorage)
+      .filter((k) => /^ponzo-example\/U2\/s1\/\d{8}_\d{6}\/trial\/1$/.test(k)).map((k) => JSON.parse(localStorage.getItem(k))));
+    assert.equal(kept.length, 1);
+    assert.deepEqual(kept[0], first);
+  });
+});
+
 describe("the example's calibration", () => {
   test("the chinrest's pixel size and viewing distance are in every row, also after a reload", async (t) => {
     const page = await chromium.browser.newPage();
