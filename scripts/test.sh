@@ -21,10 +21,10 @@ cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 # ponzo online: the WebAssembly build and the plugin's bundles, then their browser
-# tests in Chromium, held against this build's ponzo-render and plan.
+# tests in Chromium, held against this build's ponzo-render, plan and ponzo's messages.
 scripts/build-web.sh
 (cd web && PONZO_RENDER="$PWD/../build/src/cli/ponzo-render" PONZO_PLAN="$PWD/../build/tests/plan_dump" \
-   node --test test/*.test.js)
+   PONZO_PROGRAM="$PWD/../build/src/app/ponzo" node --test test/*.test.js)
 
 if $quick; then
   echo "test.sh --quick: the normal build's tests passed; the sanitizer build and fuzzing were left out"

@@ -5,6 +5,7 @@
 import { ParameterType } from "jspsych";
 
 import * as core from "./core.js";
+import { texts } from "./i18n.js";
 import { DevicePixelLayout } from "./layout.js";
 
 const VERSION = "0.1.0";
@@ -47,16 +48,12 @@ const info = {
     prompt: { type: ParameterType.HTML_STRING, default: null },
     /** Space between the two stimuli, in device pixels (so the same on every screen). */
     gap: { type: ParameterType.INT, default: 40 },
-    /** Shown instead of the stimuli while the window is too small for them at one device pixel per pixel. */
-    enlarge_message: {
-      type: ParameterType.HTML_STRING,
-      default: "Please make the browser window larger (or leave full-screen zoom) so that both pictures fit.",
-    },
-    /** Shown instead of the stimuli while the browser cannot place them one to one on the screen's pixels. */
-    inexact_message: {
-      type: ParameterType.HTML_STRING,
-      default: "Please set the browser's zoom to 100% (Ctrl+0 or Cmd+0).",
-    },
+    /** The language of the texts the participant reads unless set here: "en" or "ja" (i18n.js). */
+    language: { type: ParameterType.STRING, default: "en" },
+    /** Shown instead of the stimuli while the window is too small for them at one device pixel per pixel; null: the language's. */
+    enlarge_message: { type: ParameterType.HTML_STRING, default: null },
+    /** Shown instead of the stimuli while the browser cannot place them one to one on the screen's pixels; null: the language's. */
+    inexact_message: { type: ParameterType.HTML_STRING, default: null },
   },
   data: {
     ...stimulusData,
@@ -227,7 +224,8 @@ class PonzoPlugin {
         }
       } else if (!state.pending) {
         enlargeRequested = true;
-        notice.innerHTML = state.fits ? trial.inexact_message : trial.enlarge_message;
+        notice.innerHTML = state.fits ? trial.inexact_message ?? texts(trial.language).inexact
+          : trial.enlarge_message ?? texts(trial.language).enlarge;
         notice.hidden = false;
       }
     }, (dpr) => {

@@ -3,7 +3,6 @@
 // device resolution and ponzo-render's BMP files to hold them against.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -22,30 +21,8 @@ export function renderProgram() {
   return program;
 }
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
-
-/** Serves web/ on 127.0.0.1; resolves to { url, close }. */
-export function serve() {
-  const server = http.createServer((request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
-    const file = path.join(webRoot, path.normalize(pathname));
-    if (!file.startsWith(webRoot + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => {
-      const close = () => {
-        server.closeAllConnections();
-        server.close();
-      };
-      resolve({ url: `http://127.0.0.1:${server.address().port}`, close });
-    });
-  });
-}
+/** Serves web/ on 127.0.0.1; resolves to { url, close }. The same server as run-web.sh's. */
+export { serve } from "../server.mjs";
 
 /**
  * Chromium headless with a fresh profile. extraArgs such as --force-device-scale-factor;
