@@ -2,7 +2,8 @@
 // generated here with their JSON files, summarised by the program itself, beside
 // the time to only read the same bytes (data and JSON files). Each measurement runs in a process of its
 // own, so its peak memory is its own; the program also summarises the first 100
-// files, so memory can be compared across ten times as many rows.
+// files, and 100 files of ten times the trials, so memory can be compared across ten
+// times as many rows, with as many files and with as many rows per file.
 //
 //   report_bench PONZO_REPORT [FILES] [TRIALS] [RUNS]
 //   report_bench --generate DIR [FILES] [TRIALS]    only the files, for profiling
@@ -151,10 +152,15 @@ int main(int argc, char** argv) {
     const int trials = argc > 3 ? std::atoi(argv[3]) : 400;
     const int runs = argc > 4 ? std::atoi(argv[4]) : 5;
     const fs::path dir = fs::temp_directory_path() / ("ponzo-report-bench-" + std::to_string(getpid()));
-    const fs::path all = dir / "all", few = dir / "few";
+    const fs::path all = dir / "all", few = dir / "few", longer = dir / "long";
     fs::create_directories(all);
     fs::create_directories(few);
-    Generate(all, files, trials);
+    fs::create_directories(longer);
+    // Generated in children of their own: a child's peak memory starts at this
+    // process's peak (the kernel carries it over the spawn), which must stay small.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    Spawn({self, "--generate", all.string(), std::to_string(files), std::to_string(trials)});
+    Spawn({self, "--generate", longer.string(), std::to_string(files / 10), std::to_string(trials * 10)});
     std::vector<std::string> paths;
     std::uintmax_t bytes = 0;
     // Every byte the report reads: the data files and their JSON files.
@@ -167,16 +173,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < paths.size() / 10; ++i) fs::copy_file(paths[i], few / fs::path(paths[i]).filename());
     const double rows = static_cast<double>(files) * trials;
 
-    std::vector<std::string> readArgs{fs::canonical("/proc/self/exe").string(), "--read"};
+    std::vector<std::string> readArgs{self, "--read"};
     readArgs.insert(readArgs.end(), paths.begin(), paths.end());
-    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu;
-    long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0;
+    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu, reportLong, longCpu;
+    long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0, longRss = 0;
     Spawn({program, all.string()});  // warm the page cache
     for (int r = 0; r < runs; ++r) {
         const Figure a = Spawn(readArgs);
         const Figure b = Spawn({program, all.string()});
         const Figure c = Spawn({program, few.string()});
-        const Figure d = Spawn({program, "--version"});  // loading the program and Qt alone
+        const Figure d = Spawn({program, "--version"});  // loading the program alone
+        const Figure e = Spawn({program, longer.string()});
+        reportLong.push_back(e.seconds);
+        longCpu.push_back(e.cpuSeconds);
+        longRss = std::max(longRss, e.maxRssKiB);
         start.push_back(d.seconds);
         startCpu.push_back(d.cpuSeconds);
         startRss = std::max(startRss, d.maxRssKiB);
@@ -207,8 +217,12 @@ int main(int argc, char** argv) {
     line("read the bytes only", tRead, cRead, rows, readRss);
     line("ponzo-report, all files", tReport, cReport, rows, reportRss);
     line("ponzo-report, a tenth of the files", tFew, cFew, rows / 10, fewRss);
+    line("ponzo-report, a tenth of the files, ten times the trials", Median(reportLong), Median(longCpu), rows,
+         longRss);
     line("ponzo-report --version (start-up alone)", Median(start), Median(startCpu), 0, startRss);
-    std::printf("target: ponzo-report within 5 times the reading; memory of all files %.2f times a tenth's\n",
-                static_cast<double>(reportRss) / static_cast<double>(fewRss));
+    std::printf("target: ponzo-report within 5 times the reading; memory of all files %.2f times a tenth's, "
+                "of ten times the trials per file %.2f times\n",
+                static_cast<double>(reportRss) / static_cast<double>(fewRss),
+                static_cast<double>(longRss) / static_cast<double>(fewRss));
     return 0;
 }

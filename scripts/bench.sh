@@ -10,6 +10,9 @@
 #   PONZO_BENCH_BUILD=DIR   another build folder
 #   PONZO_BENCH_STARTUP=0   without the start-up figures
 #   PONZO_BENCH_REPORT=0    without the ponzo-report figures
+#   PONZO_BENCH_WEB=0       without ponzo online's figures (web/bench/bench.mjs:
+#                           WebAssembly painting in Chromium against native, key
+#                           press to frame, sizes, page load)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -32,4 +35,9 @@ fi
 if [[ ${PONZO_BENCH_REPORT:-1} != 0 ]]; then
   echo
   "$build"/bench/report_bench "$build"/src/report/ponzo-report 1000 400 5
+fi
+if [[ ${PONZO_BENCH_WEB:-1} != 0 ]]; then
+  echo
+  scripts/build-web.sh
+  node web/bench/bench.mjs "$build"
 fi

@@ -13,7 +13,12 @@ packages=(
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick
   dpkg-dev lintian desktop-file-utils appstream file
   libbenchmark-dev libx11-dev time
+  locales  # the de_DE source the tests build a comma-decimal locale from
   zlib1g-dev
+  # ponzo online: the WebAssembly build (clang-14 for wasm32-wasi, its C and C++
+  # runtimes, the wasm linker) and the browser its tests drive.
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14
+  chromium
 )
 
 missing=()
@@ -21,6 +26,10 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
+# Node and npm for the plugin's bundles and tests: Debian's, unless some other
+# package (NodeSource's nodejs, which carries npm) already gives the commands.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()

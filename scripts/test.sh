@@ -3,6 +3,7 @@
 #   scripts/test.sh           the whole suite: the normal build and its tests, the
 #                             same tests under the sanitizers, and short fuzz runs
 #   scripts/test.sh --quick   the normal build and its tests only, for everyday work
+# Both build ponzo online (web/) after the normal build and run its browser tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +19,12 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+# ponzo online: the WebAssembly build and the plugin's bundles, then their browser
+# tests in Chromium, held against this build's ponzo-render, plan and ponzo's messages.
+scripts/build-web.sh
+(cd web && PONZO_RENDER="$PWD/../build/src/cli/ponzo-render" PONZO_PLAN="$PWD/../build/tests/plan_dump" \
+   PONZO_PROGRAM="$PWD/../build/src/app/ponzo" node --test test/*.test.js)
 
 if $quick; then
   echo "test.sh --quick: the normal build's tests passed; the sanitizer build and fuzzing were left out"

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "cli/batch_table.h"
+#include "cli/pictures.h"
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "core/errors.h"
 #include "core/read_file.h"
 #include "export/save.h"
-#include "stimulus/figures.h"
 
 namespace ponzo::cli {
 namespace {
@@ -65,38 +65,12 @@ int WriteAll(const std::vector<Output>& outputs, std::ostream& err) {
 
 }  // namespace
 
-void PaintTestPicture(const RenderParameters& parameters, Raster& raster) {
-    // The window reads the bar length and rows itself and leaves the figure's fields
-    // to the painter.
-    const std::int32_t L = ParseInteger(parameters.length);
-    const std::int32_t ya = ParseInteger(parameters.upperRow);
-    const std::int32_t yb = ParseInteger(parameters.lowerRow);
-    TestStimulusFields fields;
-    fields.diameter = parameters.diameter;
-    fields.inducerGrey = parameters.inducerGrey;
-    fields.backgroundGrey = parameters.backgroundGrey;
-    fields.kind = ParseInteger(parameters.kind);
-    Canvas canvas(raster);
-    PaintTestStimulus(canvas, L, ya, yb, fields);
-}
-
-void PaintComparisonPicture(const RenderParameters& parameters, Raster& raster) {
-    ComparisonFields fields;
-    fields.upperRow = parameters.upperRow;
-    fields.lowerRow = parameters.lowerRow;
-    fields.backgroundGrey = parameters.backgroundGrey;
-    fields.upperLength = parameters.upperComparison;
-    fields.lowerLength = parameters.lowerComparison;
-    Canvas canvas(raster);
-    PaintComparisonStimulus(canvas, fields);
-}
-
 int RunRender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     CommandLine line;
     try {
         line = ParseCommandLine(args);
     } catch (const UsageError& e) {
-        err << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        err << UsageErrorText(kProgram, e.what());
         return kExitBadInput;
     }
     if (line.help) {

@@ -5,18 +5,12 @@
 #include <string_view>
 
 #include "cli/options.h"
-#include "stimulus/canvas.h"
 
 namespace ponzo::cli {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitWriteFailed = 1;
 inline constexpr int kExitBadInput = 2;  // usage, value or table: nothing written
-
-// The two pictures of a parameter set, each on a fresh raster, exactly as the window
-// paints them. The parameters must have passed ValidateParameters.
-void PaintTestPicture(const RenderParameters& parameters, Raster& raster);
-void PaintComparisonPicture(const RenderParameters& parameters, Raster& raster);
 
 // The whole program for the arguments after its name; returns the exit status.
 int RunRender(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);

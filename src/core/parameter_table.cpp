@@ -5,7 +5,6 @@
 
 #include "core/convert.h"
 #include "core/error_text.h"
-#include "core/errors.h"
 #include "core/utf8.h"
 
 namespace ponzo {
@@ -142,12 +141,10 @@ ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns)
                         throw TableError(lineNumber, "duplicate name " + Quoted(row.name), {}, k + 1, row.name);
                     break;
                 case Column::Parameter:
-                    try {
-                        ParseInteger(fields[k]);
-                    } catch (const EConvertError& e) {
+                    // Tested, not caught: the WebAssembly build cannot catch.
+                    if (!TryParseInteger(fields[k]))
                         throw TableError(lineNumber, "bad value in column " + Quoted(columns[k].header),
-                                         ErrorBoxText(e.Message()), k + 1, std::string(fields[k]));
-                    }
+                                         ErrorBoxText(NotAnIntegerMessage(fields[k])), k + 1, std::string(fields[k]));
                     row.values.emplace_back(columns[k].parameter->id, fields[k]);
                     break;
                 case Column::Extra:

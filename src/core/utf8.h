@@ -9,4 +9,9 @@ namespace ponzo {
 // Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
 bool IsUtf8(std::string_view text);
 
+// The same rule in plain C++, byte by byte, for builds without simdjson (the
+// WebAssembly one); the desktop uses simdjson's faster check, and a test holds the
+// two to the same answers.
+bool IsUtf8Portable(std::string_view text);
+
 }  // namespace ponzo

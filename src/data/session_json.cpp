@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <nlohmann/json.hpp>
 
 namespace ponzo::data {
@@ -72,6 +73,57 @@ const Json& Array(const Json& object, const char* key) {
 
 constexpr int kMaxCount = 1 << 30;
 
+// A session file nests four levels deep. nlohmann's values copy themselves
+// recursively, and an ordered object copies its members whenever it grows, so a
+// damaged file nested some 100,000 levels deep would overflow the stack (and take
+// time that grows with the square of its depth): it is refused before it is parsed.
+constexpr int kMaxDepth = 64;
+
+// The line at which the file nests deeper than kMaxDepth, if it does.
+std::optional<long> TooDeepAt(std::string_view bytes) {
+    int depth = 0;
+    long line = 1;
+    bool inText = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\n') {
+            ++line;
+        } else if (inText) {
+            if (c == '\\') ++i;  // an escaped quote or backslash ends nothing
+            else if (c == '"') inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxDepth) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+// A key given twice in one object: JSON leaves open which one counts, and the
+// reader of the whole file and the reader of the facts would each take another.
+[[noreturn]] void TwiceBad(const std::string& key) { Bad("the key '" + key + "' appears twice in one object"); }
+
+// For the reader of the whole file: the keys of each object open, innermost last.
+class KeysOnce {
+public:
+    bool operator()(int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open_.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            open_.pop_back();
+        } else if (event == Json::parse_event_t::key) {
+            if (!open_.back().insert(parsed.get<std::string>()).second) TwiceBad(parsed.get<std::string>());
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::set<std::string>> open_;
+};
+
 // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without
 // the part in brackets.
 std::string WithoutPrefix(std::string what) {
@@ -104,6 +156,7 @@ public:
     bool end_array() override { return Close(); }
     bool key(string_t& key) override {
         if (skipping_ > 0) return true;
+        if (open_.back()->contains(key)) TwiceBad(key);
         if (open_.size() == 1 && key == kPlanKey) {
             if (root_.contains("screen")) {
                 stopped = true;
@@ -216,10 +269,12 @@ std::string WriteSessionJson(const SessionFile& f) {
 }
 
 SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
+    if (const auto line = TooDeepAt(bytes))
+        Bad("nested deeper than " + std::to_string(kMaxDepth) + " levels at line " + std::to_string(*line));
     Json root;
     if (withPlan) {
         try {
-            root = Json::parse(bytes.begin(), bytes.end());
+            root = Json::parse(bytes.begin(), bytes.end(), KeysOnce());
         } catch (const Json::exception& e) {
             Bad("not JSON: " + WithoutPrefix(e.what()));
         }

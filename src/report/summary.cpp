@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <numbers>
-#include <sstream>
 
 #include "core/error_text.h"
 #include "data/fd_source.h"
@@ -19,10 +20,9 @@ namespace {
 enum Measure : std::size_t { kSetting, kError, kPercent, kMm, kDeg };
 
 std::string FormatPitch(double mm) {
-    std::ostringstream text;
-    text.precision(6);
-    text << mm << " mm";
-    return text.str();
+    char buffer[32];
+    const auto result = std::to_chars(buffer, std::end(buffer), mm, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr) + " mm";
 }
 
 std::string HandLabel(const std::array<std::string_view, kFieldParameterCount>& p) {

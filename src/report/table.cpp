@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "data/columns.h"
@@ -89,9 +89,13 @@ std::size_t DisplayWidth(std::string_view text) {
 
 std::string FormatNumber(double value, int decimals, bool sign) {
     if (std::isnan(value)) return "n/a";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, sign ? "%+.*f" : "%.*f", decimals, value);
-    std::string text = buffer;
+    // to_chars: a dot whatever the C locale, which Qt sets from the environment.
+    char buffer[400];
+    char* first = buffer + 1;
+    auto result = std::to_chars(first, std::end(buffer), value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) result = std::to_chars(first, std::end(buffer), value);  // no room: shortest form
+    if (sign && *first != '-') *--first = '+';
+    std::string text(first, result.ptr);
     // Zero after rounding has no direction: -0.00 and +0.00 both read 0.00.
     if (text.find_first_not_of("+-0.") == std::string::npos && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
     return text;

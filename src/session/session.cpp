@@ -33,16 +33,6 @@ std::vector<std::string> Names(const Conditions& conditions) {
 
 std::string TrialText(int trial) { return "trial " + std::to_string(trial); }
 
-// A session's files, read and checked.
-struct Loaded {
-    SessionInfo info;
-    Conditions conditions;
-    std::string csvPath, jsonPath;
-    std::string text;               // the data file
-    std::size_t completeBytes = 0;  // its rows that end with their line end
-    std::size_t done = 0;           // as Session::Recorded
-};
-
 std::string BaseOf(const std::string& given) {
     std::string base = given;
     for (const char* extension : {".csv", ".json"})
@@ -50,45 +40,8 @@ std::string BaseOf(const std::string& given) {
     return base;
 }
 
-void LoadJson(Loaded& s) {
-    std::string sha;
-    try {
-        s.info = ReadSessionJson(ReadWhole(s.jsonPath), &sha);
-    } catch (const JsonError& e) {
-        throw ResumeError("'" + s.jsonPath + "' is no session file of this program: " + e.what());
-    }
-    SessionInfo& info = s.info;
-    if (info.conditions) {
-        if (Sha256Hex(info.conditions->content) != sha)
-            throw ResumeError("the conditions table kept in '" + s.jsonPath + "' does not match its SHA-256");
-        try {
-            s.conditions = ReadConditions(info.conditions->content);
-        } catch (const TableError& e) {
-            throw ResumeError("the conditions table kept in '" + s.jsonPath + "' is not usable: " + e.what());
-        }
-        // The plan must come out of its seed again: another build or an edited file
-        // would otherwise continue a different session.
-        const auto again = MakePlan(s.conditions.rows.size(), info.repetitions, info.order, info.start, info.seed);
-        const auto names = Names(s.conditions);
-        bool same = again.size() == info.planned.size();
-        for (std::size_t k = 0; same && k < again.size(); ++k) {
-            const PlannedTrial& a = again[k];
-            const PlannedTrial& b = info.planned[k];
-            same = a.trial == b.trial && a.repetition == b.repetition && a.upperOffset == b.upperOffset &&
-                   a.lowerOffset == b.lowerOffset && names[a.condition] == info.conditionNames.at(b.condition);
-        }
-        if (!same)
-            throw ResumeError("the planned trials in '" + s.jsonPath +
-                              "' are not the ones its seed, order and conditions give");
-        info.planned = again;
-        info.conditionNames = names;
-    }
-    if (info.columns != data::DataColumns(s.conditions.extraColumns))
-        throw ResumeError("the columns in '" + s.jsonPath + "' are not those of its conditions table");
-}
-
 // Checks one row against the session and, with a table, against its planned trial.
-void CheckRow(const Loaded& s, const data::TrialRecord& row, const PlannedTrial* plan, int trial,
+void CheckRow(const SessionPlan& s, const data::TrialRecord& row, const PlannedTrial* plan, int trial,
               const std::function<ResumeError(const std::string&)>& mismatch) {
     const SessionInfo& info = s.info;
     if (row.participant != info.participant || row.session != info.session)
@@ -112,59 +65,116 @@ void CheckRow(const Loaded& s, const data::TrialRecord& row, const PlannedTrial*
         throw mismatch(TrialText(trial) + " started its bars elsewhere than planned");
 }
 
-// Reads the data file's rows against the plan. After a row ended by closing the
-// window comes the same planned trial again; files of the first format version went
-// on with the next one, so that is taken too (the closed trial stays unmeasured).
-void LoadRows(Loaded& s) {
-    const SessionInfo& info = s.info;
-    const bool table = info.conditions.has_value();
-    s.text = ReadWhole(s.csvPath);
-    std::optional<data::RowReader> rows;
-    try {
-        rows.emplace(data::TextSource(s.text));
-    } catch (const data::FormatError& e) {
-        throw ResumeError("the header of '" + s.csvPath + "' is not the columns its JSON names: " + e.what());
-    }
-    if (rows->Header() != info.columns)
-        throw ResumeError("the header of '" + s.csvPath + "' is not the columns its JSON names");
-    bool closedBefore = false;
-    int lastTrial = 0;
-    for (;;) {
-        const auto mismatch = [&](const std::string& what) {
-            return ResumeError("row " + std::to_string(rows->Line()) + " of '" + s.csvPath +
-                               "' does not match its JSON: " + what);
-        };
-        data::TrialRecord row;
-        try {
-            if (!rows->Next()) break;
-            row = data::ReadRecord(*rows);
-        } catch (const data::FormatError& e) {
-            throw ResumeError("'" + s.csvPath + "' is not a data file: line " + std::to_string(e.Line()) + ": " +
-                              e.what());
-        }
-        if (table && closedBefore && row.trial == lastTrial + 1) ++s.done;  // a file of the first version
-        if (table && s.done >= info.planned.size())
-            throw mismatch("more rows than the " + std::to_string(info.planned.size()) + " planned trials");
-        const PlannedTrial* plan = table ? &info.planned[s.done] : nullptr;
-        CheckRow(s, row, plan, plan ? plan->trial : static_cast<int>(s.done) + 1, mismatch);
-        closedBefore = row.endedBy == data::EndedBy::Closed;
-        lastTrial = row.trial;
-        if (!(table && closedBefore)) ++s.done;
-    }
-    s.completeBytes = rows->CompleteBytes();
-}
+// A session's files, read and checked.
+struct Loaded {
+    SessionPlan plan;
+    std::string csvPath, jsonPath;
+    std::string text;  // the data file
+    RowsRead rows;
+};
 
 Loaded Load(const std::string& given) {
     const std::string base = BaseOf(given);
     Loaded s;
     s.csvPath = base + ".csv";
     s.jsonPath = base + ".json";
-    LoadJson(s);
-    LoadRows(s);
+    s.plan = ReadSessionPlan(ReadWhole(s.jsonPath), s.jsonPath);
+    s.text = ReadWhole(s.csvPath);
+    s.rows = ReadRowsAgainstPlan(s.plan, s.text, s.csvPath);
     return s;
 }
 
 }  // namespace
+
+SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) {
+    SessionPlan s;
+    std::string sha;
+    try {
+        s.info = ReadSessionJson(json, &sha);
+    } catch (const JsonError& e) {
+        throw ResumeError("'" + jsonPath + "' is no session file of this program: " + e.what());
+    }
+    SessionInfo& info = s.info;
+    if (info.conditions) {
+        if (Sha256Hex(info.conditions->content) != sha)
+            throw ResumeError("the conditions table kept in '" + jsonPath + "' does not match its SHA-256");
+        try {
+            s.conditions = ReadConditions(info.conditions->content);
+        } catch (const TableError& e) {
+            throw ResumeError("the conditions table kept in '" + jsonPath + "' is not usable: " + e.what());
+        }
+        // The plan must come out of its seed again: another build or an edited file
+        // would otherwise continue a different session. Its length is checked first,
+        // so an edited repetition count cannot make a plan of millions of trials.
+        const auto plannedTrials = [&] {
+            throw ResumeError("the planned trials in '" + jsonPath +
+                              "' are not the ones its seed, order and conditions give");
+        };
+        if (s.conditions.rows.size() * static_cast<std::size_t>(info.repetitions) != info.planned.size())
+            plannedTrials();
+        const auto again = MakePlan(s.conditions.rows.size(), info.repetitions, info.order, info.start, info.seed);
+        const auto names = Names(s.conditions);
+        bool same = again.size() == info.planned.size();
+        for (std::size_t k = 0; same && k < again.size(); ++k) {
+            const PlannedTrial& a = again[k];
+            const PlannedTrial& b = info.planned[k];
+            same = a.trial == b.trial && a.repetition == b.repetition && a.upperOffset == b.upperOffset &&
+                   a.lowerOffset == b.lowerOffset && names[a.condition] == info.conditionNames.at(b.condition);
+        }
+        if (!same) plannedTrials();
+        info.planned = again;
+        info.conditionNames = names;
+    }
+    if (info.columns != data::DataColumns(s.conditions.extraColumns))
+        throw ResumeError("the columns in '" + jsonPath + "' are not those of its conditions table");
+    return s;
+}
+
+// After a row ended by closing the window comes the same planned trial again; files
+// of the first format version went on with the next one, so that is taken too (the
+// closed trial stays unmeasured).
+RowsRead ReadRowsAgainstPlan(const SessionPlan& s, std::string_view csv, const std::string& csvPath) {
+    const SessionInfo& info = s.info;
+    const bool table = info.conditions.has_value();
+    std::optional<data::RowReader> rows;
+    try {
+        rows.emplace(data::TextSource(csv));
+    } catch (const data::FormatError& e) {
+        throw ResumeError("the header of '" + csvPath + "' is not the columns its JSON names: " + e.what(),
+                          e.Line());
+    }
+    if (rows->Header() != info.columns)
+        throw ResumeError("the header of '" + csvPath + "' is not the columns its JSON names", 1);
+    RowsRead read;
+    bool closedBefore = false;
+    int lastTrial = 0;
+    for (;;) {
+        const auto mismatch = [&](const std::string& what) {
+            return ResumeError("row " + std::to_string(rows->Line()) + " of '" + csvPath +
+                                   "' does not match its JSON: " + what,
+                               rows->Line());
+        };
+        data::TrialRecord row;
+        try {
+            if (!rows->Next()) break;
+            row = data::ReadRecord(*rows);
+        } catch (const data::FormatError& e) {
+            throw ResumeError("'" + csvPath + "' is not a data file: line " + std::to_string(e.Line()) + ": " +
+                                  e.what(),
+                              e.Line());
+        }
+        if (table && closedBefore && row.trial == lastTrial + 1) ++read.done;  // a file of the first version
+        if (table && read.done >= info.planned.size())
+            throw mismatch("more rows than the " + std::to_string(info.planned.size()) + " planned trials");
+        const PlannedTrial* plan = table ? &info.planned[read.done] : nullptr;
+        CheckRow(s, row, plan, plan ? plan->trial : static_cast<int>(read.done) + 1, mismatch);
+        closedBefore = row.endedBy == data::EndedBy::Closed;
+        lastTrial = row.trial;
+        if (!(table && closedBefore)) ++read.done;
+    }
+    read.completeBytes = rows->CompleteBytes();
+    return read;
+}
 
 std::string DefaultDataFolder() {
     const char* home = std::getenv("HOME");
@@ -211,27 +221,27 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
 
 Session Session::Resume(const std::string& given, std::string* note, FileCalls calls) {
     Loaded loaded = Load(given);
-    if (loaded.info.conditions && loaded.done >= loaded.info.planned.size())
+    if (loaded.plan.info.conditions && loaded.rows.done >= loaded.plan.info.planned.size())
         throw ResumeError("the session in '" + loaded.csvPath + "' is complete: all " +
-                          std::to_string(loaded.info.planned.size()) + " trials are recorded");
-    if (loaded.completeBytes < loaded.text.size() && note)
+                          std::to_string(loaded.plan.info.planned.size()) + " trials are recorded");
+    if (loaded.rows.completeBytes < loaded.text.size() && note)
         *note = "the last line of '" + loaded.csvPath + "' was cut short (" +
-                std::to_string(loaded.text.size() - loaded.completeBytes) + " bytes of a trial in progress) and is dropped";
+                std::to_string(loaded.text.size() - loaded.rows.completeBytes) + " bytes of a trial in progress) and is dropped";
     Session s;
-    s.info_ = std::move(loaded.info);
-    s.conditions_ = std::move(loaded.conditions);
+    s.info_ = std::move(loaded.plan.info);
+    s.conditions_ = std::move(loaded.plan.conditions);
     s.jsonPath_ = loaded.jsonPath;
     try {
-        loaded.text.resize(loaded.completeBytes);
+        loaded.text.resize(loaded.rows.completeBytes);
         s.file_ = std::make_unique<DataFile>(DataFile::Append(loaded.csvPath, loaded.text, std::move(calls)));
     } catch (const FileError& e) {
         throw ResumeError(e.what());
     }
-    s.recorded_ = loaded.done;
+    s.recorded_ = loaded.rows.done;
     return s;
 }
 
-std::size_t CheckSessionFiles(const std::string& path) { return Load(path).done; }
+std::size_t CheckSessionFiles(const std::string& path) { return Load(path).rows.done; }
 
 const PlannedTrial* Session::Current() const {
     if (!HasTable() || recorded_ >= info_.planned.size()) return nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/record.h"
@@ -31,11 +32,38 @@ struct SessionSetup {
     std::string folder;  // where the files go, made when missing
 };
 
-// A session that cannot be resumed; the message says why.
+// A session that cannot be resumed; the message says why and names the file.
+// Line() is the data file's 1-based line at fault, 0 when no one line is.
 class ResumeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ResumeError(const std::string& what, long line = 0) : std::runtime_error(what), line_(line) {}
+    long Line() const { return line_; }
+
+private:
+    long line_;
 };
+
+// A session's plan as its JSON gives it, checked: the conditions table kept in it
+// must match its SHA-256 and be readable, the planned trials must be those its
+// seed, order and table give, and the columns those of the table.
+struct SessionPlan {
+    SessionInfo info;
+    Conditions conditions;
+};
+// Reads the text of a session's JSON; jsonPath only names it in messages. No file
+// is touched. Raises ResumeError.
+SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath);
+
+// How far a data file's rows go along a plan.
+struct RowsRead {
+    std::size_t done = 0;           // as Session::Recorded
+    std::size_t completeBytes = 0;  // the rows that end with their line end
+};
+// Reads the text of a data file against the plan: its header must be the plan's
+// columns and its rows the first trials of the plan (see Session::Resume); csvPath
+// only names it in messages. No file is touched. Raises ResumeError, with the line
+// for a row at fault.
+RowsRead ReadRowsAgainstPlan(const SessionPlan& plan, std::string_view csv, const std::string& csvPath);
 
 class Session {
 public:

@@ -140,6 +140,14 @@ const Damaged kDamaged[] = {
      "not positive"},
     {"PlannedTrialNoObject", Replaced(kGood, "\"planned_trials\": [", "\"planned_trials\": [1, "),
      "a planned trial that is no object"},
+    // Each reader would take another of the two.
+    {"KeyTwice", Replaced(kGood, "\"session\": 3", "\"session\": 3, \"session\": 4"),
+     "the key 'session' appears twice in one object"},
+    {"NumberBeyondADouble", Replaced(kGood, "\"session\": 3", "\"session\": 1e400"), "not JSON: number overflow"},
+    // Deep enough to overflow the stack of a recursive copy; brackets in texts count for nothing.
+    {"NestedTooDeep",
+     Replaced(kGood, "\"session\": 3", "\"x\": \"[[{\\\"[\", \"session\": " + std::string(100000, '[') + std::string(100000, ']')),
+     "nested deeper than 64 levels at line 7"},
 };
 
 class SessionJsonRefuses : public testing::TestWithParam<Damaged> {};

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "session/data_file.h"
+#include "../temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -23,17 +24,7 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        char pattern[] = "/tmp/ponzo-session-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using TempFolder = testing_files::TempDir;
 
 // Counts the calls, and fails them on demand.
 struct FaultyCalls {
@@ -81,7 +72,7 @@ struct FaultyCalls {
 TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
     TempFolder folder;
     FaultyCalls calls;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     calls.writes = calls.fsyncs = 0;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Add("row" + std::to_string(i) + ",x\n"));
@@ -92,7 +83,7 @@ TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
 
 TEST(DataFile, NeverReplacesAFile) {
     TempFolder folder;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     std::ofstream(path) << "precious\n";
     EXPECT_THROW(DataFile::Create(path, "h\n"), FileError);
     EXPECT_EQ(Slurp(path), "precious\n");
@@ -102,7 +93,7 @@ TEST(DataFile, NeverReplacesAFile) {
 // rows: the file is taken for as long as one DataFile holds it.
 TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
     TempFolder folder;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     const auto refused = [&](const std::string& existing) {
         try {
             DataFile::Append(path, existing);
@@ -155,7 +146,7 @@ TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
     FaultyCalls calls;
     calls.shortWrite = fault.shortWrite;
     calls.errorCode = fault.error;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     ASSERT_TRUE(file.Add("1\n"));
     calls.failWrites = fault.failWrites;
@@ -199,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
     TempFolder top;
-    const fs::path folder = top.path / "data";
+    const fs::path folder = top / "data";
     fs::create_directories(folder);
     const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n");
@@ -214,7 +205,7 @@ TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
 
 TEST(DataFile, AFolderThatCannotBeMadeAgainKeepsTheRowsUntilItCan) {
     TempFolder top;
-    const fs::path folder = top.path / "data";
+    const fs::path folder = top / "data";
     fs::create_directories(folder);
     const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n");

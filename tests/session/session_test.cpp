@@ -15,6 +15,7 @@
 #include "data/rows.h"
 #include "session/options.h"
 #include "session/session.h"
+#include "../temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -57,11 +58,6 @@ constexpr const char* kTable = "name\tlength\tblock\nshort\t80\t1\nlong\t$78\t2\
 
 class SessionFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ponzo-session-XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
 
     SessionSetup Setup() const {
         SessionSetup setup;
@@ -103,7 +99,8 @@ protected:
         }
     }
 
-    fs::path folder_;
+    const testing_files::TempDir temp_{"ponzo-session"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {

@@ -1,0 +1,103 @@
+// ponzo's example experiment: instructions, the virtual chinrest (the screen's pixel
+// size and the viewing distance, recorded in every row), the trials of the README's
+// conditions table, then saving the data as a CSV file and a thank-you page.
+//
+// URL parameters:
+//   participant=ID   the participant (PROLIFIC_PID=ID, as Prolific passes it, does the same);
+//                    without either the page asks for it
+//   session=N        the session number (default 1)
+//   seed=N           the seed of the order and the start values (default: drawn, and recorded)
+//   lang=ja          the participant's texts in Japanese (default: English)
+//   quick=1          skip the instructions and the calibration, for a quick look
+"use strict";
+
+const { createSession, askParticipant, tableMessage, showRefusal } = jsPsychPonzo.session;
+
+// The session as `ponzo --conditions conditions.tsv --repeat 2 --order random
+// --start balanced:5..20` runs it on the desktop.
+const SESSION = { table: "conditions.tsv", repeat: 2, order: "random", start: "balanced:5..20" };
+
+async function main() {
+  const params = new URLSearchParams(window.location.search);
+  const language = params.get("lang") === "ja" ? "ja" : "en";
+  document.documentElement.lang = language;
+  const t = jsPsychPonzo.i18n.texts(language);
+  // The page's body, as jsPsych takes it by default: keys reach jsPsych's listeners
+  // (the chinrest's space bar) wherever the focus is.
+  const display = document.body;
+
+  try {
+    // The table's bytes, so that one not saved as UTF-8 is refused as the desktop refuses it.
+    const response = await fetch(SESSION.table);
+    if (!response.ok) throw new Error(`ponzo: cannot read '${SESSION.table}': ${response.status} ${response.statusText}`);
+    const conditions = new Uint8Array(await response.arrayBuffer());
+    // A table the desktop refuses is refused here too, before anything is asked.
+    jsPsychPonzo.core.readConditions(conditions);
+    jsPsychPonzo.core.checkStartRule(conditions, SESSION.start);
+
+    const participant = params.get("participant") ?? params.get("PROLIFIC_PID") ?? await askParticipant(display, language);
+
+    const jsPsych = initJsPsych({ on_finish: () => finish(jsPsych, session, display, t) });
+    const session = createSession(jsPsych, {
+      conditions,
+      repeat: SESSION.repeat,
+      order: SESSION.order,
+      start: SESSION.start,
+      seed: params.get("seed"),
+      participant,
+      session: params.get("session") ?? 1,
+      language,
+      trial: { prompt: t.trialPrompt },
+      storageName: "ponzo-example",
+    });
+
+    const quick = params.get("quick") === "1";
+    const timeline = [];
+    // A participant back after a reload has read the instructions and been measured.
+    if (!quick && session.resumedTrials === 0) {
+      timeline.push({
+        type: jsPsychInstructions,
+        pages: t.instructions,
+        show_clickable_nav: true,
+        button_label_previous: t.previousButton,
+        button_label_next: t.nextButton,
+      });
+      timeline.push({
+        type: jsPsychVirtualChinrest,
+        ...t.chinrest,
+        blindspot_reps: 3,
+        // The chinrest must not rescale the page: ponzo's pictures are one raster pixel on one device pixel.
+        resize_units: "none",
+        on_finish: (data) => {
+          // The chinrest measures CSS pixels; a stimulus pixel is a device pixel.
+          session.setMeasures({
+            pixel_pitch_mm: 1 / (data.px2mm * window.devicePixelRatio),
+            viewing_distance_mm: data.view_dist_mm,
+          });
+        },
+      });
+    }
+    timeline.push(session.timeline);
+    window.ponzo = { jsPsych, session };  // for a look from the console
+    await jsPsych.run(timeline);
+  } catch (error) {
+    // The desktop's message, on the page and in the console: never a blank page.
+    showRefusal(display, tableMessage(error, SESSION.table));
+  }
+}
+
+function finish(jsPsych, session, display, t) {
+  if (!session.complete) return;  // ended early: the stored rows stay for a reload
+  const file = session.fileName("csv");
+  // Saving. jsPsych's local save puts the CSV into the participant's downloads, as a
+  // lab computer keeps its data file. On a host, its own call goes here instead, and the
+  // stored rows are cleared once it has the data, e.g. on JATOS:
+  //   await jatos.submitResultData(jsPsych.data.get().csv());
+  //   session.clear();
+  //   jatos.endStudy();
+  jsPsych.data.get().localSave("csv", file);
+  session.clear();
+  display.innerHTML = `<div style="max-width:40em;margin:20vh auto;text-align:center">${t.thanks}${t.savedAs(file)}</div>`;
+}
+
+main();

@@ -1,0 +1,321 @@
+// ponzo's adjustment trial as a jsPsych plugin. The test stimulus and the comparison
+// stimulus side by side, painted by the desktop program's own code (core.js) and shown
+// one raster pixel on one device pixel (layout.js); the participant adjusts the two
+// comparison bars with the keys, as in the window's spinners, and never sees the numbers.
+import { ParameterType } from "jspsych";
+
+import * as core from "./core.js";
+import { texts } from "./i18n.js";
+import { DevicePixelLayout } from "./layout.js";
+
+const VERSION = "0.1.0";
+
+// The stimulus parameters come from the program's one table, with its column names
+// and start-up texts as defaults. They are texts, as the window's fields hold them
+// ("0x64" is 100 there too); numbers are taken as their decimal text.
+const stimulusParameters = Object.fromEntries(core.fieldParameters.map((row) => [row.column, {
+  type: ParameterType.STRING,
+  pretty_name: row.column,
+  default: row.defaultText,
+  description: `${row.meaning} (the window's ${row.field})`,
+}]));
+
+const stimulusData = Object.fromEntries(core.fieldParameters.map((row) => [row.column, {
+  type: ParameterType.INT,
+  description: `${row.meaning}, as painted`,
+}]));
+
+const info = {
+  name: "ponzo",
+  version: VERSION,
+  parameters: {
+    ...stimulusParameters,
+    /** The upper comparison bar's start length; null: the test length, as the window's next trial sets it. */
+    upper_start: { type: ParameterType.INT, default: null },
+    /** The lower comparison bar's start length; null: the test length. */
+    lower_start: { type: ParameterType.INT, default: null },
+    /** Lengthens the bar that has the focus by one pixel (KeyboardEvent.key). */
+    up_key: { type: ParameterType.KEY, default: "ArrowUp" },
+    /** Shortens the bar that has the focus by one pixel. */
+    down_key: { type: ParameterType.KEY, default: "ArrowDown" },
+    /** Moves the focus to the other bar; so does a click on the comparison stimulus near a bar. */
+    switch_key: { type: ParameterType.KEY, default: "Tab" },
+    /** Ends the trial; null for none (the button only). */
+    finish_key: { type: ParameterType.KEY, default: "Enter" },
+    /** The label of the button that ends the trial; null for no button. */
+    finish_button_label: { type: ParameterType.STRING, default: "Done" },
+    /** HTML shown above the stimuli. */
+    prompt: { type: ParameterType.HTML_STRING, default: null },
+    /** Space between the two stimuli, in device pixels (so the same on every screen). */
+    gap: { type: ParameterType.INT, default: 40 },
+    /** The language of the texts the participant reads unless set here: "en" or "ja" (i18n.js). */
+    language: { type: ParameterType.STRING, default: "en" },
+    /** Shown instead of the stimuli while the window is too small for them at one device pixel per pixel; null: the language's. */
+    enlarge_message: { type: ParameterType.HTML_STRING, default: null },
+    /** Shown instead of the stimuli while the browser cannot place them one to one on the screen's pixels; null: the language's. */
+    inexact_message: { type: ParameterType.HTML_STRING, default: null },
+  },
+  data: {
+    ...stimulusData,
+    upper_start: { type: ParameterType.INT },
+    lower_start: { type: ParameterType.INT },
+    /** The comparison bars' lengths at the end. */
+    upper_setting: { type: ParameterType.INT },
+    lower_setting: { type: ParameterType.INT },
+    /** Changes of each bar's length. */
+    upper_steps: { type: ParameterType.INT },
+    lower_steps: { type: ParameterType.INT },
+    /** From the first frame that showed both stimuli to the end, in milliseconds. */
+    duration_ms: { type: ParameterType.INT },
+    /** How the trial ended: "button", as the window's next-trial button. */
+    ended_by: { type: ParameterType.STRING },
+    /** What ended it: "key" or "mouse". */
+    ended_with: { type: ParameterType.STRING },
+    /** window.devicePixelRatio at the end, and the screen's size in CSS pixels. */
+    device_pixel_ratio: { type: ParameterType.FLOAT },
+    screen_width: { type: ParameterType.INT },
+    screen_height: { type: ParameterType.INT },
+    /** Whether every shown frame had one raster pixel on one device pixel. */
+    pixels_exact: { type: ParameterType.BOOL },
+    /** Whether the browser's device-pixel content box took part in that check. */
+    device_box_checked: { type: ParameterType.BOOL },
+    /** Whether the trial had to ask for a larger window (or another zoom). */
+    enlarge_requested: { type: ParameterType.BOOL },
+    /** How often the layout was redone for a new devicePixelRatio. */
+    ratio_changes: { type: ParameterType.INT },
+  },
+};
+
+const STYLE = `
+.ponzo-trial { position: fixed; inset: 0; display: flex; flex-direction: column; align-items: center;
+  justify-content: center; gap: 16px; background: #fff; color: #000; overflow: hidden; }
+.ponzo-row { display: flex; align-items: flex-start; }
+.ponzo-trial canvas { position: relative; display: block; image-rendering: pixelated; flex: none; }
+.ponzo-marks { position: relative; width: 16px; flex: none; align-self: stretch; cursor: pointer; }
+.ponzo-mark { position: absolute; left: 4px; width: 0; height: 0; border-top: 6px solid transparent;
+  border-bottom: 6px solid transparent; border-right: 10px solid #c00; transform: translateY(-6px); }
+.ponzo-hidden { visibility: hidden; }
+.ponzo-notice { position: absolute; inset: 0; display: flex; align-items: center; justify-content: center;
+  padding: 1em; text-align: center; font-size: 1.2em; background: #fff; }
+.ponzo-notice[hidden] { display: none; }
+.ponzo-error { white-space: pre-wrap; color: #a00; font-size: 1.1em; padding: 1em; }
+`;
+
+function escapeHtml(text) {
+  return text.replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+function sameKey(pressed, wanted) {
+  if (wanted === null || wanted === undefined) return false;
+  return pressed.length === 1 && wanted.length === 1 ? pressed.toLowerCase() === wanted.toLowerCase() : pressed === wanted;
+}
+
+/** Shows a refused input in the page and the console: never a blank page. */
+export function showRefusal(display_element, error) {
+  const text = error instanceof core.PonzoError ? error.boxText : String(error?.message ?? error);
+  console.error(text);
+  display_element.innerHTML = `<div class="ponzo-error" role="alert"></div>`;
+  display_element.firstChild.textContent = text;
+}
+
+class PonzoPlugin {
+  static info = info;
+
+  constructor(jsPsych) {
+    this.jsPsych = jsPsych;
+  }
+
+  /**
+   * The stimulus texts, start values and the numbers painted, or a PonzoError with
+   * the desktop's message for the first value that is no integer.
+   */
+  static resolve(trial) {
+    const fields = {};
+    for (const row of core.fieldParameters) {
+      const value = trial[row.column];
+      fields[row.column] = value === undefined || value === null ? row.defaultText : String(value);
+    }
+    core.validate(fields, 0, 0);
+    const length = core.integer(fields.length);
+    const upper = trial.upper_start === null || trial.upper_start === undefined ? length : core.integer(trial.upper_start);
+    const lower = trial.lower_start === null || trial.lower_start === undefined ? length : core.integer(trial.lower_start);
+    const values = Object.fromEntries(core.fieldParameters.map((row) => [row.column, core.integer(fields[row.column])]));
+    return { fields, upper, lower, values };
+  }
+
+  trial(display_element, trial) {
+    let resolved;
+    try {
+      resolved = PonzoPlugin.resolve(trial);
+    } catch (error) {
+      showRefusal(display_element, error);
+      return;  // the experiment stops here, with the message on the page
+    }
+    this.run(display_element, trial, resolved);
+  }
+
+  run(display_element, trial, { fields, upper, lower, values }) {
+    display_element.innerHTML = `<style>${STYLE}</style>
+      <div class="ponzo-trial">
+        <div class="ponzo-prompt"></div>
+        <div class="ponzo-row ponzo-hidden">
+          <canvas class="ponzo-test" width="${core.RASTER_WIDTH}" height="${core.RASTER_HEIGHT}"></canvas>
+          <div class="ponzo-gap"></div>
+          <canvas class="ponzo-comparison" width="${core.RASTER_WIDTH}" height="${core.RASTER_HEIGHT}"></canvas>
+          <div class="ponzo-marks"><div class="ponzo-mark"></div></div>
+        </div>
+        <button class="ponzo-finish jspsych-btn" type="button"></button>
+        <div class="ponzo-notice" hidden></div>
+      </div>`;
+    const $ = (selector) => display_element.querySelector(selector);
+    const row = $(".ponzo-row");
+    const testCanvas = $(".ponzo-test");
+    const comparisonCanvas = $(".ponzo-comparison");
+    const mark = $(".ponzo-mark");
+    const notice = $(".ponzo-notice");
+    const button = $(".ponzo-finish");
+    if (trial.prompt !== null) $(".ponzo-prompt").innerHTML = trial.prompt;
+    if (trial.finish_button_label === null) button.remove();
+    else button.textContent = trial.finish_button_label;
+
+    const bars = {
+      upper: { value: upper, start: upper, steps: 0, row: values.upper_row },
+      lower: { value: lower, start: lower, steps: 0, row: values.lower_row },
+    };
+    let focused = "upper";  // the window starts each trial in the upper spinner
+    let shownAt = null;     // the first frame with both stimuli on the screen
+    let exactWhenShown = true;
+    let boxChecked = true;
+    let enlargeRequested = false;
+    let ratioChanges = 0;
+    let lastRatio = window.devicePixelRatio;
+    let ended = false;
+
+    const testImage = new ImageData(core.RASTER_WIDTH, core.RASTER_HEIGHT);
+    const comparisonImage = new ImageData(core.RASTER_WIDTH, core.RASTER_HEIGHT);
+    const comparisonContext = comparisonCanvas.getContext("2d", { alpha: false });
+    const paintComparison = () => {
+      core.paintComparison(fields, bars.upper.value, bars.lower.value, comparisonImage.data);
+      comparisonContext.putImageData(comparisonImage, 0, 0);
+    };
+    core.paintTest(fields, testImage.data);
+    testCanvas.getContext("2d", { alpha: false }).putImageData(testImage, 0, 0);
+    paintComparison();
+
+    const placeMark = (dpr) => {
+      // The bar's row in CSS pixels: a device-pixel row divided by the ratio.
+      mark.style.top = `${(bars[focused].row + 0.5) / dpr}px`;
+    };
+
+    const layout = new DevicePixelLayout([testCanvas, comparisonCanvas], (state) => {
+      if (state.dpr !== lastRatio) {
+        ratioChanges++;
+        lastRatio = state.dpr;
+      }
+      placeMark(state.dpr);
+      const show = state.fits && state.exact && !state.pending;
+      row.classList.toggle("ponzo-hidden", !show);
+      if (show) {
+        notice.hidden = true;
+        boxChecked &&= state.checkedBox;
+        if (shownAt === null) {
+          shownAt = -1;
+          requestAnimationFrame((t) => { shownAt = t; });
+        }
+      } else if (!state.pending) {
+        enlargeRequested = true;
+        notice.innerHTML = state.fits ? trial.inexact_message ?? texts(trial.language).inexact
+          : trial.enlarge_message ?? texts(trial.language).enlarge;
+        notice.hidden = false;
+      }
+    }, (dpr) => {
+      $(".ponzo-gap").style.width = `${trial.gap / dpr}px`;
+    });
+
+    const step = (delta) => {
+      const bar = bars[focused];
+      const value = core.step(bar.value, delta);
+      if (value === bar.value) return;
+      bar.value = value;
+      bar.steps++;
+      paintComparison();
+    };
+    const switchTo = (which) => {
+      focused = which;
+      placeMark(window.devicePixelRatio);
+    };
+
+    const finish = (how) => {
+      if (ended) return;
+      ended = true;
+      document.removeEventListener("keydown", onKey, true);
+      layout.stop();
+      const now = performance.now();
+      const data = {
+        ...values,
+        upper_start: bars.upper.start,
+        lower_start: bars.lower.start,
+        upper_setting: bars.upper.value,
+        lower_setting: bars.lower.value,
+        upper_steps: bars.upper.steps,
+        lower_steps: bars.lower.steps,
+        duration_ms: shownAt === null || shownAt < 0 ? 0 : Math.round(now - shownAt),
+        ended_by: "button",
+        ended_with: how,
+        device_pixel_ratio: window.devicePixelRatio,
+        screen_width: window.screen.width,
+        screen_height: window.screen.height,
+        pixels_exact: exactWhenShown,
+        device_box_checked: boxChecked,
+        enlarge_requested: enlargeRequested,
+        ratio_changes: ratioChanges,
+      };
+      display_element.innerHTML = "";
+      this.jsPsych.finishTrial(data);
+    };
+
+    const onKey = (event) => {
+      // Nothing counts while the stimuli are hidden: the participant cannot see them.
+      const visible = !row.classList.contains("ponzo-hidden");
+      if (sameKey(event.key, trial.up_key)) {
+        event.preventDefault();
+        if (visible) step(1);
+      } else if (sameKey(event.key, trial.down_key)) {
+        event.preventDefault();
+        if (visible) step(-1);
+      } else if (sameKey(event.key, trial.switch_key)) {
+        event.preventDefault();
+        if (visible) switchTo(focused === "upper" ? "lower" : "upper");
+      } else if (sameKey(event.key, trial.finish_key)) {
+        event.preventDefault();
+        // A key held from the trial before repeats into this one: only a new press ends it.
+        if (visible && !event.repeat) finish("key");
+      }
+    };
+    document.addEventListener("keydown", onKey, true);
+
+    const pickBar = (event) => {
+      const rect = comparisonCanvas.getBoundingClientRect();
+      const y = (event.clientY - rect.top) * window.devicePixelRatio;  // in raster rows
+      switchTo(Math.abs(y - bars.upper.row) <= Math.abs(y - bars.lower.row) ? "upper" : "lower");
+    };
+    comparisonCanvas.addEventListener("click", pickBar);
+    $(".ponzo-marks").addEventListener("click", pickBar);
+    if (button.isConnected) button.addEventListener("click", () => finish("mouse"));
+
+    layout.start();
+    // Before every frame: a ratio changed since the last layout is laid out now, before
+    // this frame paints (the change's own event may come a frame later); a shown
+    // layout found inexact is noted.
+    const watch = () => {
+      if (ended) return;
+      if (layout.state && window.devicePixelRatio !== layout.state.dpr) layout.place();
+      const s = layout.state;
+      if (s && !row.classList.contains("ponzo-hidden") && !(s.fits && s.exact)) exactWhenShown = false;
+      requestAnimationFrame(watch);
+    };
+    requestAnimationFrame(watch);
+  }
+}
+
+export default PonzoPlugin;

@@ -1,0 +1,423 @@
+// A whole session online, as `ponzo --conditions` runs one on the desktop: the plan
+// (order, repetitions, start values) comes from the program's own code for the same
+// table, options and seed, and every trial's row carries the data file's columns under
+// their names, plus the browser's figures.
+//
+// No trial is lost to a reload. Each ended trial's row is written to localStorage in
+// the trial's on_finish, before jsPsych shows the next trial. localStorage rather than
+// IndexedDB: its write is synchronous, so the row is on the disk's way in the same task
+// that ended the trial, and a tab closed the next moment cannot abort it as it can an
+// IndexedDB transaction still in flight. A page loaded again for the same participant,
+// session and set-up finds the rows and resumes the plan at the first trial without
+// one, with the same start values, as `ponzo --resume` does; the rows found are put
+// back into jsPsych's data, so the data saved at the end hold every trial once. The
+// rows are removed only by clear(), once the complete data have been handed to saving.
+import * as core from "./core.js";
+import { texts } from "./i18n.js";
+import PonzoPlugin from "./plugin.js";
+
+// For pages that use the script-tag build, where the session module is the way in.
+export { showRefusal } from "./plugin.js";
+
+const FORMAT = 1;
+
+// The same limits and words as the desktop's options.
+const MAX_SESSION = 999999;
+
+function optionError(name, value, why) {
+  return new core.PonzoError({ type: "Error", message: `${name}: '${value}' ${why}` });
+}
+
+/**
+ * The message the desktop prints for a refused conditions table: the error box's text
+ * when there is one, then FILE:LINE[:COLUMN]: problem[: 'text'].
+ */
+export function tableMessage(error, file = "conditions.tsv") {
+  if (!(error instanceof core.PonzoError) || error.type !== "TableError") return error?.message ?? String(error);
+  // Control characters are shown as '?', as the desktop's messages show them.
+  const masked = (text) => text.replace(/[\x00-\x1f\x7f]/g, "?");
+  let where = `ponzo: ${file}:${error.line}`;
+  if (error.column) where += `:${error.column}`;
+  where += `: ${error.problem}`;
+  if (error.text) where += `: '${masked(error.text)}'`;
+  return error.boxText && error.boxText !== error.message ? `${error.boxText}\n${where}` : where;
+}
+
+/** A local time as the desktop writes it: ISO 8601 with milliseconds and the UTC offset, and as its file names take it. */
+export function localStamp(date = new Date()) {
+  const two = (n) => String(n).padStart(2, "0");
+  const offset = -date.getTimezoneOffset();
+  const abs = Math.abs(offset);
+  const day = `${String(date.getFullYear()).padStart(4, "0")}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
+  const time = `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  return {
+    iso: `${day}T${time}.${String(date.getMilliseconds()).padStart(3, "0")}${offset < 0 ? "-" : "+"}${two(Math.floor(abs / 60))}:${two(abs % 60)}`,
+    file: `${day.replaceAll("-", "")}_${time.replaceAll(":", "")}`,
+  };
+}
+
+// A seed drawn when none is given, from the whole range the desktop accepts.
+function drawSeed(maxSeed) {
+  const words = crypto.getRandomValues(new Uint32Array(2));
+  return ((words[0] & 0x1fffff) * 2 ** 32 + words[1]) % (maxSeed + 1);
+}
+
+function integerOption(name, value, min, max, why) {
+  const n = typeof value === "number" ? value : /^\d+$/.test(String(value)) ? Number(value) : NaN;
+  if (!Number.isSafeInteger(n) || n < min || n > max) throw optionError(name, value, why);
+  return n;
+}
+
+/** Why storing failed, in the participant's words. */
+function storageReason(error, t) {
+  return error?.name === "QuotaExceededError" || error?.code === 22 ? t.storageFull : t.storageDisabled;
+}
+
+// The rows of one session in localStorage: one key for the session's facts, one per
+// trial, so that each trial writes only its own row.
+class Store {
+  constructor(storage, key) {
+    this.storage = storage;
+    this.key = key;
+  }
+  rowKey(trial) {
+    return `${this.key}/trial/${trial}`;
+  }
+  readFacts() {
+    const text = this.storage.getItem(this.key);
+    return text === null ? null : JSON.parse(text);
+  }
+  writeFacts(facts) {
+    this.storage.setItem(this.key, JSON.stringify(facts));
+  }
+  // The rows of trials 1, 2, ... up to the first trial without one.
+  readRows() {
+    const rows = [];
+    for (let trial = 1; ; trial++) {
+      const text = this.storage.getItem(this.rowKey(trial));
+      if (text === null) return rows;
+      rows.push(JSON.parse(text));
+    }
+  }
+  writeRow(trial, row) {
+    this.storage.setItem(this.rowKey(trial), JSON.stringify(row));
+  }
+  clear(trials) {
+    for (let trial = 1; trial <= trials; trial++) this.storage.removeItem(this.rowKey(trial));
+    this.storage.removeItem(this.key);
+  }
+  // Moves the session's keys aside under a new name: kept, never mixed with another set-up's rows.
+  moveTo(key, trials) {
+    const to = new Store(this.storage, key);
+    for (let trial = 1; trial <= trials; trial++) {
+      const text = this.storage.getItem(this.rowKey(trial));
+      if (text !== null) this.storage.setItem(to.rowKey(trial), text);
+    }
+    this.storage.setItem(key, this.storage.getItem(this.key));
+    this.clear(trials);
+  }
+}
+
+function openStorage() {
+  try {
+    return { storage: window.localStorage, error: null };
+  } catch (error) {
+    return { storage: null, error };  // a browser that refuses storage throws on the getter itself
+  }
+}
+
+// A page with a message and one button: the storage notice and the welcome back. Kept
+// here so the session needs no plugin beyond ponzo's.
+class NoticePlugin {
+  static info = {
+    name: "ponzo-notice",
+    version: "0.1.0",
+    parameters: {
+      message: { type: "HTML_STRING", default: "" },
+      button_label: { type: "STRING", default: "Continue" },
+    },
+    data: {},
+  };
+
+  constructor(jsPsych) {
+    this.jsPsych = jsPsych;
+  }
+
+  trial(display_element, trial) {
+    display_element.innerHTML = `<div class="ponzo-notice-page" role="alert" style="max-width:40em;margin:auto">
+      ${trial.message}<p><button type="button" class="jspsych-btn"></button></p></div>`;
+    const button = display_element.querySelector("button");
+    button.textContent = trial.button_label;
+    button.addEventListener("click", () => {
+      display_element.innerHTML = "";
+      this.jsPsych.finishTrial({});
+    });
+    button.focus();
+  }
+}
+
+/**
+ * Plans a session and gives its jsPsych timeline. Throws a PonzoError, with the
+ * desktop's message, for a table, order, start rule or seed the desktop refuses.
+ *
+ * options:
+ *   conditions   the conditions table's text (or its bytes), the desktop's format
+ *   repeat       how many times each condition is run (1)
+ *   order        "sequential", "random" or "full-random" ("sequential")
+ *   start        "same" or "balanced:MIN..MAX" ("same")
+ *   seed         0 .. 2^53 - 1; null draws one (recorded, and kept across a reload)
+ *   participant  the participant's ID; session: its number (1)
+ *   language     the participant's texts: "en" (default) or "ja"
+ *   trial        further parameters for every trial (keys, prompt, ...)
+ *   storage      where rows are kept (window.localStorage); storageName its key's prefix
+ */
+export function createSession(jsPsych, options) {
+  const t = texts(options.language);
+  const conditionsText = options.conditions;
+  const table = core.readConditions(conditionsText);
+  const columns = core.dataColumns(conditionsText);
+
+  const { maxSeed, maxRepetitions } = core.limits();
+  const repeat = integerOption("repeat", options.repeat ?? 1, 1, maxRepetitions,
+    `is not a number of repetitions from 1 to ${maxRepetitions}`);
+  const order = core.parseOrder(options.order ?? "sequential");
+  if (!order) throw optionError("order", options.order, "is not sequential, random or full-random");
+  const start = options.start ?? "same";
+  if (!core.parseStartRule(start))
+    throw optionError("start", start, `is not 'same' or 'balanced:MIN..MAX' with 1 <= MIN <= MAX <= ${core.limits().maxStartOffset}`);
+  core.checkStartRule(conditionsText, start);
+  const seedGiven = options.seed !== undefined && options.seed !== null && options.seed !== "";
+  if (seedGiven) integerOption("seed", options.seed, 0, maxSeed, `is not a seed from 0 to ${maxSeed}`);
+  const session = integerOption("session", options.session ?? 1, 1, MAX_SESSION, `is not a session number from 1 to ${MAX_SESSION}`);
+  const participant = String(options.participant ?? "");
+  if (participant === "") throw new core.PonzoError({ type: "Error", message: "the participant is empty" });
+
+  const textOfTable = typeof conditionsText === "string" ? conditionsText : new TextDecoder().decode(conditionsText);
+  const setup = { conditions: textOfTable, repeat, order, start, seed: seedGiven ? Number(options.seed) : null };
+
+  // The stored session of this participant and session number, if its set-up is this one.
+  const opened = options.storage === undefined ? openStorage() : { storage: options.storage, error: null };
+  let storageProblem = opened.error ? storageReason(opened.error, t) : null;
+  const key = `${options.storageName ?? "ponzo"}/${participant}/s${session}`;
+  const store = opened.storage ? new Store(opened.storage, key) : null;
+  let facts = null;
+  let restored = [];
+  if (store) {
+    try {
+      facts = store.readFacts();
+      if (facts && JSON.stringify(facts.setup) !== JSON.stringify(setup)) {
+        // Another set-up (a changed table or options): its rows stay, under their own name.
+        store.moveTo(`${key}/${facts.started.file}`, facts.trials);
+        facts = null;
+      }
+      if (facts) restored = store.readRows();
+    } catch (error) {
+      storageProblem = storageReason(error, t);
+      facts = null;
+      restored = [];
+    }
+  }
+  const resumed = facts !== null;
+  if (!facts) {
+    facts = {
+      format: FORMAT,
+      setup,
+      seed: seedGiven ? Number(options.seed) : drawSeed(maxSeed),
+      started: localStamp(),
+      trials: 0,
+      measures: {},
+    };
+  }
+
+  const planned = core.makePlan(conditionsText, { repetitions: repeat, order, start, seed: facts.seed });
+  facts.trials = planned.length;
+  if (store && !storageProblem) {
+    try {
+      store.writeFacts(facts);
+    } catch (error) {
+      storageProblem = storageReason(error, t);
+    }
+  }
+  if (restored.length > planned.length) restored = restored.slice(0, planned.length);
+
+  // Each planned trial: its condition's parameter texts and the bars' start lengths.
+  const plan = planned.map((p) => {
+    const condition = table.rows[p.condition];
+    const parameters = Object.fromEntries(condition.values);
+    const length = core.integer(parameters.length ?? core.parameterByColumn.get("length").defaultText);
+    return {
+      ...p,
+      name: condition.name,
+      extras: Object.fromEntries(table.extraColumns.map((column, k) => [column, condition.extras[k]])),
+      parameters,
+      upperStart: core.startValue(length, p.upperOffset),
+      lowerStart: core.startValue(length, p.lowerOffset),
+    };
+  });
+
+  let announced = false;  // the storage notice is shown once
+  let stored = restored.length;
+  const rows = [];        // every row of this session, restored and new, in trial order
+
+  // Fills in the row's remaining columns and stores it: called by jsPsych as the
+  // trial ends, before the next one shows.
+  // The columns whose fields are texts; the row writer's other fields are integers.
+  const textColumns = new Set(["participant", "condition", "ended_by", "local_time", ...table.extraColumns]);
+  const finishRow = (data) => {
+    data.revealed = 0;  // nothing shows the numbers online
+    data.local_time = localStamp().iso;
+    // The desktop's row writer makes the row (the errors included) from the trial's record.
+    const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
+    const values = { ...data, ...facts.measures };
+    columns.forEach((name, k) => {
+      values[name] = textColumns.has(name) || !/^-?\d+$/.test(fields[k]) ? fields[k] : Number(fields[k]);
+    });
+    // The desktop's columns first, in its order; jsPsych's and the browser's after them.
+    for (const name of Object.keys(data)) delete data[name];
+    for (const name of columns) data[name] = values[name];
+    for (const [name, value] of Object.entries(values)) if (!(name in data)) data[name] = value;
+    rows.push(data);
+    if (store && !storageProblem) {
+      try {
+        store.writeRow(data.trial, data);
+        stored = data.trial;
+      } catch (error) {
+        // From here on nothing more is stored: a reload resumes at this trial, and the
+        // rows after it are run again rather than kept twice.
+        storageProblem = storageReason(error, t);
+        console.error(`ponzo: trial ${data.trial} could not be stored in the browser: ${error}`);
+      }
+    }
+  };
+
+  const messages = { language: options.language ?? "en", finish_button_label: t.finishButton };
+  const trialNode = (p) => ({
+    type: PonzoPlugin,
+    ...messages,
+    ...options.trial,
+    ...p.parameters,
+    upper_start: p.upperStart,
+    lower_start: p.lowerStart,
+    data: {
+      participant,
+      session,
+      trial: p.trial,
+      repetition: p.repetition,
+      condition: p.name,
+      ...p.extras,
+    },
+    on_finish: finishRow,
+  });
+  const storageNotice = {
+    timeline: [{
+      type: NoticePlugin,
+      message: () => t.storageFailed(storageProblem),
+      button_label: t.continueButton,
+      on_finish: () => { announced = true; },
+    }],
+    conditional_function: () => storageProblem !== null && !announced,
+  };
+
+  const remaining = plan.slice(restored.length);
+  const nodes = [];
+  if (resumed && remaining.length > 0) {
+    nodes.push({ type: NoticePlugin, message: t.resumed(remaining[0].trial, plan.length), button_label: t.continueButton });
+  }
+  for (const p of remaining) nodes.push(storageNotice, trialNode(p));
+
+  let restoredIntoData = false;
+  const timeline = {
+    timeline: nodes.length ? nodes : [{ timeline: [], conditional_function: () => false }],
+    // The rows kept from before the reload join jsPsych's data where the session
+    // starts, so the data saved at the end hold each trial once, in trial order.
+    on_timeline_start: () => {
+      if (restoredIntoData) return;
+      restoredIntoData = true;
+      for (const row of restored) {
+        jsPsych.data.get().push(row);
+        rows.push(row);
+      }
+    },
+  };
+
+  return {
+    /** The jsPsych timeline node of the trials still to run (all of them unless resumed). */
+    timeline,
+    /** Every planned trial: trial, repetition, condition (index), name, extras, parameters, offsets and start lengths. */
+    plan,
+    /** The data file's columns, the desktop's, for this table. */
+    columns,
+    participant,
+    session,
+    /** The seed of the plan: the one given, or the one drawn (and kept across a reload). */
+    get seed() { return facts.seed; },
+    /** When the session first started (ISO 8601 with offset). */
+    get started() { return facts.started.iso; },
+    /** How many trials had rows stored before this page loaded. */
+    resumedTrials: restored.length,
+    /** Why the browser cannot keep the rows (in the participant's words), or null. */
+    get storageProblem() { return storageProblem; },
+    /** The rows of the trials ended so far, restored ones included. */
+    get rows() { return rows.slice(); },
+    /** Whether every planned trial has ended. */
+    get complete() { return rows.length >= plan.length; },
+    /** The desktop's name for the session's data file: PARTICIPANT_sN_YYYYMMDD_HHMMSS.csv. */
+    fileName(extension = "csv") {
+      return `${participant}_s${session}_${facts.started.file}.${extension}`;
+    },
+    /**
+     * Figures added to every later row (the page's measures: pixel_pitch_mm,
+     * viewing_distance_mm); kept across a reload with the session.
+     */
+    setMeasures(measures) {
+      facts.measures = { ...facts.measures, ...measures };
+      if (store && !storageProblem) {
+        try {
+          store.writeFacts(facts);
+        } catch (error) {
+          storageProblem = storageReason(error, t);
+        }
+      }
+    },
+    /** The measures set so far (restored with the session after a reload). */
+    get measures() { return { ...facts.measures }; },
+    /**
+     * Removes the stored rows: call it once the complete data have been handed to
+     * saving. Refuses while trials are still to run, as their rows would go.
+     */
+    clear() {
+      if (!this.complete) throw new Error(`ponzo: ${plan.length - rows.length} trials still to run; the stored rows stay`);
+      store?.clear(Math.max(stored, plan.length));
+    },
+  };
+}
+
+/**
+ * Asks for the participant's ID on the page (before jsPsych runs); resolves to the
+ * text typed, without blanks at either end.
+ */
+export function askParticipant(display_element, language) {
+  const t = texts(language);
+  display_element.innerHTML = `<form class="ponzo-participant" style="max-width:30em;margin:20vh auto;text-align:center">
+      <p><label for="ponzo-participant"></label></p>
+      <p><input id="ponzo-participant" name="participant" autocomplete="off" size="24"></p>
+      <p class="ponzo-participant-problem" role="alert" style="color:#a00"></p>
+      <p><button type="submit" class="jspsych-btn"></button></p></form>`;
+  const form = display_element.querySelector("form");
+  form.querySelector("label").textContent = t.participantPrompt;
+  form.querySelector("button").textContent = t.participantButton;
+  const input = form.querySelector("input");
+  input.focus();
+  return new Promise((resolve) => {
+    form.addEventListener("submit", (event) => {
+      event.preventDefault();
+      const participant = input.value.trim();
+      if (participant === "") {
+        form.querySelector(".ponzo-participant-problem").textContent = t.participantMissing;
+        return;
+      }
+      display_element.innerHTML = "";
+      resolve(participant);
+    });
+  });
+}

@@ -1,0 +1,312 @@
+// The example experiment in Chromium: it reaches its first stimulus with the quick-look
+// parameters; a reload mid-session resumes the same plan, and the CSV it saves holds
+// every trial once with the planned start values and the desktop's columns; a table
+// the desktop refuses stops it with the desktop's message, on the page and the console.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { launch, waitShown, webRoot } from "./browser.js";
+import { serve } from "../server.mjs";
+
+const core = await import(path.join(webRoot, "dist/core.js"));
+const exampleTable = fs.readFileSync(path.join(webRoot, "example", "conditions.tsv"));
+
+// One browser and one server for every suite: starting Chromium takes seconds.
+let folder, server, chromium;
+before(async () => {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-web-session-"));
+  server = await serve();
+  chromium = await launch(["--force-device-scale-factor=1.5"]);
+});
+after(async () => {
+  await chromium?.close();
+  server?.close();
+  fs.rmSync(folder, { recursive: true, force: true });
+});
+
+// jsPsych's CSV: every field quoted, "" for a quote, CR LF line ends.
+function readCsv(text) {
+  const lines = text.split("\r\n").filter(Boolean);
+  const split = (line) => [...line.matchAll(/"((?:[^"]|"")*)"/g)].map((m) => m[1].replaceAll('""', '"'));
+  const header = split(lines[0]);
+  return { header, rows: lines.slice(1).map((line) => Object.fromEntries(split(line).map((v, k) => [header[k], v]))) };
+}
+
+async function downloadsTo(browser, where) {
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: where, eventsEnabled: true });
+}
+
+async function waitForFile(where, timeout = 20000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const done = fs.readdirSync(where).filter((f) => f.endsWith(".csv"));
+    if (done.length) return path.join(where, done[0]);
+    if (Date.now() > until) throw new Error(`no CSV saved in ${where}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// The trial now shown, ended after the given presses; resolves once the next page shows.
+async function runTrial(page, ups, downs) {
+  await waitShown(page);
+  const shown = await page.$(".ponzo-row");
+  for (let k = 0; k < ups; k++) await page.keyboard.press("ArrowUp");
+  await page.keyboard.press("Tab");
+  for (let k = 0; k < downs; k++) await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction((row) => !row.isConnected, {}, shown);
+}
+
+describe("the example experiment", () => {
+  test("a reload mid-session resumes the plan; the saved CSV holds every trial once, as planned", async () => {
+    const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
+    await downloadsTo(chromium.browser, downloads);
+    const page = await chromium.browser.newPage();
+    const pageErrors = [];
+    page.on("pageerror", (e) => pageErrors.push(e.message));
+    const seed = 90210;
+    // The quick look reaches the first stimulus, with the participant, seed and language set.
+    await page.goto(`${server.url}/example/?quick=1&participant=R%C3%A9ka&seed=${seed}&session=3&lang=ja`);
+    await waitShown(page);
+    assert.equal(await page.$eval(".ponzo-finish", (b) => b.textContent), "完了");
+
+    const plan = core.makePlan(exampleTable, { repetitions: 2, order: "random", start: "balanced:5..20", seed });
+    const table = core.readConditions(exampleTable);
+    const presses = plan.map((p) => [p.trial % 3, (p.trial * 2) % 5]);
+
+    for (let k = 0; k < 3; k++) await runTrial(page, ...presses[k]);
+    await waitShown(page);
+    await page.keyboard.press("ArrowUp");  // trial 4 under way, not ended: run again after the reload
+    await page.reload();
+    // Back: a word about where it goes on, then trial 4 with its planned start values.
+    await page.waitForSelector(".ponzo-notice-page button");
+    assert.match(await page.$eval(".ponzo-notice-page", (n) => n.textContent), /第 4 試行/);
+    await page.click(".ponzo-notice-page button");
+    for (let k = 3; k < plan.length; k++) await runTrial(page, ...presses[k]);
+
+    const file = await waitForFile(downloads);
+    assert.match(path.basename(file), /^Réka_s3_\d{8}_\d{6}\.csv$/);
+    const { header, rows } = readCsv(fs.readFileSync(file, "utf8"));
+    for (const column of core.dataColumns(exampleTable)) assert.ok(header.includes(column), `no column ${column}`);
+    const trials = rows.filter((r) => r.trial_type === "ponzo");
+    assert.deepEqual(trials.map((r) => Number(r.trial)), plan.map((p) => p.trial), "each trial once, in order");
+    for (const [k, p] of plan.entries()) {
+      const row = trials[k];
+      const condition = table.rows[p.condition];
+      const length = Number(Object.fromEntries(condition.values).length);
+      const upperStart = core.startValue(length, p.upperOffset);
+      const lowerStart = core.startValue(length, p.lowerOffset);
+      const [ups, downs] = presses[k];
+      assert.deepEqual(
+        [row.participant, row.session, row.repetition, row.condition, row.block, row.length, row.kind],
+        ["Réka", "3", String(p.repetition), condition.name, condition.extras[0], String(length),
+          Object.fromEntries(condition.values).kind], `trial ${p.trial}`);
+      assert.deepEqual(
+        [row.upper_start, row.lower_start, row.upper_setting, row.lower_setting, row.upper_steps, row.lower_steps,
+          row.upper_error, row.lower_error, row.revealed, row.ended_by],
+        [upperStart, lowerStart, upperStart + ups, lowerStart - downs, ups, downs,
+          upperStart + ups - length, lowerStart - downs - length, 0, "button"].map(String), `trial ${p.trial}`);
+      assert.match(row.local_time, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$/);
+      assert.equal(row.device_pixel_ratio, "1.5");
+      assert.equal(row.pixels_exact, "true");
+    }
+    // Handed to saving: the browser keeps nothing more, and the page thanks.
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes("/Réka/"))), []);
+    assert.match(await page.evaluate(() => document.body.textContent), /ありがとうございました/);
+    assert.deepEqual(pageErrors, []);
+    await page.close();
+  });
+});
+
+describe("the example's URL parameters", () => {
+  // The desktop's words for the same option values (ponzo --help's ranges).
+  const refused = [
+    ["seed=abc", "seed: 'abc' is not a seed from 0 to 9007199254740991"],
+    ["seed=9007199254740992", "seed: '9007199254740992' is not a seed from 0 to 9007199254740991"],
+    ["session=0", "session: '0' is not a session number from 1 to 999999"],
+  ];
+  for (const [parameter, message] of refused) {
+    test(`${parameter} is refused before any trial with its reason`, async (t) => {
+      const page = await chromium.browser.newPage();
+      t.after(() => page.close());
+      await page.goto(`${server.url}/example/?quick=1&participant=U1&${parameter}`);
+      await page.waitForSelector(".ponzo-error");
+      assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent), message);
+      assert.equal(await page.$("canvas"), null);
+    });
+  }
+
+  test("another seed for the same participant starts a new session and keeps the old rows aside", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=1`);
+    await runTrial(page, 2, 0);
+    await waitShown(page);
+    const first = await page.evaluate(() => window.ponzo.session.rows[0]);
+    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=2`);
+    await waitShown(page);  // no word about going on: a new session, at its first trial
+    const now = await page.evaluate(() => ({ seed: window.ponzo.session.seed, resumed: window.ponzo.session.resumedTrials }));
+    assert.deepEqual(now, { seed: 2, resumed: 0 });
+    const kept = await page.evaluate(() => Object.keys(localStorage)
+      .filter((k) => /^ponzo-example\/U2\/s1\/\d{8}_\d{6}\/trial\/1$/.test(k)).map((k) => JSON.parse(localStorage.getItem(k))));
+    assert.equal(kept.length, 1);
+    assert.deepEqual(kept[0], first);
+  });
+});
+
+describe("the example's calibration", () => {
+  test("the chinrest's pixel size and viewing distance are in every row, also after a reload", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.goto(`${server.url}/example/?participant=C1&seed=8`);
+    for (let k = 0; k < 3; k++) {
+      await page.waitForSelector("#jspsych-instructions-next");
+      await page.click("#jspsych-instructions-next");
+    }
+    // The card at its first size, then the blind spot three times: space starts the
+    // ball, space again where it vanishes.
+    await page.waitForSelector("#end_resize_phase");
+    await page.click("#end_resize_phase");
+    for (let k = 0; k < 3; k++) {
+      await page.waitForSelector("#virtual-chinrest-circle");
+      await page.keyboard.press("Space");
+      await new Promise((r) => setTimeout(r, 400));
+      await page.keyboard.press("Space");
+    }
+    await page.waitForSelector("#proceed");
+    await page.click("#proceed");
+    const chinrest = await page.evaluate(() => window.ponzo.jsPsych.data.get().filter({ trial_type: "virtual-chinrest" }).values()[0]);
+    await runTrial(page, 1, 1);
+    await page.reload();
+    await page.waitForSelector(".ponzo-notice-page button");
+    await page.click(".ponzo-notice-page button");
+    await runTrial(page, 0, 2);
+    const rows = await page.evaluate(() => window.ponzo.session.rows);
+    assert.deepEqual(rows.map((r) => r.trial), [1, 2]);
+    for (const row of rows) {
+      assert.equal(row.viewing_distance_mm, chinrest.view_dist_mm);
+      assert.ok(Math.abs(row.pixel_pitch_mm - 1 / (chinrest.px2mm * 1.5)) < 1e-12, `${row.pixel_pitch_mm}`);
+    }
+  });
+});
+
+describe("storage the browser refuses", () => {
+  // Where the browser refuses, and the trial after which the participant is told.
+  const cases = [
+    {
+      what: "a full storage at the third row",
+      refuse: () => {
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (key.endsWith("/trial/3")) throw new DOMException("the quota is exceeded", "QuotaExceededError");
+          return setItem.call(this, key, value);
+        };
+      },
+      toldAfter: 3,
+      words: /storage for this site is full/,
+    },
+    {
+      what: "storage disabled for the site",
+      refuse: () => {
+        Object.defineProperty(window, "localStorage", {
+          get() { throw new DOMException("access is denied", "SecurityError"); },
+        });
+      },
+      toldAfter: 0,
+      words: /does not allow this site to store data/,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what} is said to the participant; the trials go on and all are saved`, async (t) => {
+      const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
+      await downloadsTo(chromium.browser, downloads);
+      const page = await chromium.browser.newPage();
+      t.after(() => page.close());
+      await page.evaluateOnNewDocument(c.refuse);
+      // No participant in the address: the page asks, and takes the ID without its blanks.
+      await page.goto(`${server.url}/example/?quick=1&seed=5`);
+      await page.waitForSelector("#ponzo-participant");
+      await page.type("#ponzo-participant", "  Q7 ");
+      await page.keyboard.press("Enter");
+      let told = null;
+      for (let trial = 1; trial <= 8; trial++) {
+        const next = await page.waitForSelector(".ponzo-notice-page button, .ponzo-row:not(.ponzo-hidden) canvas");
+        if (await next.evaluate((e) => e.tagName === "BUTTON")) {
+          assert.equal(told, null, "told twice");
+          told = trial - 1;
+          assert.match(await page.$eval(".ponzo-notice-page", (n) => n.textContent), c.words);
+          await next.click();
+        }
+        await runTrial(page, 1, 0);
+      }
+      assert.equal(told, c.toldAfter);
+      const { rows } = readCsv(fs.readFileSync(await waitForFile(downloads), "utf8"));
+      const trials = rows.filter((r) => r.trial_type === "ponzo");
+      assert.deepEqual(trials.map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
+      assert.ok(trials.every((r) => r.participant === "Q7"));
+    });
+  }
+});
+
+describe("a conditions table the desktop refuses", () => {
+  // The example served with another table in place of its own.
+  async function exampleWith(tableBytes) {
+    const root = fs.mkdtempSync(path.join(folder, "root-"));
+    fs.symlinkSync(path.join(webRoot, "node_modules"), path.join(root, "node_modules"));
+    fs.symlinkSync(path.join(webRoot, "dist"), path.join(root, "dist"));
+    fs.mkdirSync(path.join(root, "example"));
+    for (const name of ["index.html", "experiment.js"])
+      fs.copyFileSync(path.join(webRoot, "example", name), path.join(root, "example", name));
+    fs.writeFileSync(path.join(root, "example", "conditions.tsv"), tableBytes);
+    return serve({ root });
+  }
+
+  // The desktop's words for the same file, from `ponzo --conditions conditions.tsv`.
+  function desktopMessage(tableBytes) {
+    const program = process.env.PONZO_PROGRAM;
+    if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
+    const where = fs.mkdtempSync(path.join(folder, "desktop-"));
+    fs.writeFileSync(path.join(where, "conditions.tsv"), tableBytes);
+    try {
+      execFileSync(program, ["--conditions", "conditions.tsv", "--participant", "P", "--data", where,
+        "--start", "balanced:5..20"], { cwd: where, stdio: "pipe", env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
+    } catch (e) {
+      assert.equal(e.status, 2, e.stderr.toString());
+      return e.stderr.toString().trim();
+    }
+    assert.fail("the desktop accepted the table");
+  }
+
+  const cases = [
+    ["a value that is no integer", "name\tdiameter\tlength\nshort\t10\tabc\n"],
+    ["a kind beyond the two", "name\tkind\tlength\nk\t2\t80\n"],
+    ["a length the balanced start could take below 1 pixel", "name\tlength\nshort\t12\n"],
+    ["bytes that are not UTF-8", Buffer.from("name\tlength\ncaf\xe9\t100\n", "latin1")],
+  ];
+  for (const [what, table] of cases) {
+    test(`${what}: the desktop's message on the page and in the console, and no trial`, async (t) => {
+      const message = desktopMessage(table);
+      const own = await exampleWith(table);
+      t.after(() => own.close());
+      const page = await chromium.browser.newPage();
+      t.after(() => page.close());
+      const errors = [];
+      page.on("console", (m) => m.type() === "error" && errors.push(m.text()));
+      await page.goto(`${own.url}/example/?participant=P`);
+      await page.waitForSelector(".ponzo-error");
+      assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent), message);
+      assert.ok(errors.includes(message), `console: ${errors}`);
+      assert.equal(await page.$("canvas"), null);
+      assert.deepEqual(await page.evaluate(() => Object.keys(localStorage)), []);
+    });
+  }
+
+  test("the example's table is the README's", () => {
+    assert.ok(exampleTable.equals(fs.readFileSync(path.join(webRoot, "..", "examples", "conditions.tsv"))));
+  });
+});

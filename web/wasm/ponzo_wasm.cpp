@@ -1,0 +1,314 @@
+// The functions the browser calls: plain C exports over the program's own code. No
+// figure, rule or table is written here; this file only carries texts and numbers
+// between JavaScript and src/ and turns the rasters into the canvas's RGBA pixels.
+//
+// Texts go in through one input buffer (ponzo_in) and come out through one output
+// buffer (ponzo_out_*) as a flat record: each integer four bytes little-endian, each
+// text its byte count then its bytes. web/src/core.js reads it.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/pictures.h"
+#include "core/convert.h"
+#include "core/parameters.h"
+#include "data/columns.h"
+#include "data/csv.h"
+#include "data/record.h"
+#include "session/conditions.h"
+#include "session/plan.h"
+#include "stimulus/canvas.h"
+
+#define PONZO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+namespace {
+
+using namespace ponzo;
+
+class Out {
+public:
+    void Clear() { bytes_.clear(); }
+    void Int(std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((u >> shift) & 0xFF));
+    }
+    void Text(std::string_view text) {
+        Int(static_cast<std::int32_t>(text.size()));
+        bytes_.append(text);
+    }
+    const char* Data() const { return bytes_.data(); }
+    std::size_t Size() const { return bytes_.size(); }
+
+private:
+    std::string bytes_;
+};
+
+std::string in;
+Out out;
+cli::RenderParameters parameters;
+session::Conditions conditions;
+data::TrialRecord record;
+
+// What each canvas shows: the raster last painted for it and its RGBA pixels.
+struct Shown {
+    Raster raster;
+    std::uint8_t rgba[std::size_t{Raster::kWidth} * Raster::kHeight * 4];
+    bool valid = false;
+};
+Shown testShown, comparisonShown;
+
+std::string_view Input(std::int32_t length) { return std::string_view(in).substr(0, static_cast<std::size_t>(length)); }
+
+// The canvas takes red, green, blue, alpha; the raster holds blue, green, red. Only
+// the rows that changed since the last painting are converted: a step of a bar
+// changes one row of the comparison, and converting all 160,000 pixels would cost
+// more than painting them.
+// Eight bytes at a time: the C library's memcmp here goes byte by byte.
+bool SameRow(const std::uint8_t* a, const std::uint8_t* b) {
+    static_assert(Raster::kRowBytes % 8 == 0);
+    for (std::size_t i = 0; i < Raster::kRowBytes; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::uint8_t* Show(const Raster& painted, Shown& shown) {
+    for (int y = 0; y < Raster::kHeight; ++y) {
+        const std::uint8_t* p = painted.Row(y);
+        if (shown.valid && SameRow(p, shown.raster.Row(y))) continue;
+        std::memcpy(shown.raster.Bits() + static_cast<std::size_t>(y) * Raster::kRowBytes, p, Raster::kRowBytes);
+        std::uint8_t* q = shown.rgba + static_cast<std::size_t>(y) * Raster::kWidth * 4;
+        for (int x = 0; x < Raster::kWidth; ++x, p += 3, q += 4) {
+            const std::uint32_t rgba = 0xFF000000u | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
+            std::memcpy(q, &rgba, 4);
+        }
+    }
+    shown.valid = true;
+    return shown.rgba;
+}
+
+}  // namespace
+
+PONZO_EXPORT(ponzo_in) char* ponzo_in(std::int32_t size) {
+    in.resize(static_cast<std::size_t>(size));
+    return in.data();
+}
+PONZO_EXPORT(ponzo_out_ptr) const char* ponzo_out_ptr() { return out.Data(); }
+PONZO_EXPORT(ponzo_out_len) std::int32_t ponzo_out_len() { return static_cast<std::int32_t>(out.Size()); }
+
+// The parameter table: its size, the count a session sets from a table, then each
+// row's column, option, start-up text, field and meaning.
+PONZO_EXPORT(ponzo_parameter_table) void ponzo_parameter_table() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(kParameters.size()));
+    out.Int(static_cast<std::int32_t>(kFieldParameterCount));
+    for (const ParameterInfo& info : kParameters) {
+        out.Text(info.column);
+        out.Text(info.option);
+        out.Text(info.defaultText);
+        out.Text(info.field);
+        out.Text(info.meaning);
+    }
+}
+
+// The painting's parameter texts, as ponzo-render holds them; a parameter id is its
+// row in the table.
+PONZO_EXPORT(ponzo_set_parameter) void ponzo_set_parameter(std::int32_t id, std::int32_t length) {
+    parameters.*cli::OptionFor(static_cast<Parameter>(id)).text = std::string(Input(length));
+}
+
+// The comparison bars as the spinners hold them: their values' texts.
+PONZO_EXPORT(ponzo_set_comparison) void ponzo_set_comparison(std::int32_t upper, std::int32_t lower) {
+    parameters.upperComparison = SpinnerText(upper);
+    parameters.lowerComparison = SpinnerText(lower);
+}
+
+// Refuses, as ponzo-render does, the first parameter that is no integer.
+PONZO_EXPORT(ponzo_validate) void ponzo_validate() { cli::ValidateParameters(parameters); }
+
+PONZO_EXPORT(ponzo_integer) std::int32_t ponzo_integer(std::int32_t length) { return ParseInteger(Input(length)); }
+
+PONZO_EXPORT(ponzo_paint_test) std::uint8_t* ponzo_paint_test() {
+    const auto raster = std::make_unique<Raster>();  // fresh, as ponzo-render paints
+    cli::PaintTestPicture(parameters, *raster);
+    return Show(*raster, testShown);
+}
+
+PONZO_EXPORT(ponzo_paint_comparison) std::uint8_t* ponzo_paint_comparison() {
+    const auto raster = std::make_unique<Raster>();
+    cli::PaintComparisonPicture(parameters, *raster);
+    return Show(*raster, comparisonShown);
+}
+
+// A spinner step: wraps past the 32-bit range as the window's spinner does.
+PONZO_EXPORT(ponzo_step) std::int32_t ponzo_step(std::int32_t value, std::int32_t delta) {
+    return SteppedSpinnerValue(value, delta);
+}
+
+PONZO_EXPORT(ponzo_start_value) std::int32_t ponzo_start_value(std::int32_t length, std::int32_t offset) {
+    return session::StartValue(length, offset);
+}
+
+// The limits of a session's options: largest seed (as two halves), repetitions and
+// start offset.
+PONZO_EXPORT(ponzo_limits) void ponzo_limits() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(session::kMaxSeed & 0xFFFFFFFFu));
+    out.Int(static_cast<std::int32_t>(session::kMaxSeed >> 32));
+    out.Int(session::kMaxRepetitions);
+    out.Int(session::kMaxStartOffset);
+}
+
+// Reads a conditions table and keeps it for the plan; gives its further columns, then
+// each row's name, line, parameter values (table row and text) and further texts.
+PONZO_EXPORT(ponzo_read_conditions) void ponzo_read_conditions(std::int32_t length) {
+    conditions = session::ReadConditions(Input(length));
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(conditions.extraColumns.size()));
+    for (const std::string& column : conditions.extraColumns) out.Text(column);
+    out.Int(static_cast<std::int32_t>(conditions.rows.size()));
+    for (const session::Condition& row : conditions.rows) {
+        out.Text(row.name);
+        out.Int(static_cast<std::int32_t>(row.line));
+        out.Int(static_cast<std::int32_t>(row.values.size()));
+        for (const auto& [parameter, text] : row.values) {
+            out.Int(static_cast<std::int32_t>(parameter));
+            out.Text(text);
+        }
+        for (const std::string& extra : row.extras) out.Text(extra);
+    }
+}
+
+// The data file's columns for the kept table's further columns.
+PONZO_EXPORT(ponzo_data_columns) void ponzo_data_columns() {
+    const std::vector<std::string> columns = data::DataColumns(conditions.extraColumns);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(columns.size()));
+    for (const std::string& column : columns) out.Text(column);
+}
+
+// Order and start rule from their option texts: -1 (or 0) for a text that is none.
+PONZO_EXPORT(ponzo_parse_order) std::int32_t ponzo_parse_order(std::int32_t length) {
+    const auto order = session::ParseOrder(Input(length));
+    return order ? static_cast<std::int32_t>(*order) : -1;
+}
+
+// Gives balanced, min, max; returns 0 for a text that is no start rule.
+PONZO_EXPORT(ponzo_parse_start_rule) std::int32_t ponzo_parse_start_rule(std::int32_t length) {
+    const auto rule = session::ParseStartRule(Input(length));
+    if (!rule) return 0;
+    out.Clear();
+    out.Int(rule->balanced);
+    out.Int(rule->min);
+    out.Int(rule->max);
+    return 1;
+}
+
+// Refuses the rule for the kept table as a session does, naming the condition.
+PONZO_EXPORT(ponzo_check_start_rule)
+void ponzo_check_start_rule(std::int32_t balanced, std::int32_t min, std::int32_t max) {
+    session::CheckStartRule(conditions, session::StartRule{.balanced = balanced != 0, .min = min, .max = max});
+}
+
+// The plan for the kept table: each trial's number, repetition, condition index and
+// the two start offsets. The seed comes as a double, exact up to kMaxSeed.
+PONZO_EXPORT(ponzo_make_plan)
+void ponzo_make_plan(std::int32_t repetitions, std::int32_t order, std::int32_t balanced, std::int32_t min,
+                     std::int32_t max, double seed) {
+    const auto plan = session::MakePlan(conditions.rows.size(), repetitions, static_cast<session::Order>(order),
+                                        session::StartRule{.balanced = balanced != 0, .min = min, .max = max},
+                                        static_cast<std::uint64_t>(seed));
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(plan.size()));
+    for (const session::PlannedTrial& t : plan) {
+        out.Int(t.trial);
+        out.Int(t.repetition);
+        out.Int(static_cast<std::int32_t>(t.condition));
+        out.Int(t.upperOffset);
+        out.Int(t.lowerOffset);
+    }
+}
+
+// A trial's row, as the desktop's data file writes it: the record is filled field by
+// field (texts from the input buffer), then ponzo_data_row gives the row's fields in
+// the order of ponzo_data_columns for the same further columns.
+PONZO_EXPORT(ponzo_record_clear) void ponzo_record_clear() { record = data::TrialRecord(); }
+
+enum class RecordText { Participant, Condition, LocalTime, Extra, Parameter };
+
+PONZO_EXPORT(ponzo_record_text) void ponzo_record_text(std::int32_t which, std::int32_t index, std::int32_t length) {
+    std::string text(Input(length));
+    switch (static_cast<RecordText>(which)) {
+        case RecordText::Participant: record.participant = std::move(text); break;
+        case RecordText::Condition: record.condition = std::move(text); break;
+        case RecordText::LocalTime: record.localTime = std::move(text); break;
+        case RecordText::Extra: record.extras.push_back(std::move(text)); break;
+        case RecordText::Parameter:
+            if (index >= 0 && static_cast<std::size_t>(index) < record.parameters.size())
+                record.parameters[static_cast<std::size_t>(index)] = std::move(text);
+            break;
+    }
+}
+
+// The numbers in the order the record holds them; the duration as a double, exact
+// for any duration a trial can have.
+PONZO_EXPORT(ponzo_record_numbers)
+void ponzo_record_numbers(std::int32_t session, std::int32_t trial, std::int32_t repetition, std::int32_t upperStart,
+                          std::int32_t lowerStart, std::int32_t upperSetting, std::int32_t lowerSetting,
+                          std::int32_t upperSteps, std::int32_t lowerSteps, std::int32_t revealed, double durationMs,
+                          std::int32_t endedBy) {
+    record.session = session;
+    record.trial = trial;
+    record.repetition = repetition;
+    record.upperStart = upperStart;
+    record.lowerStart = lowerStart;
+    record.upperSetting = upperSetting;
+    record.lowerSetting = lowerSetting;
+    record.upperSteps = upperSteps;
+    record.lowerSteps = lowerSteps;
+    record.revealed = revealed != 0;
+    record.durationMs = static_cast<std::int64_t>(durationMs);
+    record.endedBy = data::kEndings.at(static_cast<std::size_t>(endedBy));
+}
+
+PONZO_EXPORT(ponzo_data_row) void ponzo_data_row() {
+    const std::vector<std::string> fields = data::RowFields(record);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(fields.size()));
+    for (const std::string& field : fields) out.Text(field);
+}
+
+// The same row as the data file's line: quoted as the file quotes it, with its line end.
+PONZO_EXPORT(ponzo_data_line) void ponzo_data_line() {
+    out.Clear();
+    out.Text(data::RowLine(record));
+}
+
+// The data file's header line for the kept table's further columns.
+PONZO_EXPORT(ponzo_data_header) void ponzo_data_header() {
+    out.Clear();
+    out.Text(data::CsvLine(data::DataColumns(conditions.extraColumns)));
+}
+
+// The name of each way a trial can end, in the order ponzo_record_numbers takes them.
+PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(data::kEndings.size()));
+    for (const data::EndedBy how : data::kEndings) out.Text(data::EndedByName(how));
+}
+
+// For web/bench: both pictures painted times times in place, as ponzo_bench paints
+// them natively, so the two figures measure the same work.
+PONZO_EXPORT(ponzo_bench_paint) void ponzo_bench_paint(std::int32_t times) {
+    static Raster test, comparison;
+    for (std::int32_t k = 0; k < times; ++k) {
+        cli::PaintTestPicture(parameters, test);
+        cli::PaintComparisonPicture(parameters, comparison);
+    }
+}
