@@ -96,6 +96,26 @@ async function probedPage(context, url) {
   return page;
 }
 
+// For comparison only: the desktop's painting alone, in place, from ponzo_bench when
+// the build has it (the test stimulus with discs and the comparison, start-up parameters).
+function desktopPainting() {
+  const program = path.join(build, "bench", "ponzo_bench");
+  if (!fs.existsSync(program)) return null;
+  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-web-bench-")), "paint.json");
+  try {
+    execFileSync(program, ["--benchmark_filter=^(test/startup_discs|comparison/startup)$", `--benchmark_repetitions=${ROUNDS}`,
+      `--benchmark_out=${out}`, "--benchmark_out_format=json"], { stdio: "ignore" });
+    const medians = JSON.parse(fs.readFileSync(out, "utf8")).benchmarks.filter((b) => b.aggregate_name === "median");
+    const microseconds = (name) => {
+      const b = medians.find((m) => m.run_name === name);
+      return b.real_time * { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit];
+    };
+    return microseconds("test/startup_discs") + microseconds("comparison/startup");
+  } finally {
+    fs.rmSync(path.dirname(out), { recursive: true, force: true });
+  }
+}
+
 // 1 and 2: painting, native and in the browser, round by round.
 async function paintFigures(page) {
   const native = { plugin: [], exports: [] };
@@ -195,14 +215,14 @@ try {
   const keys = await keyFigures(page);
   await page.close();
   const loads = await loadFigures(chromium.browser, server);
-  figures = { version: await chromium.browser.version(), paint, pixels, keys, sizes: sizeFigures(), loads };
+  figures = { version: await chromium.browser.version(), paint, pixels, keys, sizes: sizeFigures(), loads, desktop: desktopPainting() };
 } finally {
   await chromium.close();
   server.close();
 }
 const loadAfter = loadAverage();
 
-const { paint, pixels, keys, sizes, loads } = figures;
+const { paint, pixels, keys, sizes, loads, desktop } = figures;
 const us = (v) => `${v.toFixed(1)} µs`;
 const ms = (v) => `${v.toFixed(1)} ms`;
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
@@ -218,6 +238,7 @@ row("  WebAssembly ÷ native", ratio(pluginRatio), "≤ 2 ×", pluginRatio <= 2)
 row("paint both stimuli, the module's exports alone, WebAssembly", us(paint.browser.exports));
 row("  the same, native", us(paint.native.exports));
 row("  WebAssembly ÷ native", ratio(exportsRatio), "≤ 2 ×", exportsRatio <= 2);
+if (desktop !== null) row("  (the desktop's painting alone, in place: ponzo_bench, test discs + comparison)", us(desktop));
 row("both stimuli onto two canvases (ponzo: painting, putImageData)", us(paint.browser.onCanvas));
 row("both figures drawn with canvas 2D calls (arc, fill, fillRect)", us(paint.browser.canvas2d));
 row("  canvas 2D ÷ ponzo", ratio(paint.browser.canvas2d / paint.browser.onCanvas));
