@@ -2,7 +2,8 @@
 // generated here with their JSON files, summarised by the program itself, beside
 // the time to only read the same bytes (data and JSON files). Each measurement runs in a process of its
 // own, so its peak memory is its own; the program also summarises the first 100
-// files, so memory can be compared across ten times as many rows.
+// files, and 100 files of ten times the trials, so memory can be compared across ten
+// times as many rows, with as many files and with as many rows per file.
 //
 //   report_bench PONZO_REPORT [FILES] [TRIALS] [RUNS]
 //   report_bench --generate DIR [FILES] [TRIALS]    only the files, for profiling
@@ -20,6 +21,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "data/csv.h"
+#include "data/columns.h"
+#include "data/session_json.h"
 
 extern char** environ;
 
@@ -46,10 +51,8 @@ void Generate(const fs::path& dir, int files, int trials) {
         const std::string participant = "p" + std::to_string(f / 20 + 1);
         const std::string base = participant + "_s" + std::to_string(f % 20 + 1) + "_20261215_" +
                                  std::to_string(100000 + f % 20);
-        std::string text =
-            "participant,session,trial,repetition,condition,group,kind,diameter,inducer_grey,background_grey,length,"
-            "upper_row,lower_row,upper_start,lower_start,upper_setting,lower_setting,upper_error,lower_error,"
-            "upper_steps,lower_steps,revealed,duration_ms,ended_by,local_time\n";
+        // The rows are typed here for speed, in the order of the one definition's header.
+        std::string text = ponzo::data::CsvLine(ponzo::data::DataColumns({"group"}));
         for (int t = 0; t < trials; ++t) {
             const int c = t % 8, length = 80 + 10 * c;
             const int upper = length + next(), lower = length + next();
@@ -62,24 +65,23 @@ void Generate(const fs::path& dir, int files, int trials) {
                     ",2026-12-15T14:03:22.517+09:00\n";
         }
         std::ofstream(dir / (base + ".csv"), std::ios::binary) << text;
-        // The JSON as a session writes it, planned trials included: the report reads it all.
-        std::string planned;
-        for (int t = 0; t < trials; ++t) {
-            const int c = t % 8, length = 80 + 10 * c;
-            planned += std::string(t ? ", " : "") + R"({"trial": )" + std::to_string(t + 1) + R"(, "condition": ")" +
-                       names[c] + R"(", "repetition": )" + std::to_string(t / 8 + 1) + R"(, "upper_start": )" +
-                       std::to_string(length) + R"(, "lower_start": )" + std::to_string(length) + "}";
-        }
-        std::ofstream(dir / (base + ".json"))
-            << R"({"format": "ponzo-session", "format_version": 1, "program_version": "0.1.0", )"
-               R"("start_time": "2026-12-15T10:00:00.000+09:00", "participant": ")" << participant
-            << R"(", "session": 1, "mode": "conditions", "conditions_file": {"name": "t.csv", )"
-               R"("sha256": "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", )"
-               R"("content": "name,group,kind,length\nA,g0,0,80\n"}, "order": "random", "seed": 7, )"
-               R"("repetitions": 50, "start_rule": "test length", "columns": ["participant", "session"], )"
-               R"("planned_trials": [)" << planned << R"(], "screen": {"width_px": 1920, "height_px": 1080, )"
-               R"("device_pixel_ratio": 1, "physical_width_mm": 508, "physical_height_mm": 286, )"
-               R"("pixel_pitch_mm": 0.2646}})";
+        // The JSON as a session writes it (by the session file's writer), planned trials included.
+        ponzo::data::SessionFile json;
+        json.programVersion = "0.1.0";
+        json.startTime = "2026-12-15T10:00:00.000+09:00";
+        json.participant = participant;
+        json.conditions = ponzo::data::TableFile{
+            "t.csv", "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef", "name,group,kind,length\nA,g0,0,80\n"};
+        json.order = "random";
+        json.seed = 7;
+        json.repetitions = 50;
+        json.startRule = "same";
+        json.columns = ponzo::data::DataColumns({"group"});
+        for (int t = 0; t < trials; ++t)
+            json.planned.push_back({.trial = t + 1, .repetition = t / 8 + 1, .condition = names[t % 8],
+                                    .upperStartOffset = 0, .lowerStartOffset = 0});
+        json.screen = {1920, 1080, 1, 508, 286};
+        std::ofstream(dir / (base + ".json"), std::ios::binary) << ponzo::data::WriteSessionJson(json);
     }
 }
 
@@ -150,10 +152,15 @@ int main(int argc, char** argv) {
     const int trials = argc > 3 ? std::atoi(argv[3]) : 400;
     const int runs = argc > 4 ? std::atoi(argv[4]) : 5;
     const fs::path dir = fs::temp_directory_path() / ("ponzo-report-bench-" + std::to_string(getpid()));
-    const fs::path all = dir / "all", few = dir / "few";
+    const fs::path all = dir / "all", few = dir / "few", longer = dir / "long";
     fs::create_directories(all);
     fs::create_directories(few);
-    Generate(all, files, trials);
+    fs::create_directories(longer);
+    // Generated in children of their own: a child's peak memory starts at this
+    // process's peak (the kernel carries it over the spawn), which must stay small.
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    Spawn({self, "--generate", all.string(), std::to_string(files), std::to_string(trials)});
+    Spawn({self, "--generate", longer.string(), std::to_string(files / 10), std::to_string(trials * 10)});
     std::vector<std::string> paths;
     std::uintmax_t bytes = 0;
     // Every byte the report reads: the data files and their JSON files.
@@ -166,16 +173,20 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < paths.size() / 10; ++i) fs::copy_file(paths[i], few / fs::path(paths[i]).filename());
     const double rows = static_cast<double>(files) * trials;
 
-    std::vector<std::string> readArgs{fs::canonical("/proc/self/exe").string(), "--read"};
+    std::vector<std::string> readArgs{self, "--read"};
     readArgs.insert(readArgs.end(), paths.begin(), paths.end());
-    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu;
-    long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0;
+    std::vector<double> read, report, reportFew, readCpu, reportCpu, fewCpu, start, startCpu, reportLong, longCpu;
+    long readRss = 0, reportRss = 0, fewRss = 0, startRss = 0, longRss = 0;
     Spawn({program, all.string()});  // warm the page cache
     for (int r = 0; r < runs; ++r) {
         const Figure a = Spawn(readArgs);
         const Figure b = Spawn({program, all.string()});
         const Figure c = Spawn({program, few.string()});
-        const Figure d = Spawn({program, "--version"});  // loading the program and Qt alone
+        const Figure d = Spawn({program, "--version"});  // loading the program alone
+        const Figure e = Spawn({program, longer.string()});
+        reportLong.push_back(e.seconds);
+        longCpu.push_back(e.cpuSeconds);
+        longRss = std::max(longRss, e.maxRssKiB);
         start.push_back(d.seconds);
         startCpu.push_back(d.cpuSeconds);
         startRss = std::max(startRss, d.maxRssKiB);
@@ -206,8 +217,12 @@ int main(int argc, char** argv) {
     line("read the bytes only", tRead, cRead, rows, readRss);
     line("ponzo-report, all files", tReport, cReport, rows, reportRss);
     line("ponzo-report, a tenth of the files", tFew, cFew, rows / 10, fewRss);
+    line("ponzo-report, a tenth of the files, ten times the trials", Median(reportLong), Median(longCpu), rows,
+         longRss);
     line("ponzo-report --version (start-up alone)", Median(start), Median(startCpu), 0, startRss);
-    std::printf("target: ponzo-report within 5 times the reading; memory of all files %.2f times a tenth's\n",
-                static_cast<double>(reportRss) / static_cast<double>(fewRss));
+    std::printf("target: ponzo-report within 5 times the reading; memory of all files %.2f times a tenth's, "
+                "of ten times the trials per file %.2f times\n",
+                static_cast<double>(reportRss) / static_cast<double>(fewRss),
+                static_cast<double>(longRss) / static_cast<double>(fewRss));
     return 0;
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Fuzzes ponzo with libFuzzer: the field conversion, both paintings and ponzo-render's
-# --batch table reader, each for SECONDS (default 300), starting from its committed
-# seeds in tests/fuzz/corpus/TARGET.
+# Fuzzes ponzo with libFuzzer: the field conversion, both paintings, ponzo-render's
+# --batch table reader and every reader of a session's files (the conditions table,
+# the data file as resume and as ponzo-report read it, the session JSON), each for
+# SECONDS (default 300), one after the other, starting from its committed seeds in
+# tests/fuzz/corpus/TARGET.
 #
-#   scripts/fuzz.sh [SECONDS] [TARGET...]      targets: convert paint batch_table
+#   scripts/fuzz.sh [SECONDS] [TARGET...]
+#   targets: convert paint batch_table conditions resume_rows report_rows session_json
 #
 # Builds with clang into build-fuzz (PONZO_FUZZ_BUILD overrides). New inputs are kept
 # in build-fuzz/corpus/TARGET for the next run; an input that fails a check, crashes,
@@ -16,7 +19,7 @@ seconds=${1:-300}
 [[ $seconds =~ ^[0-9]+$ ]] || { echo "usage: scripts/fuzz.sh [SECONDS] [TARGET...]" >&2; exit 2; }
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(convert paint batch_table)
+[[ ${#targets[@]} -gt 0 ]] || targets=(convert paint batch_table conditions resume_rows report_rows session_json)
 build=${PONZO_FUZZ_BUILD:-build-fuzz}
 
 CXX=clang++ cmake -S tests/fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
@@ -29,7 +32,10 @@ for target in "${targets[@]}"; do
   # milliseconds here, one that walked a bar of 2^31 pixels would take far longer.
   options=(-max_total_time="$seconds" -timeout=3 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/artifacts/$target-")
-  [[ -f tests/fuzz/$target.dict ]] && options+=(-dict="tests/fuzz/$target.dict")
+  dict=tests/fuzz/$target.dict
+  # Resume and the report read the same data file.
+  [[ $target == resume_rows || $target == report_rows ]] && dict=tests/fuzz/data_file.dict
+  [[ -f $dict ]] && options+=(-dict="$dict")
   log="$build/$target.log"
   echo "fuzzing $target for $seconds s"
   if "$build/${target}_fuzz" "${options[@]}" "$build/corpus/$target" "tests/fuzz/corpus/$target" > "$log" 2>&1; then

@@ -6,13 +6,14 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libboost-dev libsimdjson-dev
+  libboost-dev libsimdjson-dev nlohmann-json3-dev libssl-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils x11-apps imagemagick
   dpkg-dev lintian desktop-file-utils appstream file
   libbenchmark-dev libx11-dev time
+  locales  # the de_DE source the tests build a comma-decimal locale from
   zlib1g-dev
   # ponzo online: the WebAssembly build (clang-14 for wasm32-wasi, its C and C++
   # runtimes, the wasm linker) and the browser its tests drive.

@@ -114,7 +114,6 @@ Form1::TabStops Form1::Build() {
             case ComponentKind::Button: {
                 auto* button = new PushButton(text, this);
                 if (Named(c, "Button1")) handles_.button1 = button;
-                if (Named(c, "Button4")) handles_.button4 = button;
                 for (const auto& [name, run] : kClicks)
                     if (Named(c, name)) handles_.clicks.emplace_back(button, run);
                 w = button;
@@ -184,7 +183,7 @@ Form1::TabStops Form1::Build() {
     // Every parameter a session puts into the window has a text field, but the kind.
     constexpr std::size_t kParameterTextFields = kFieldParameterCount - 1;
     if (h.fields.size() != std::size(kFieldNames) || !h.spinners[0] || !h.spinners[1] || !h.image1 || !h.image2 ||
-        !h.button1 || !h.button4 || !h.label32 || h.parameterFields.size() != kParameterTextFields ||
+        !h.button1 || !h.label32 || h.parameterFields.size() != kParameterTextFields ||
         !h.bitBtn1 || !h.radioGroup1 || h.clicks.size() != std::size(kClicks))
         throw std::logic_error("the component table lacks a control the window uses");
     return tabStops;

@@ -41,7 +41,6 @@ public:
     QLineEdit* Edit(Field field) const;
     QLineEdit* ParameterField(Parameter parameter) const;  // nullptr: not a text field
     RadioGroup* RadioGroup1() const { return handles_.radioGroup1; }
-    QPushButton* Button4() const { return handles_.button4; }
     ImageView* Image1() const { return handles_.image1; }
     ImageView* Image2() const { return handles_.image2; }
     QLabel* Label32() const { return handles_.label32; }
@@ -71,7 +70,6 @@ private:
         ImageView* image1 = nullptr;
         ImageView* image2 = nullptr;
         QPushButton* button1 = nullptr;
-        QPushButton* button4 = nullptr;
         QLabel* label32 = nullptr;
         QPushButton* bitBtn1 = nullptr;
         RadioGroup* radioGroup1 = nullptr;

@@ -49,7 +49,7 @@ std::uint64_t ClockSeed() {
 }
 
 int Usage(const std::string& message) {
-    std::cerr << kProgram << ": " << message << "\nTry '" << kProgram << " --help'.\n";
+    std::cerr << UsageErrorText(kProgram, message);
     return kExitBadInput;
 }
 
@@ -99,7 +99,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
     session::SessionOptions& options = request.options;
     try {
         options = session::ParseSessionOptions(args);
-    } catch (const session::UsageError& e) {
+    } catch (const UsageError& e) {
         if (finalTry) request.exitStatus = Usage(e.what());
         return request;
     }

@@ -1,15 +1,15 @@
 #include "app/session_window.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDir>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "app/components.h"
@@ -18,15 +18,16 @@
 #include "app/image_view.h"
 #include "app/radio_group.h"
 #include "core/convert.h"
-#include "session/data_file.h"
 
 namespace ponzo {
 namespace {
 
 using session::EndedBy;
+using Clock = session::TrialRecorder::Clock;
 
-EndedBy EndedByCause(NextTrialCause cause) {
+std::optional<EndedBy> EndedByCause(NextTrialCause cause) {
     switch (cause) {
+        case NextTrialCause::Start: return std::nullopt;
         case NextTrialCause::Background: return EndedBy::Background;
         case NextTrialCause::Kind: return EndedBy::Kind;
         default: return EndedBy::Button;
@@ -40,28 +41,25 @@ QString FileName(const std::string& path) {
 }  // namespace
 
 SessionWindow::SessionWindow(Form1& form, session::Session& session, std::function<void(const std::string&)> inform)
-    : QObject(&form), form_(form), session_(session), inform_(std::move(inform)) {
+    : QObject(&form),
+      form_(form),
+      session_(session),
+      recorder_(session),
+      inform_(std::move(inform)),
+      image1_(form.Image1()),
+      image2_(form.Image2()),
+      edit6_(form.Edit(Field::Edit6)) {
     TrialCycle& cycle = form.Handlers();
     cycle.beforeNextTrial = [this](NextTrialCause cause) { return BeforeNextTrial(cause); };
+    cycle.onFieldsRead = [this] {
+        recorder_.NextTrialReadFields(Bars(), Clock::now());
+        if (recorder_.TakeWriteFailure()) ReportWriteFailure();
+    };
     cycle.afterNextTrial = [this](bool completed) { AfterNextTrial(completed); };
-    cycle.onSpinnerChanged = [this](Spinner s) {
-        // The program's own settings (a next trial, the start values) are no steps.
-        if (!beginning_ && inTrial_) ++steps_[s == Spinner::SpinEdit1 ? 0 : 1];
-    };
-    connect(form.Button4(), &QPushButton::clicked, this, [this] {
-        if (inTrial_) revealed_ = true;
-    });
-    form.installEventFilter(this);
-    form.Image1()->installEventFilter(this);
-    form.Image2()->installEventFilter(this);
-    // The JSON belongs beside the data file: a file made again gets its JSON again.
-    session.File().onRemade = [this] {
-        try {
-            session::ReplaceFile(session_.JsonPath(), session::SessionJson(session_.Info()));
-        } catch (const session::FileError&) {
-            // The rows matter most; the JSON is tried again with the next remake.
-        }
-    };
+    cycle.onSpinnerChanged = [this](Spinner s) { recorder_.SpinnerChanged(s == Spinner::SpinEdit1 ? 0 : 1); };
+    cycle.onValuesShown = [this] { recorder_.ValuesShown(); };
+    for (QObject* watched : {image1_, image2_, static_cast<QObject*>(edit6_), static_cast<QObject*>(&form)})
+        watched->installEventFilter(this);
 
     if (session.HasTable()) {
         // The table sets the parameters: only 次の試行 ends a trial.
@@ -69,43 +67,38 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::functi
             if (QLineEdit* field = form.ParameterField(info.id)) field->setReadOnly(true);
         for (QAbstractButton* item : form.RadioGroup1()->Items()->buttons()) item->setEnabled(false);
     }
-    // The label that says nothing is saved names the data file instead.
+    // The label that says nothing is saved names the data file instead. At its
+    // place the window's foot cuts off the glyphs' descent, and with it the name's
+    // underscores: here it stands as high as its whole text cell needs. A name too
+    // long for the room to the window's right edge is shortened in the middle; the
+    // tooltip holds the whole path.
     QLabel* label = form.Label32();
-    label->setText(FileName(session.File().Path()));
+    const int room = kClientWidth - label->x();
+    label->setText(label->fontMetrics().elidedText(FileName(session.File().Path()), Qt::ElideMiddle, room));
     label->setToolTip(QString::fromStdString(session.File().Path()));
-    label->resize(label->sizeHint().width(), label->height());
+    label->setGeometry(label->x(), std::min(label->y(), kClientHeight - label->height()),
+                       std::min(label->sizeHint().width(), room), label->height());
     ShowProgress();
 }
 
 bool SessionWindow::BeforeNextTrial(NextTrialCause cause) {
-    if (finished_) return false;
-    if (!session_.HasTable()) {
-        // By hand: a next trial that cannot read the bar length and rows changes
-        // nothing, so the trial goes on.
-        for (Field f : {Field::Edit2, Field::Edit7, Field::Edit8})
-            if (!TryParseInteger(form_.FieldText(f))) return true;
-    }
-    if (cause != NextTrialCause::Start && inTrial_) EndTrial(EndedByCause(cause));
-    if (session_.Done()) {
-        FinishSession();
-        return false;
-    }
-    if (session_.HasTable()) PutConditionIntoFields();
-    ReadTrialParameters();
-    beginning_ = true;
+    const session::NextTrial next = recorder_.NextTrialAsked(EndedByCause(cause), Bars(), Clock::now());
+    if (recorder_.TakeWriteFailure()) ReportWriteFailure();
+    if (next == session::NextTrial::Complete) FinishSession();
+    if (next != session::NextTrial::Run) return false;
+    if (const session::Condition* condition = recorder_.ConditionToShow()) PutConditionIntoFields(*condition);
     return true;
 }
 
 void SessionWindow::AfterNextTrial(bool completed) {
-    if (!beginning_) return;
+    if (!recorder_.Beginning()) return;
     if (completed) {
-        if (const session::PlannedTrial* plan = session_.Current()) {
+        if (const auto start = recorder_.PlannedStart(ParseInteger(form_.FieldText(Field::Edit2)))) {
             // The start values come after the next trial has set both bars to the
             // test length, as the counterbalancing asks.
             try {
-                const std::int32_t L = ParseInteger(form_.FieldText(Field::Edit2));
-                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit1, session::StartValue(L, plan->upperOffset));
-                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit2, session::StartValue(L, plan->lowerOffset));
+                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit1, start->upper);
+                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit2, start->lower);
             } catch (...) {
                 // The trial goes on from where the bars are; its row must carry
                 // nothing of the last trial's.
@@ -119,20 +112,11 @@ void SessionWindow::AfterNextTrial(bool completed) {
 }
 
 void SessionWindow::BeginTrial() {
-    upperStart_ = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1));
-    lowerStart_ = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2));
-    steps_ = {};
-    revealed_ = false;
-    // Until the views have painted, the trial counts from its paintings' end.
-    shownAt_ = std::chrono::steady_clock::now();
-    awaitingPaint_ = {true, true};
-    beginning_ = false;
-    inTrial_ = true;
+    recorder_.TrialBegun(Parameters(), Bars(), Clock::now());
     ShowProgress();
 }
 
-void SessionWindow::PutConditionIntoFields() {
-    const session::Condition& condition = *session_.CurrentCondition();
+void SessionWindow::PutConditionIntoFields(const session::Condition& condition) {
     for (const auto& [parameter, value] : condition.values) {
         if (parameter == Parameter::Kind) {
             // Set without the click that would start another next trial.
@@ -148,30 +132,18 @@ void SessionWindow::PutConditionIntoFields() {
     }
 }
 
-void SessionWindow::ReadTrialParameters() {
+session::TrialParameters SessionWindow::Parameters() const {
+    session::TrialParameters parameters;
     for (std::size_t i = 0; i < kFieldParameterCount; ++i) {
         const Parameter p = kParameters[i].id;
-        parameters_[i] =
+        parameters[i] =
             p == Parameter::Kind ? std::to_string(form_.KindIndex()) : form_.ParameterField(p)->text().toStdString();
     }
+    return parameters;
 }
 
-void SessionWindow::EndTrial(EndedBy how) {
-    inTrial_ = false;
-    session::TrialRecord r;
-    r.parameters = parameters_;
-    r.upperStart = upperStart_;
-    r.lowerStart = lowerStart_;
-    r.upperSetting = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1));
-    r.lowerSetting = SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2));
-    r.upperSteps = steps_[0];
-    r.lowerSteps = steps_[1];
-    r.revealed = revealed_;
-    r.durationMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - shownAt_).count();
-    r.endedBy = how;
-    r.localTime = session::LocalStamp(std::chrono::system_clock::now()).iso;
-    if (!session_.Record(std::move(r))) ReportWriteFailure();
+session::Bars SessionWindow::Bars() const {
+    return {SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1)), SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2))};
 }
 
 void SessionWindow::ShowProgress() {
@@ -198,56 +170,47 @@ void SessionWindow::ReportWriteFailure() {
 }
 
 void SessionWindow::FinishSession() {
-    if (finished_) return;
-    finished_ = true;
     QTimer::singleShot(0, this, [this] {
         std::string text = "セッションが終わりました（" + std::to_string(session_.Recorded()) + " 試行）。\nデータファイル: " +
                            session_.File().Path();
-        if (!session_.Flush()) text += "\nまだ書き込めていない試行があります。閉じるときにもう一度書き込みます。";
+        if (!recorder_.Flush()) text += "\nまだ書き込めていない試行があります。閉じるときにもう一度書き込みます。";
         inform_(text);
         form_.close();
     });
 }
 
-void SessionWindow::SaveBeforeClosing() {
-    if (session_.Flush()) return;
-    // The last chance: the whole file goes to a new file wherever one can be made, the
-    // box says where, and the rows not written also go to the standard error stream.
-    const session::DataFile& file = session_.File();
-    const std::string error = file.Error();
-    const std::string base = std::filesystem::path(file.Path()).stem().string();
-    const std::string stamp = session::LocalStamp(std::chrono::system_clock::now()).file;
-    std::string where;
-    for (const QString& folder : {QDir::homePath(), QDir::tempPath()}) {
-        const std::string path = folder.toStdString() + "/" + base + "_unsaved_" + stamp + ".csv";
-        try {
-            session::WriteNewFile(path, file.Written() + file.PendingText());
-            where = path;
-            break;
-        } catch (const session::FileError&) {
-        }
-    }
-    std::fprintf(stderr, "ponzo: %s\nponzo: rows not written:\n%s", error.c_str(), file.PendingText().c_str());
-    ShowErrorBox("データファイルに書き込めません: " + error + "\n" +
-                 (where.empty() ? std::string("書き込めなかった試行は標準エラー出力に書き出しました。")
-                                : "記録のすべてを " + where + " に保存しました。"));
+void SessionWindow::Closing() {
+    const session::Closing closing = recorder_.WindowClosing(Bars(), Clock::now());
+    if (closing.written) return;
+    ShowErrorBox("データファイルに書き込めません: " + closing.error + "\n" +
+                 (closing.rescuePath.empty() ? std::string("書き込めなかった試行は標準エラー出力に書き出しました。")
+                                             : "記録のすべてを " + closing.rescuePath + " に保存しました。"));
 }
 
 bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && (awaitingPaint_[0] || awaitingPaint_[1])) {
-        const int view = watched == form_.Image1() ? 0 : watched == form_.Image2() ? 1 : -1;
-        if (view >= 0 && awaitingPaint_[view]) {
-            awaitingPaint_[view] = false;
-            if (!awaitingPaint_[0] && !awaitingPaint_[1]) shownAt_ = std::chrono::steady_clock::now();
+    switch (event->type()) {
+        case QEvent::Paint:
+            if (watched == image1_ || watched == image2_)
+                recorder_.ViewPainted(watched == image1_ ? 0 : 1, Clock::now());
+            break;
+        case QEvent::FocusOut: {
+            // Another control took the focus; a box or another window taking it
+            // for a while leaves the field as it was.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (watched == edit6_ && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                recorder_.BackgroundSettled();
+            break;
         }
-    }
-    if (watched == &form_ && event->type() == QEvent::Close) {
-        if (!closed_) {
-            closed_ = true;
-            if (inTrial_ && !finished_) EndTrial(EndedBy::Closed);
-            finished_ = true;
-            SaveBeforeClosing();
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (watched == edit6_ && (key == Qt::Key_Return || key == Qt::Key_Enter)) recorder_.BackgroundSettled();
+            break;
         }
+        case QEvent::Close:
+            if (watched == &form_) Closing();
+            break;
+        default:
+            break;
     }
     return QObject::eventFilter(watched, event);
 }

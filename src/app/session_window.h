@@ -1,16 +1,21 @@
 #pragma once
-// A session on the window: puts each planned condition into the fields, sets the
-// comparison bars' start values, and records every trial to the data file the moment
-// it ends. It only watches the trial cycle through its hooks; the trial itself runs
-// exactly as without a session.
+// A session on the window, wired: puts each planned condition into the fields and
+// the start values into the bars, shows the progress, the write faults and the
+// session's end, and tells the session's trial recorder what happens on the window.
+// The rules of what a trial is and how it is recorded are the recorder's.
+//
+// It reaches the window in one way: the trial cycle's hooks, plus one event filter
+// that only forwards what has no hook (a view painted, the background field left,
+// the window closing). The trial itself runs exactly as without a session.
 #include <QObject>
-#include <array>
-#include <chrono>
 #include <functional>
 #include <string>
 
 #include "procedure/trial_cycle.h"
+#include "session/recorder.h"
 #include "session/session.h"
+
+class QLineEdit;
 
 namespace ponzo {
 
@@ -28,32 +33,25 @@ protected:
 private:
     bool BeforeNextTrial(NextTrialCause cause);
     void AfterNextTrial(bool completed);
-    // The new trial's record starts: its start values are the bars' values now.
     void BeginTrial();
-    void EndTrial(session::EndedBy how);
-    void PutConditionIntoFields();
-    void ReadTrialParameters();
+    void PutConditionIntoFields(const session::Condition& condition);
+    session::TrialParameters Parameters() const;
+    session::Bars Bars() const;
     void ShowProgress();
     void ReportWriteFailure();
     void FinishSession();
-    void SaveBeforeClosing();
+    void Closing();
 
     Form1& form_;
     session::Session& session_;
+    session::TrialRecorder recorder_;
     std::function<void(const std::string&)> inform_;
-    bool beginning_ = false;  // inside a next trial that begins a new trial
-    bool inTrial_ = false;    // a trial is running: closing the window ends it
-    bool finished_ = false;
-    bool closed_ = false;
     bool reportQueued_ = false;
-    std::array<std::string, kFieldParameterCount> parameters_;
-    std::int32_t upperStart_ = 0, lowerStart_ = 0;
-    std::array<int, 2> steps_{};
-    bool revealed_ = false;
-    std::chrono::steady_clock::time_point shownAt_;
-    // The views still to show the trial's first picture; the trial's time counts
-    // from the moment both paint it.
-    std::array<bool, 2> awaitingPaint_{};
+    // The watched controls, kept here: the window's own handles are gone by the time
+    // its children, destroyed, lose the focus.
+    QObject* image1_;
+    QObject* image2_;
+    QLineEdit* edit6_;
 };
 
 }  // namespace ponzo

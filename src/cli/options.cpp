@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/convert.h"
@@ -25,6 +26,15 @@ constexpr std::array<OtherOption, 6> kOtherOptions{{
     {"help", OutputOption::Help, false},
     {"version", OutputOption::Version, false},
 }};
+
+// Every option the command line knows: the parameters, then the others.
+constexpr std::array<OptionSpec, kParameterOptions.size() + kOtherOptions.size()> kKnownOptions = [] {
+    std::array<OptionSpec, kParameterOptions.size() + kOtherOptions.size()> known{};
+    std::size_t n = 0;
+    for (const ParameterOption& option : kParameterOptions) known[n++] = {option.name, true};
+    for (const OtherOption& option : kOtherOptions) known[n++] = {option.name, option.takesValue};
+    return known;
+}();
 
 // One option of the help: its name in a column, its text wrapped beside it.
 std::string OptionLine(const std::string& option, std::string_view help) {
@@ -55,7 +65,7 @@ std::string OptionLine(const std::string& option, std::string_view help) {
 }
 
 void RequireNonEmpty(const std::optional<std::string>& value, std::string_view option) {
-    if (value && value->empty()) throw UsageError("option '--" + std::string(option) + "' needs a non-empty value");
+    if (value) NonEmptyValue({option, *value, true});
 }
 
 // Whether two typed paths name one file, as far as the names and links show.
@@ -119,46 +129,20 @@ const ParameterOption* FindParameterOption(std::string_view name) {
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     CommandLine line;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg.size() <= 2 || !arg.starts_with("--")) throw UsageError("unexpected argument " + Quoted(arg));
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = name.find('='); equals != std::string_view::npos) {
-            inlineValue = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        const std::string dashed = "--" + std::string(name);
-
-        const ParameterOption* parameter = FindParameterOption(name);
-        const OtherOption* other = nullptr;
-        for (const OtherOption& candidate : kOtherOptions)
-            if (candidate.name == name) other = &candidate;
-        if (!parameter && !other) throw UsageError("unknown option " + Quoted(dashed));
-
-        if (other && !other->takesValue) {
-            if (inlineValue) throw UsageError("option " + Quoted(dashed) + " takes no value");
-            (other->which == OutputOption::Help ? line.help : line.version) = true;
+    for (const GivenOption& given : SplitArguments(args, kKnownOptions, Operands::Refused).options) {
+        if (const ParameterOption* parameter = FindParameterOption(given.name)) {
+            line.parameters.*parameter->text = std::string(given.value);
             continue;
         }
-        std::string value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else {
-            // The next argument is the value whatever it looks like, so "-5" works.
-            if (i + 1 == args.size()) throw UsageError("option " + Quoted(dashed) + " needs a value");
-            value = args[++i];
-        }
-        if (parameter) {
-            line.parameters.*parameter->text = std::move(value);
-            continue;
-        }
+        const auto other = std::find_if(kOtherOptions.begin(), kOtherOptions.end(),
+                                        [&](const OtherOption& o) { return o.name == given.name; });
         switch (other->which) {
-            case OutputOption::Test: line.testPath = std::move(value); break;
-            case OutputOption::Comparison: line.comparisonPath = std::move(value); break;
-            case OutputOption::Batch: line.batchTable = std::move(value); break;
-            case OutputOption::Out: line.outFolder = std::move(value); break;
-            default: break;
+            case OutputOption::Test: line.testPath = std::string(given.value); break;
+            case OutputOption::Comparison: line.comparisonPath = std::string(given.value); break;
+            case OutputOption::Batch: line.batchTable = std::string(given.value); break;
+            case OutputOption::Out: line.outFolder = std::string(given.value); break;
+            case OutputOption::Help: line.help = true; break;
+            case OutputOption::Version: line.version = true; break;
         }
     }
     CheckCombination(line);

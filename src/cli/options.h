@@ -4,10 +4,10 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/command_line.h"
 #include "core/parameters.h"
 
 namespace ponzo::cli {
@@ -60,12 +60,6 @@ constexpr const ParameterOption& OptionFor(Parameter id) {
 
 const ParameterOption* FindParameterOption(std::string_view name);
 
-// A malformed command line; the message is one line of English without a newline.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 struct CommandLine {
     RenderParameters parameters;
     std::optional<std::string> testPath;        // as typed, mapped as the window maps it
@@ -76,10 +70,10 @@ struct CommandLine {
     bool version = false;
 };
 
-// The arguments after the program name. Accepts "--opt VALUE" and "--opt=VALUE"; a
-// repeated option keeps its last value. Raises UsageError for an unknown option, a
-// missing value and any combination that asks for no output or for two kinds of it.
-// Values are not converted here.
+// The arguments after the program name, split as all of ponzo's programs split them;
+// it takes no operands, and a repeated option keeps its last value. Raises UsageError
+// for what the splitter refuses, an empty path and any combination that asks for no
+// output or for two kinds of it. Values are not converted here.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 std::string UsageText();    // for --help

@@ -70,7 +70,7 @@ int RunRender(std::span<const std::string_view> args, std::ostream& out, std::os
     try {
         line = ParseCommandLine(args);
     } catch (const UsageError& e) {
-        err << kProgram << ": " << e.what() << "\nTry '" << kProgram << " --help'.\n";
+        err << UsageErrorText(kProgram, e.what());
         return kExitBadInput;
     }
     if (line.help) {

@@ -23,6 +23,7 @@ void TrialCycle::RunNextTrial(bool focusAfter) {
     const std::int32_t L = ParseInteger(form_.FieldText(Field::Edit2));
     const std::int32_t ya = ParseInteger(form_.FieldText(Field::Edit7));
     const std::int32_t yb = ParseInteger(form_.FieldText(Field::Edit8));
+    if (onFieldsRead) onFieldsRead();
     form_.SetSpinnerWidth(Spinner::SpinEdit1, kHiddenSpinnerWidth);
     form_.SetSpinnerWidth(Spinner::SpinEdit2, kHiddenSpinnerWidth);
     SetSpinnerValue(Spinner::SpinEdit1, L);
@@ -81,6 +82,7 @@ void TrialCycle::Button3Click() {
 void TrialCycle::Button4Click() {
     form_.SetSpinnerWidth(Spinner::SpinEdit1, kShownSpinnerWidth);
     form_.SetSpinnerWidth(Spinner::SpinEdit2, kShownSpinnerWidth);
+    if (onValuesShown) onValuesShown();
 }
 
 void TrialCycle::Button5Click() {

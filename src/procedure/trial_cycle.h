@@ -69,11 +69,14 @@ public:
     std::function<void()> onTestPainted;
     std::function<void()> onComparisonPainted;
     // For a session: told before a next trial reads its fields (false: it does not
-    // run), after it (completed, or stopped by an error), and of every change of a
-    // spinner's text, before the comparison is painted.
+    // run), once it has read the bar length and rows and is about to change the
+    // window, after it (completed, or stopped by an error), of every change of a
+    // spinner's text, before the comparison is painted, and when the values are shown.
     std::function<bool(NextTrialCause)> beforeNextTrial;
+    std::function<void()> onFieldsRead;
     std::function<void(bool completed)> afterNextTrial;
     std::function<void(Spinner)> onSpinnerChanged;
+    std::function<void()> onValuesShown;
 
 private:
     void NextTrial(NextTrialCause cause, bool focusAfter);

@@ -1,39 +1,57 @@
-#include <QApplication>
-#include <QGuiApplication>
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
-#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "report/gui.h"
 #include "report/options.h"
 #include "report/report.h"
 
+namespace {
+
+using namespace ponzo::report;
+
+// The plot and the window are a module beside the program, at the same place
+// relative to it in the build tree and when installed, loaded only when asked for:
+// the summary and the table run without Qt in the process.
+int RunGuiModule(const GuiRequest& request) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    const fs::path module = (ec ? fs::path(".") : self.parent_path()) / PONZO_REPORT_GUI_MODULE;
+    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const auto entry = handle ? reinterpret_cast<GuiEntry>(dlsym(handle, kGuiEntry)) : nullptr;
+    if (!entry) {
+        const char* why = dlerror();
+        *request.err << "ponzo-report: cannot load the plot and window module '" << module.string()
+                     << "': " << (why ? why : "no entry") << '\n';
+        return kReportBadInput;
+    }
+    // Never unloaded: Qt's threads and handlers may outlive the call until exit.
+    return entry(&request);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using namespace ponzo::report;
     const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     ReportCommand command;
     try {
         command = ParseReportCommand(args);
-    } catch (const UsageError& e) {
-        std::cerr << "ponzo-report: " << e.what() << "\nTry 'ponzo-report --help'.\n";
+    } catch (const ponzo::UsageError& e) {
+        std::cerr << ponzo::UsageErrorText("ponzo-report", e.what());
         return kReportUsage;
     }
     if (command.help || command.version) {
         std::cout << (command.help ? ReportUsageText() : ReportVersionText()) << std::flush;
         return std::fflush(stdout) == 0 && std::cout ? kReportOk : kReportBadInput;
     }
-    // Files need fonts but no display; only the window needs a real platform.
-    std::unique_ptr<QCoreApplication> app;
-    auto startGui = [&] {
-        if (command.show) {
-            app = std::make_unique<QApplication>(argc, argv);
-        } else {
-            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-            app = std::make_unique<QGuiApplication>(argc, argv);
-        }
-    };
-    int status = RunReport(command, std::cout, std::cerr, startGui);
+    int status = RunReport(command, std::cout, std::cerr, [&](const Summary& summary) {
+        return RunGuiModule({&command, &summary, &std::cout, &std::cerr, &argc, argv});
+    });
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0) status = kReportBadInput;
     return status;

@@ -3,69 +3,36 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/error_text.h"
+
 namespace ponzo::report {
 namespace {
 
-double PositiveNumber(std::string_view option, std::string_view text) {
+double PositiveNumber(const GivenOption& option) {
+    const std::string_view text = option.value;
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0)
-        throw UsageError("option '--" + std::string(option) + "' needs a positive number, not '" + std::string(text) +
-                         "'");
+        throw UsageError("option " + Quoted(option.Dashed()) + " needs a positive number, not " + Quoted(text));
     return value;
 }
 
 }  // namespace
 
 ReportCommand ParseReportCommand(std::span<const std::string_view> args) {
+    static constexpr OptionSpec kKnownOptions[] = {
+        {"out", true}, {"pixel-pitch", true}, {"distance", true}, {"show", false}, {"help", false}, {"version", false},
+    };
+    const SplitCommandLine line = SplitArguments(args, kKnownOptions, Operands::Allowed);
     ReportCommand command;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg.substr(0, 2) != "--") {
-            if (!optionsEnded && arg.size() > 1 && arg.front() == '-')
-                throw UsageError("unknown option '" + std::string(arg) + "'");
-            command.inputs.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> value;
-        if (const auto eq = name.find('='); eq != std::string_view::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-        }
-        auto takeValue = [&]() -> std::string_view {
-            if (value) return *value;
-            if (i + 1 >= args.size()) throw UsageError("option '--" + std::string(name) + "' needs a value");
-            return args[++i];
-        };
-        auto noValue = [&] {
-            if (value) throw UsageError("option '--" + std::string(name) + "' takes no value");
-        };
-        if (name == "out") {
-            const std::string_view folder = takeValue();
-            if (folder.empty()) throw UsageError("option '--out' needs a folder");
-            command.outFolder = std::string(folder);
-        } else if (name == "pixel-pitch") {
-            command.pixelPitchMm = PositiveNumber(name, takeValue());
-        } else if (name == "distance") {
-            command.distanceCm = PositiveNumber(name, takeValue());
-        } else if (name == "show") {
-            noValue();
-            command.show = true;
-        } else if (name == "help") {
-            noValue();
-            command.help = true;
-        } else if (name == "version") {
-            noValue();
-            command.version = true;
-        } else {
-            throw UsageError("unknown option '--" + std::string(name) + "'");
-        }
+    command.inputs.assign(line.operands.begin(), line.operands.end());
+    for (const GivenOption& given : line.options) {
+        if (given.name == "out") command.outFolder = std::string(NonEmptyValue(given));
+        else if (given.name == "pixel-pitch") command.pixelPitchMm = PositiveNumber(given);
+        else if (given.name == "distance") command.distanceCm = PositiveNumber(given);
+        else if (given.name == "show") command.show = true;
+        else if (given.name == "help") command.help = true;
+        else if (given.name == "version") command.version = true;
     }
     if (!command.help && !command.version && command.inputs.empty())
         throw UsageError("no data file or folder given");
@@ -88,6 +55,9 @@ std::string ReportUsageText() {
            "                          of visual angle\n"
            "      --help              show this help and exit\n"
            "      --version           show the version and exit\n"
+           "\n"
+           "A value follows its option after '=' or as the next argument; '--' ends the\n"
+           "options, so that a FILE may start with '-'.\n"
            "\n"
            "Trials ended by closing the window are left out and counted. Exit status: 0\n"
            "done, 1 a bad data file (nothing summarised) or a failed write, 2 a bad command\n"

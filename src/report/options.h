@@ -2,17 +2,13 @@
 // The command line of ponzo-report.
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace ponzo::report {
+#include "core/command_line.h"
 
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+namespace ponzo::report {
 
 struct ReportCommand {
     std::vector<std::string> inputs;  // files and folders, as typed
@@ -24,8 +20,8 @@ struct ReportCommand {
     bool version = false;
 };
 
-// The arguments after the program name; "--opt VALUE" and "--opt=VALUE" alike, "--"
-// ends the options. Raises UsageError.
+// The arguments after the program name, split as all of ponzo's programs split them;
+// every operand is a file or folder. Raises UsageError.
 ReportCommand ParseReportCommand(std::span<const std::string_view> args);
 
 std::string ReportUsageText();

@@ -1,48 +1,17 @@
 #include "report/report.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 #include <set>
 #include <system_error>
 
-#include "report/plot.h"
 #include "report/summary.h"
 #include "report/table.h"
-#include "report/window.h"
 
 namespace ponzo::report {
 namespace {
 
 namespace fs = std::filesystem;
 constexpr std::string_view kProgram = "ponzo-report";
-
-bool WriteOutputs(const Summary& summary, const std::string& folder, std::ostream& out, std::ostream& err) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        err << kProgram << ": cannot create folder '" << folder << "': " << ec.message() << '\n';
-        return false;
-    }
-    const QDir dir(QString::fromStdString(folder));
-    try {
-        const std::string csv = SummaryCsv(summary);
-        QSaveFile file(dir.filePath("summary.csv"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-                                                     static_cast<qint64>(csv.size()) || !file.commit())
-            throw std::runtime_error("cannot write '" + dir.filePath("summary.csv").toStdString() +
-                                     "': " + file.errorString().toStdString());
-        const PlotData plot = MakePlotData(summary);
-        WritePlotSvg(dir.filePath("summary.svg"), plot);
-        WritePlotPng(dir.filePath("summary.png"), plot);
-    } catch (const std::exception& e) {
-        err << kProgram << ": " << e.what() << '\n';
-        return false;
-    }
-    out << "wrote " << (fs::path(folder) / "summary.csv").string() << ", summary.svg, summary.png\n";
-    return true;
-}
 
 }  // namespace
 
@@ -84,8 +53,7 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
     return ok;
 }
 
-int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err,
-              const std::function<void()>& startGui) {
+int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err, const GuiStep& gui) {
     std::vector<fs::path> files;
     bool ok = GatherDataFiles(command.inputs, files, err);
     Summariser summariser({command.pixelPitchMm, command.distanceCm});
@@ -109,13 +77,7 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
     const Summary summary = summariser.Finish();
     out << FormatPreamble(summary) << '\n' << FormatTable(summary);
     out.flush();
-    if (command.outFolder || command.show) startGui();
-    if (command.outFolder && !WriteOutputs(summary, *command.outFolder, out, err)) return kReportBadInput;
-    if (command.show) {
-        const auto window = MakeReportWindow(summary);
-        window->show();
-        QApplication::exec();
-    }
+    if (command.outFolder || command.show) return gui(summary);
     return kReportOk;
 }
 

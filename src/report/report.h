@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/options.h"
+#include "report/summary.h"
 
 namespace ponzo::report {
 
@@ -14,11 +15,12 @@ namespace ponzo::report {
 bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<std::filesystem::path>& files,
                      std::ostream& err);
 
-// The whole program once the command line is parsed (not for --help or --version).
-// `startGui` is called once the data are read and before --out or --show: it makes
-// the QGuiApplication the files need (a QApplication for --show). --show returns
-// when its window is closed.
-int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err,
-              const std::function<void()>& startGui);
+// --out and --show, given the summary; returns the exit status.
+using GuiStep = std::function<int(const Summary&)>;
+
+// The whole program once the command line is parsed (not for --help or --version):
+// reads the data, prints the summary and the table, then hands --out and --show to
+// `gui`. Returns the exit status.
+int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err, const GuiStep& gui);
 
 }  // namespace ponzo::report

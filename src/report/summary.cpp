@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <iterator>
 #include <numbers>
-#include <sstream>
 
 #include "core/error_text.h"
+#include "data/fd_source.h"
 
 namespace ponzo::report {
 namespace {
@@ -18,23 +20,22 @@ namespace {
 enum Measure : std::size_t { kSetting, kError, kPercent, kMm, kDeg };
 
 std::string FormatPitch(double mm) {
-    std::ostringstream text;
-    text.precision(6);
-    text << mm << " mm";
-    return text.str();
+    char buffer[32];
+    const auto result = std::to_chars(buffer, std::end(buffer), mm, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr) + " mm";
 }
 
-std::string HandLabel(const std::array<std::string_view, 7>& p) {
-    // kind, diameter, inducer_grey, background_grey, length, upper_row, lower_row
-    return "by hand: length " + std::string(p[4]) + ", rows " + std::string(p[5]) + "/" + std::string(p[6]) +
-           ", kind " + std::string(p[0]) + ", diameter " + std::string(p[1]) + ", grey " + std::string(p[2]) + "/" +
-           std::string(p[3]);
+std::string HandLabel(const std::array<std::string_view, kFieldParameterCount>& p) {
+    const auto text = [&](Parameter parameter) { return std::string(ParameterIn(p, parameter)); };
+    return "by hand: length " + text(Parameter::Length) + ", rows " + text(Parameter::UpperRow) + "/" +
+           text(Parameter::LowerRow) + ", kind " + text(Parameter::Kind) + ", diameter " + text(Parameter::Diameter) +
+           ", grey " + text(Parameter::InducerGrey) + "/" + text(Parameter::BackgroundGrey);
 }
 
 std::string ShortSha(const std::string& sha) { return Masked(sha.substr(0, 12)); }
 
 double LengthOf(const Condition& c) {
-    const auto length = ParseDecimal(c.parameters[kLengthParameter]);
+    const auto length = ParseDecimal(ParameterIn(c.parameters, Parameter::Length));
     return length ? static_cast<double>(*length) : kNaN;
 }
 
@@ -146,7 +147,7 @@ void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extr
     for (std::size_t p = 0; p < c.parameters.size(); ++p)
         if (trial.parameters[p] != c.parameters[p])
             RefuseMixing(trial, c,
-                         "has another " + std::string(kParameterColumns[p]) + " (" + Masked(trial.parameters[p]) +
+                         "has another " + std::string(kParameters[p].column) + " (" + Masked(trial.parameters[p]) +
                              " here, " + Masked(c.parameters[p]) + ")");
     bool same = extraColumns.size() == c.extras.size();
     for (std::size_t e = 0; same && e < extraColumns.size(); ++e)
@@ -191,7 +192,7 @@ void Summariser::AddFile(const std::filesystem::path& file) {
     const FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) throw InputError(0, std::string("cannot be read: ") + std::strerror(errno));
 
-    DataFileReader reader(FileDescriptorSource(fd.Get()));
+    DataFileReader reader(data::FileDescriptorSource(fd.Get()));
     ++files_;
     if (!units_.pixelPitchMm) {
         if (facts.pixelPitchMm) ++jsonPitches_[*facts.pixelPitchMm];

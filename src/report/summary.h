@@ -55,7 +55,7 @@ double VisualAngleDeg(double size, double distance);
 struct Condition {
     std::string name;  // the table's name; empty for trials recorded by hand
     std::string label; // what the table and plot show
-    std::array<std::string, 7> parameters;
+    std::array<std::string, kFieldParameterCount> parameters;  // in kParameters order
     std::vector<std::pair<std::string, std::string>> extras;  // the table's other columns
     std::string tableName, tableSha256;
     std::string firstSeen;  // FILE:LINE of its first trial

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <iterator>
 #include <vector>
 
-#include "report/csv.h"
+#include "data/columns.h"
+#include "data/csv.h"
 
 namespace ponzo::report {
 namespace {
@@ -88,9 +89,13 @@ std::size_t DisplayWidth(std::string_view text) {
 
 std::string FormatNumber(double value, int decimals, bool sign) {
     if (std::isnan(value)) return "n/a";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, sign ? "%+.*f" : "%.*f", decimals, value);
-    std::string text = buffer;
+    // to_chars: a dot whatever the C locale, which Qt sets from the environment.
+    char buffer[400];
+    char* first = buffer + 1;
+    auto result = std::to_chars(first, std::end(buffer), value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) result = std::to_chars(first, std::end(buffer), value);  // no room: shortest form
+    if (sign && *first != '-') *--first = '+';
+    std::string text(first, result.ptr);
     // Zero after rounding has no direction: -0.00 and +0.00 both read 0.00.
     if (text.find_first_not_of("+-0.") == std::string::npos && (text[0] == '+' || text[0] == '-')) text.erase(0, 1);
     return text;
@@ -188,9 +193,10 @@ std::string SummaryCsv(const Summary& s) {
         for (const auto& [name, value] : c.extras)
             if (std::find(extraNames.begin(), extraNames.end(), name) == extraNames.end()) extraNames.push_back(name);
 
-    std::vector<std::string> header{"level", "participant", "condition"};
+    std::vector<std::string> header{"level", std::string(data::NameOf(data::Column::Participant)),
+                                    std::string(data::NameOf(data::Column::Condition))};
     header.insert(header.end(), extraNames.begin(), extraNames.end());
-    for (const auto p : kParameterColumns) header.emplace_back(p);
+    for (std::size_t p = 0; p < kFieldParameterCount; ++p) header.emplace_back(kParameters[p].column);
     for (const char* h : {"bar", "trials", "closed_left_out", "n", "mean_setting", "sd_setting"}) header.emplace_back(h);
     for (const char* unit : {"", "_percent", "_mm", "_deg"})
         for (const char* stat : {"mean_error", "sd_error", "se_error", "ci95_low_error", "ci95_high_error"})
@@ -200,7 +206,7 @@ std::string SummaryCsv(const Summary& s) {
     auto emit = [&](const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0) text += ',';
-            AppendCsvField(text, fields[i]);
+            data::AppendCsvField(text, fields[i]);
         }
         text += '\n';
     };

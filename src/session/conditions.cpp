@@ -5,7 +5,7 @@
 
 #include "core/convert.h"
 #include "core/error_text.h"
-#include "session/record.h"
+#include "data/columns.h"
 
 namespace ponzo::session {
 namespace {
@@ -27,7 +27,7 @@ Conditions ReadConditions(std::string_view text) {
             throw TableError(1, "column " + Quoted(InfoOf(p).column) +
                                     " is for ponzo-render; in a session the start rule sets the comparison bars");
     for (const std::string& extra : table.extraColumns)
-        if (IsFixedColumn(extra))
+        if (data::IsFixedColumn(extra))
             throw TableError(1, "column " + Quoted(extra) + " is one the data file writes itself");
 
     Conditions conditions{.extraColumns = std::move(table.extraColumns), .rows = {}};

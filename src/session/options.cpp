@@ -16,42 +16,27 @@ std::optional<std::uint64_t> Unsigned(std::string_view text, std::uint64_t max) 
     return value;
 }
 
+constexpr OptionSpec kKnownOptions[] = {
+    {"conditions", true}, {"record", false}, {"resume", true}, {"participant", true}, {"session", true},
+    {"repeat", true},     {"order", true},   {"seed", true},    {"start", true},       {"data", true},
+    {"help", false},      {"version", false},
+};
+
 }  // namespace
 
 SessionOptions ParseSessionOptions(std::span<const std::string_view> args) {
     SessionOptions o;
     bool sessionOnly = false, tableOnly = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg.size() <= 2 || !arg.starts_with("--")) throw UsageError("unexpected argument " + Quoted(arg));
-        std::string_view name = arg.substr(2);
-        std::optional<std::string_view> inlineValue;
-        if (const auto equals = name.find('='); equals != std::string_view::npos) {
-            inlineValue = name.substr(equals + 1);
-            name = name.substr(0, equals);
-        }
-        const std::string dashed = "--" + std::string(name);
-        const bool flag = name == "record" || name == "help" || name == "version";
-        const bool known = flag || name == "conditions" || name == "resume" || name == "participant" ||
-                           name == "session" || name == "repeat" || name == "order" || name == "seed" ||
-                           name == "start" || name == "data";
-        if (!known) throw UsageError("unknown option " + Quoted(dashed));
-        if (flag) {
-            if (inlineValue) throw UsageError("option " + Quoted(dashed) + " takes no value");
+    for (const GivenOption& given : SplitArguments(args, kKnownOptions, Operands::Refused).options) {
+        const std::string_view name = given.name;
+        if (!given.hasValue) {
             (name == "record" ? o.record : name == "help" ? o.help : o.version) = true;
             continue;
         }
-        std::string_view value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else {
-            if (i + 1 == args.size()) throw UsageError("option " + Quoted(dashed) + " needs a value");
-            value = args[++i];
-        }
+        const std::string_view value = NonEmptyValue(given);
         const auto bad = [&](const std::string& why) {
-            return UsageError("option " + Quoted(dashed) + ": " + Quoted(value) + " " + why);
+            return UsageError("option " + Quoted(given.Dashed()) + ": " + Quoted(value) + " " + why);
         };
-        if (value.empty()) throw UsageError("option " + Quoted(dashed) + " needs a non-empty value");
         if (name == "conditions") {
             o.conditions = std::string(value);
         } else if (name == "resume") {

@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "core/command_line.h"
 #include "session/plan.h"
 
 namespace ponzo::session {
-
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct SessionOptions {
     std::optional<std::string> conditions;   // --conditions FILE
@@ -34,8 +29,9 @@ struct SessionOptions {
     bool Any() const { return conditions || record || resume; }
 };
 
-// The arguments after the program name ("--opt VALUE" or "--opt=VALUE"). Raises
-// UsageError for an unknown option, a bad value or options that do not go together.
+// The arguments after the program name, split as all of ponzo's programs split them;
+// it takes no operands. Raises UsageError for what the splitter refuses, an empty or
+// bad value, or options that do not go together.
 SessionOptions ParseSessionOptions(std::span<const std::string_view> args);
 
 std::string SessionUsageText();

@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "core/convert.h"
 #include "core/read_file.h"
-#include "session/csv.h"
+#include "data/csv.h"
+#include "data/rows.h"
 
 namespace ponzo::session {
 namespace {
@@ -28,9 +31,150 @@ std::vector<std::string> Names(const Conditions& conditions) {
     return names;
 }
 
-std::string Trial(std::size_t index) { return "trial " + std::to_string(index + 1); }
+std::string TrialText(int trial) { return "trial " + std::to_string(trial); }
+
+std::string BaseOf(const std::string& given) {
+    std::string base = given;
+    for (const char* extension : {".csv", ".json"})
+        if (base.ends_with(extension)) base.resize(base.size() - std::strlen(extension));
+    return base;
+}
+
+// Checks one row against the session and, with a table, against its planned trial.
+void CheckRow(const SessionPlan& s, const data::TrialRecord& row, const PlannedTrial* plan, int trial,
+              const std::function<ResumeError(const std::string&)>& mismatch) {
+    const SessionInfo& info = s.info;
+    if (row.participant != info.participant || row.session != info.session)
+        throw mismatch("another participant or session");
+    if (row.trial != trial) throw mismatch(TrialText(row.trial) + " is not in its place");
+    if (!plan) return;
+    const Condition& condition = s.conditions.rows[plan->condition];
+    if (row.condition != condition.name || row.repetition != plan->repetition)
+        throw mismatch(TrialText(trial) + " should be condition '" + condition.name + "', repetition " +
+                       std::to_string(plan->repetition));
+    for (std::size_t e = 0; e < condition.extras.size(); ++e)
+        if (row.extras[e] != condition.extras[e])
+            throw mismatch("the column '" + s.conditions.extraColumns[e] + "' differs from the conditions table");
+    for (const auto& [parameter, value] : condition.values)
+        if (row.parameters[static_cast<std::size_t>(parameter)] != data::ParameterValueText(value))
+            throw mismatch("the column '" + std::string(InfoOf(parameter).column) +
+                           "' differs from the conditions table");
+    const auto length = TryParseInteger(row.parameters[static_cast<std::size_t>(Parameter::Length)]);
+    if (!length || row.upperStart != StartValue(*length, plan->upperOffset) ||
+        row.lowerStart != StartValue(*length, plan->lowerOffset))
+        throw mismatch(TrialText(trial) + " started its bars elsewhere than planned");
+}
+
+// A session's files, read and checked.
+struct Loaded {
+    SessionPlan plan;
+    std::string csvPath, jsonPath;
+    std::string text;  // the data file
+    RowsRead rows;
+};
+
+Loaded Load(const std::string& given) {
+    const std::string base = BaseOf(given);
+    Loaded s;
+    s.csvPath = base + ".csv";
+    s.jsonPath = base + ".json";
+    s.plan = ReadSessionPlan(ReadWhole(s.jsonPath), s.jsonPath);
+    s.text = ReadWhole(s.csvPath);
+    s.rows = ReadRowsAgainstPlan(s.plan, s.text, s.csvPath);
+    return s;
+}
 
 }  // namespace
+
+SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) {
+    SessionPlan s;
+    std::string sha;
+    try {
+        s.info = ReadSessionJson(json, &sha);
+    } catch (const JsonError& e) {
+        throw ResumeError("'" + jsonPath + "' is no session file of this program: " + e.what());
+    }
+    SessionInfo& info = s.info;
+    if (info.conditions) {
+        if (Sha256Hex(info.conditions->content) != sha)
+            throw ResumeError("the conditions table kept in '" + jsonPath + "' does not match its SHA-256");
+        try {
+            s.conditions = ReadConditions(info.conditions->content);
+        } catch (const TableError& e) {
+            throw ResumeError("the conditions table kept in '" + jsonPath + "' is not usable: " + e.what());
+        }
+        // The plan must come out of its seed again: another build or an edited file
+        // would otherwise continue a different session. Its length is checked first,
+        // so an edited repetition count cannot make a plan of millions of trials.
+        const auto plannedTrials = [&] {
+            throw ResumeError("the planned trials in '" + jsonPath +
+                              "' are not the ones its seed, order and conditions give");
+        };
+        if (s.conditions.rows.size() * static_cast<std::size_t>(info.repetitions) != info.planned.size())
+            plannedTrials();
+        const auto again = MakePlan(s.conditions.rows.size(), info.repetitions, info.order, info.start, info.seed);
+        const auto names = Names(s.conditions);
+        bool same = again.size() == info.planned.size();
+        for (std::size_t k = 0; same && k < again.size(); ++k) {
+            const PlannedTrial& a = again[k];
+            const PlannedTrial& b = info.planned[k];
+            same = a.trial == b.trial && a.repetition == b.repetition && a.upperOffset == b.upperOffset &&
+                   a.lowerOffset == b.lowerOffset && names[a.condition] == info.conditionNames.at(b.condition);
+        }
+        if (!same) plannedTrials();
+        info.planned = again;
+        info.conditionNames = names;
+    }
+    if (info.columns != data::DataColumns(s.conditions.extraColumns))
+        throw ResumeError("the columns in '" + jsonPath + "' are not those of its conditions table");
+    return s;
+}
+
+// After a row ended by closing the window comes the same planned trial again; files
+// of the first format version went on with the next one, so that is taken too (the
+// closed trial stays unmeasured).
+RowsRead ReadRowsAgainstPlan(const SessionPlan& s, std::string_view csv, const std::string& csvPath) {
+    const SessionInfo& info = s.info;
+    const bool table = info.conditions.has_value();
+    std::optional<data::RowReader> rows;
+    try {
+        rows.emplace(data::TextSource(csv));
+    } catch (const data::FormatError& e) {
+        throw ResumeError("the header of '" + csvPath + "' is not the columns its JSON names: " + e.what(),
+                          e.Line());
+    }
+    if (rows->Header() != info.columns)
+        throw ResumeError("the header of '" + csvPath + "' is not the columns its JSON names", 1);
+    RowsRead read;
+    bool closedBefore = false;
+    int lastTrial = 0;
+    for (;;) {
+        const auto mismatch = [&](const std::string& what) {
+            return ResumeError("row " + std::to_string(rows->Line()) + " of '" + csvPath +
+                                   "' does not match its JSON: " + what,
+                               rows->Line());
+        };
+        data::TrialRecord row;
+        try {
+            if (!rows->Next()) break;
+            row = data::ReadRecord(*rows);
+        } catch (const data::FormatError& e) {
+            throw ResumeError("'" + csvPath + "' is not a data file: line " + std::to_string(e.Line()) + ": " +
+                                  e.what(),
+                              e.Line());
+        }
+        if (table && closedBefore && row.trial == lastTrial + 1) ++read.done;  // a file of the first version
+        if (table && read.done >= info.planned.size())
+            throw mismatch("more rows than the " + std::to_string(info.planned.size()) + " planned trials");
+        const PlannedTrial* plan = table ? &info.planned[read.done] : nullptr;
+        CheckRow(s, row, plan, plan ? plan->trial : static_cast<int>(read.done) + 1, mismatch);
+        closedBefore = row.endedBy == data::EndedBy::Closed;
+        lastTrial = row.trial;
+        if (!(table && closedBefore)) ++read.done;
+    }
+    read.completeBytes = rows->CompleteBytes();
+    return read;
+}
 
 std::string DefaultDataFolder() {
     const char* home = std::getenv("HOME");
@@ -57,7 +201,7 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
         info.conditionNames = Names(s.conditions_);
         info.planned = MakePlan(s.conditions_.rows.size(), setup.repetitions, setup.order, setup.start, setup.seed);
     }
-    info.columns = DataColumns(s.conditions_.extraColumns);
+    info.columns = data::DataColumns(s.conditions_.extraColumns);
 
     std::error_code ec;
     std::filesystem::create_directories(setup.folder, ec);
@@ -65,7 +209,7 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     const std::string base = setup.folder + "/" + DataBaseName(setup.participant, setup.session, start);
     s.jsonPath_ = base + ".json";
     // The data file claims the name first, so an existing session is never touched.
-    s.file_ = std::make_unique<DataFile>(DataFile::Create(base + ".csv", CsvLine(info.columns), std::move(calls)));
+    s.file_ = std::make_unique<DataFile>(DataFile::Create(base + ".csv", data::CsvLine(info.columns), std::move(calls)));
     try {
         WriteNewFile(s.jsonPath_, SessionJson(info));
     } catch (const FileError&) {
@@ -76,108 +220,28 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
 }
 
 Session Session::Resume(const std::string& given, std::string* note, FileCalls calls) {
-    std::string base = given;
-    for (const char* extension : {".csv", ".json"})
-        if (base.ends_with(extension)) base.resize(base.size() - std::strlen(extension));
-    const std::string csvPath = base + ".csv";
+    Loaded loaded = Load(given);
+    if (loaded.plan.info.conditions && loaded.rows.done >= loaded.plan.info.planned.size())
+        throw ResumeError("the session in '" + loaded.csvPath + "' is complete: all " +
+                          std::to_string(loaded.plan.info.planned.size()) + " trials are recorded");
+    if (loaded.rows.completeBytes < loaded.text.size() && note)
+        *note = "the last line of '" + loaded.csvPath + "' was cut short (" +
+                std::to_string(loaded.text.size() - loaded.rows.completeBytes) + " bytes of a trial in progress) and is dropped";
     Session s;
-    s.jsonPath_ = base + ".json";
-
-    std::string sha;
+    s.info_ = std::move(loaded.plan.info);
+    s.conditions_ = std::move(loaded.plan.conditions);
+    s.jsonPath_ = loaded.jsonPath;
     try {
-        s.info_ = ReadSessionJson(ReadWhole(s.jsonPath_), &sha);
-    } catch (const JsonError& e) {
-        throw ResumeError("'" + s.jsonPath_ + "' is no session file of this program: " + e.what());
-    }
-    SessionInfo& info = s.info_;
-    if (info.conditions) {
-        if (Sha256Hex(info.conditions->content) != sha)
-            throw ResumeError("the conditions table kept in '" + s.jsonPath_ + "' does not match its SHA-256");
-        try {
-            s.conditions_ = ReadConditions(info.conditions->content);
-        } catch (const TableError& e) {
-            throw ResumeError("the conditions table kept in '" + s.jsonPath_ + "' is not usable: " + e.what());
-        }
-        // The plan must come out of its seed again: another build or an edited file
-        // would otherwise continue a different session.
-        const auto again =
-            MakePlan(s.conditions_.rows.size(), info.repetitions, info.order, info.start, info.seed);
-        const auto names = Names(s.conditions_);
-        bool same = again.size() == info.planned.size();
-        for (std::size_t k = 0; same && k < again.size(); ++k) {
-            const PlannedTrial& a = again[k];
-            const PlannedTrial& b = info.planned[k];
-            same = a.trial == b.trial && a.repetition == b.repetition && a.upperOffset == b.upperOffset &&
-                   a.lowerOffset == b.lowerOffset && names[a.condition] == info.conditionNames.at(b.condition);
-        }
-        if (!same)
-            throw ResumeError("the planned trials in '" + s.jsonPath_ +
-                              "' are not the ones its seed, order and conditions give");
-        info.planned = again;
-        info.conditionNames = names;
-    }
-    if (info.columns != DataColumns(s.conditions_.extraColumns))
-        throw ResumeError("the columns in '" + s.jsonPath_ + "' are not those of its conditions table");
-
-    const std::string text = ReadWhole(csvPath);
-    CsvText csv;
-    try {
-        csv = ReadCsv(text);
-    } catch (const CsvError& e) {
-        throw ResumeError("'" + csvPath + "' is not a data file: " + e.what());
-    }
-    if (csv.records.empty() || csv.records.front() != info.columns)
-        throw ResumeError("the header of '" + csvPath + "' is not the columns its JSON names");
-    const std::size_t rows = csv.records.size() - 1;
-    if (s.HasTable() && rows >= info.planned.size())
-        throw ResumeError("the session in '" + csvPath + "' is complete: all " + std::to_string(rows) +
-                          " trials are recorded");
-
-    const auto column = [&](const char* name) {
-        std::size_t k = 0;
-        while (info.columns[k] != name) ++k;
-        return k;
-    };
-    const std::size_t extrasAt = column("condition") + 1;
-    for (std::size_t r = 0; r < rows; ++r) {
-        const auto& row = csv.records[r + 1];
-        const auto mismatch = [&](const std::string& what) {
-            return ResumeError("row " + std::to_string(r + 2) + " of '" + csvPath + "' does not match its JSON: " +
-                               what);
-        };
-        if (row.size() != info.columns.size()) throw mismatch("it has " + std::to_string(row.size()) + " fields");
-        if (row[column("participant")] != info.participant || row[column("session")] != std::to_string(info.session))
-            throw mismatch("another participant or session");
-        if (row[column("trial")] != std::to_string(r + 1)) throw mismatch(Trial(r) + " is not in its place");
-        if (!s.HasTable()) continue;
-        const PlannedTrial& plan = info.planned[r];
-        const Condition& condition = s.conditions_.rows[plan.condition];
-        if (row[column("condition")] != condition.name || row[column("repetition")] != std::to_string(plan.repetition))
-            throw mismatch(Trial(r) + " should be condition '" + condition.name + "', repetition " +
-                           std::to_string(plan.repetition));
-        for (std::size_t e = 0; e < condition.extras.size(); ++e)
-            if (row[extrasAt + e] != condition.extras[e])
-                throw mismatch("the column '" + s.conditions_.extraColumns[e] + "' differs from the conditions table");
-        for (const auto& [parameter, value] : condition.values)
-            if (row[column(InfoOf(parameter).column)] != ParameterValueText(value))
-                throw mismatch("the column '" + std::string(InfoOf(parameter).column) +
-                               "' differs from the conditions table");
-        const auto length = TryParseInteger(row[column("length")]);
-        if (!length || row[column("upper_start")] != std::to_string(StartValue(*length, plan.upperOffset)) ||
-            row[column("lower_start")] != std::to_string(StartValue(*length, plan.lowerOffset)))
-            throw mismatch(Trial(r) + " started its bars elsewhere than planned");
-    }
-    if (csv.cutShort && note)
-        *note = "the last line of '" + csvPath + "' was cut short (" + std::to_string(text.size() - csv.completeBytes) +
-                " bytes of a trial in progress) and is dropped";
-    try {
-        s.file_ = std::make_unique<DataFile>(DataFile::Append(csvPath, text.substr(0, csv.completeBytes), std::move(calls)));
+        loaded.text.resize(loaded.rows.completeBytes);
+        s.file_ = std::make_unique<DataFile>(DataFile::Append(loaded.csvPath, loaded.text, std::move(calls)));
     } catch (const FileError& e) {
         throw ResumeError(e.what());
     }
-    s.recorded_ = rows;
+    s.recorded_ = loaded.rows.done;
     return s;
 }
+
+std::size_t CheckSessionFiles(const std::string& path) { return Load(path).rows.done; }
 
 const PlannedTrial* Session::Current() const {
     if (!HasTable() || recorded_ >= info_.planned.size()) return nullptr;
@@ -199,8 +263,9 @@ bool Session::Record(TrialRecord record) {
         record.condition = CurrentCondition()->name;
         record.extras = CurrentCondition()->extras;
     }
-    ++recorded_;
-    return file_->Add(CsvLine(RowFields(record)));
+    // A planned trial closed before its end is no measurement: it stays to be run.
+    if (!(HasTable() && record.endedBy == EndedBy::Closed)) ++recorded_;
+    return file_->Add(data::RowLine(record));
 }
 
 }  // namespace ponzo::session

@@ -6,16 +6,20 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "data/record.h"
 #include "session/conditions.h"
 #include "session/data_file.h"
 #include "session/naming.h"
 #include "session/plan.h"
-#include "session/record.h"
 #include "session/session_json.h"
 
 namespace ponzo::session {
+
+using data::EndedBy;
+using data::TrialRecord;
 
 struct SessionSetup {
     std::string participant;
@@ -28,11 +32,38 @@ struct SessionSetup {
     std::string folder;  // where the files go, made when missing
 };
 
-// A session that cannot be resumed; the message says why.
+// A session that cannot be resumed; the message says why and names the file.
+// Line() is the data file's 1-based line at fault, 0 when no one line is.
 class ResumeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ResumeError(const std::string& what, long line = 0) : std::runtime_error(what), line_(line) {}
+    long Line() const { return line_; }
+
+private:
+    long line_;
 };
+
+// A session's plan as its JSON gives it, checked: the conditions table kept in it
+// must match its SHA-256 and be readable, the planned trials must be those its
+// seed, order and table give, and the columns those of the table.
+struct SessionPlan {
+    SessionInfo info;
+    Conditions conditions;
+};
+// Reads the text of a session's JSON; jsonPath only names it in messages. No file
+// is touched. Raises ResumeError.
+SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath);
+
+// How far a data file's rows go along a plan.
+struct RowsRead {
+    std::size_t done = 0;           // as Session::Recorded
+    std::size_t completeBytes = 0;  // the rows that end with their line end
+};
+// Reads the text of a data file against the plan: its header must be the plan's
+// columns and its rows the first trials of the plan (see Session::Resume); csvPath
+// only names it in messages. No file is touched. Raises ResumeError, with the line
+// for a row at fault.
+RowsRead ReadRowsAgainstPlan(const SessionPlan& plan, std::string_view csv, const std::string& csvPath);
 
 class Session {
 public:
@@ -43,14 +74,18 @@ public:
     static Session Start(const SessionSetup& setup, const ScreenInfo& screen, const Stamp& start,
                          const std::string& programVersion, FileCalls calls = FileCalls::System());
     // Continues the session of a data file (or its JSON): the rows must be the first
-    // trials of the JSON's plan. A last line cut short is cut off the file and said
-    // in *note. Raises ResumeError.
+    // trials of the JSON's plan, a trial ended by closing the window followed by the
+    // same trial again. It continues at the first planned trial without a row that is
+    // not "closed", with that trial's planned start values. A last line cut short is
+    // cut off the file and said in *note. Raises ResumeError.
     static Session Resume(const std::string& path, std::string* note, FileCalls calls = FileCalls::System());
 
     const SessionInfo& Info() const { return info_; }
     bool HasTable() const { return info_.conditions.has_value(); }
     const Conditions& Table() const { return conditions_; }
     std::size_t Planned() const { return info_.planned.size(); }  // 0: by hand, no end
+    // The trials done: with a table, the planned trials with a row not ended by
+    // closing the window; by hand, every row.
     std::size_t Recorded() const { return recorded_; }
     bool Done() const { return HasTable() && recorded_ >= Planned(); }
     // The trial in progress: its number, and with a table its plan and condition.
@@ -58,9 +93,10 @@ public:
     const PlannedTrial* Current() const;
     const Condition* CurrentCondition() const;
 
-    // Fills in who, which trial and which condition, then writes the row. Returns
-    // false when the row could not be written yet (DataFile::Error says why); it is
-    // kept and written at the next Flush.
+    // Fills in who, which trial and which condition, then writes the row. A planned
+    // trial ended by closing the window stays the current one: a resumed session runs
+    // it again. Returns false when the row could not be written yet (DataFile::Error
+    // says why); it is kept and written at the next Flush.
     bool Record(TrialRecord record);
     bool Flush() { return file_->Flush(); }
     DataFile& File() { return *file_; }
@@ -74,6 +110,11 @@ private:
     std::string jsonPath_;
     std::size_t recorded_ = 0;
 };
+
+// Reads and checks a session's files (the data file or its JSON) as Resume does,
+// a complete session too, and changes nothing; returns the trials done (as
+// Session::Recorded). Raises ResumeError.
+std::size_t CheckSessionFiles(const std::string& path);
 
 // The folder a session writes to when none is given: ~/ponzo-data.
 std::string DefaultDataFolder();

@@ -1,6 +1,6 @@
 #pragma once
-// The session's facts that are not per trial, in a JSON file beside the data file
-// (Qt's JSON classes; SHA-256 by QCryptographicHash).
+// The session's facts that are not per trial, as the session holds them: the session
+// file's schema (data/session_json.h) with the plan's own types.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -8,17 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "data/session_json.h"
 #include "session/plan.h"
 
 namespace ponzo::session {
 
-struct ScreenInfo {
-    int widthPx = 0;  // device pixels
-    int heightPx = 0;
-    double devicePixelRatio = 1;
-    std::optional<double> physicalWidthMm;  // as the system reports it, when it does
-    std::optional<double> physicalHeightMm;
-};
+using data::ScreenInfo;
 
 struct ConditionsFile {
     std::string name;     // as given on the command line
@@ -41,15 +36,14 @@ struct SessionInfo {
     ScreenInfo screen;
 };
 
-class JsonError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using data::JsonError;
 
+// Lower-case hex, by OpenSSL's libcrypto.
 std::string Sha256Hex(std::string_view bytes);
 std::string SessionJson(const SessionInfo& info);
-// Reads what SessionJson wrote; raises JsonError saying what is missing or wrong.
-// The planned trials' conditions are matched to conditionNames by name.
+// Reads what SessionJson wrote (any version the data layer reads); raises JsonError
+// saying what is missing or wrong. The planned trials' conditions are matched to
+// conditionNames by name.
 SessionInfo ReadSessionJson(std::string_view bytes, std::string* conditionsSha256 = nullptr);
 
 }  // namespace ponzo::session

@@ -1,10 +1,8 @@
 #include "stimulus/canvas.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
-#include <vector>
 
 #include "stimulus/spans.h"
 
@@ -12,178 +10,9 @@ namespace ponzo {
 namespace {
 
 using i64 = std::int64_t;
-__extension__ typedef __int128 i128;  // exact products of 33-bit values
-
-// Floor of a / b for b > 0; exact for every value the canvas can meet.
-i128 FloorDiv(i128 a, i128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-// a / b rounded down, then stepped by adding step to a.
-SteppedQuotient Divide(i128 a, i64 b, i64 step) {
-    SteppedQuotient d;
-    const i128 q = FloorDiv(a, b);
-    d.quotient = static_cast<i64>(q);
-    d.remainder = static_cast<i64>(a - q * b);
-    d.divisor = b;
-    d.stepQuotient = static_cast<i64>(FloorDiv(step, b));
-    d.stepRemainder = step - d.stepQuotient * b;
-    return d;
-}
+using i128 = Int128;
 
 }  // namespace
-
-std::optional<EllipseShape> EllipseShape::Of(std::int32_t left, std::int32_t top, std::int32_t right,
-                                             std::int32_t bottom, bool solidPen) {
-    i64 l = left, t = top, r = right, b = bottom;
-    if (r < l) std::swap(l, r);
-    if (b < t) std::swap(t, b);
-    if (r == l || b == t) return std::nullopt;
-    if ((r - l <= 2 || b - t <= 2) && !solidPen) {
-        // The rectangle without its outline: one column and row smaller.
-        --r;
-        --b;
-        if (r == l || b == t) return std::nullopt;
-    }
-    if (r - l == 1 && b - t == 1 && solidPen) return std::nullopt;  // an outline of no length
-    return EllipseShape(l, t, r, b, solidPen);
-}
-
-EllipseShape::EllipseShape(i64 l, i64 t, i64 r, i64 b, bool solidPen)
-    : l_(l), t_(t), r_(r), b_(b), solidPen_(solidPen) {
-    const i64 w = r - l, h = b - t;
-    boxLike_ = solidPen ? (w <= 2 || h <= 2) : (w <= 1 || h <= 1);
-    if (boxLike_) return;
-    const i64 y0 = std::max<i64>(t, 0), y1 = std::min<i64>(b - 1, Raster::kLastRow);
-    if (y0 > y1) return;
-    // Rows by distance from the middle row; the raster's rows lie in one range.
-    auto distance = [&](i64 y) {
-        const i64 i = y - t;
-        return (i < h / 2 ? h - 1 - i : i) - h / 2;
-    };
-    const i64 i0 = y0 - t, i1 = y1 - t;
-    i64 jFrom = std::min(distance(y0), distance(y1));
-    const i64 jTo = std::max(distance(y0), distance(y1));
-    if (i0 < h / 2 && i1 >= h / 2) jFrom = 0;
-    constexpr i64 kWalkLimit = i64{1} << 18;
-    if (w <= kWalkLimit && h <= kWalkLimit)
-        Walk(jFrom, jTo);
-    else
-        Sample(jFrom, jTo);
-}
-
-void EllipseShape::Walk(i64 jFrom, i64 jTo) {
-    jFrom_ = jFrom;
-    rows_.assign(static_cast<std::size_t>(jTo - jFrom + 1), Row{-1, -1});
-    const i64 w = r_ - l_, h = b_ - t_;
-    const i64 a = w - 1, b = h - 1;
-    // The walk's state: x insets taken so far, j rows below the middle, and the
-    // error terms of the next step in x and in y, all exact.
-    const i64 ax = 8 * b * b, ay = 8 * a * a;
-    i64 dx = 4 * b * b * (1 - a), dy = 4 * a * a * (1 + b % 2);
-    i64 err = dx + dy + a * a * (b % 2);
-    i64 x = 0, j = 0;
-    // The outline's walk is the same but stops at the middle column.
-    const i64 outlineLast = a - w / 2;
-    if (j >= jFrom) rows_[0].inset = 0;
-    while (x <= w / 2 && j <= jTo) {
-        if (j >= jFrom && x <= outlineLast) rows_[static_cast<std::size_t>(j - jFrom)].outlineEnd = x;
-        const i64 e2 = 2 * err;
-        if (e2 >= dx) {
-            ++x;
-            dx += ax;
-            err += dx;
-        }
-        if (e2 <= dy) {
-            ++j;
-            dy += ay;
-            err += dy;
-            if (j >= jFrom && j <= jTo) rows_[static_cast<std::size_t>(j - jFrom)].inset = x;
-        }
-    }
-}
-
-void EllipseShape::Sample(i64 jFrom, i64 jTo) {
-    jFrom_ = jFrom;
-    rows_.assign(static_cast<std::size_t>(jTo - jFrom + 1), Row{-1, -1});
-    const double w = static_cast<double>(r_ - l_), h = static_cast<double>(b_ - t_);
-    const i64 half = (b_ - t_) / 2, lastInset = (r_ - l_ - 1) / 2;
-    const double toUnit = 2 / h;
-    auto inset = [&](i64 j) -> i64 {
-        const double d = (static_cast<double>(half + j) + 0.5 - h / 2) * toUnit;
-        if (d >= 1) return -1;
-        const double x = std::ceil(w / 2 - (w / 2) * std::sqrt(1 - d * d) - 0.5);
-        return x > static_cast<double>(lastInset) ? -1 : std::max<i64>(0, static_cast<i64>(x));
-    };
-    // Insets grow away from the middle row. Where the next row still leaves out
-    // no more than the raster's distance from the box's sides, the row covers the
-    // whole raster whatever its exact ends: those rows are found by bisection
-    // and their square roots spared.
-    i64 j = jFrom;
-    const i64 margin = std::min<i64>(-l_, r_ - Raster::kWidth);
-    if (margin >= 0) {
-        auto wide = [&](i64 k) {
-            const i64 x = inset(k);
-            return x >= 0 && x <= margin;
-        };
-        i64 lo = jFrom - 1, hi = jTo + 2;  // wide(lo) taken as true, wide(hi) as false
-        while (hi - lo > 1) {
-            const i64 mid = lo + (hi - lo) / 2;
-            (wide(mid) ? lo : hi) = mid;
-        }
-        for (; j < lo && j <= jTo; ++j) rows_[static_cast<std::size_t>(j - jFrom)] = Row{0, 0};
-    }
-    i64 next = inset(j);
-    for (; j <= jTo; ++j) {
-        Row& row = rows_[static_cast<std::size_t>(j - jFrom)];
-        row.inset = next;
-        next = inset(j + 1);
-        if (row.inset >= 0) row.outlineEnd = std::max(row.inset, (next < 0 ? lastInset + 1 : next) - 1);
-    }
-}
-
-RowSpans EllipseShape::Outline(i64 y) const {
-    if (!solidPen_ || y < t_ || y >= b_) return {};
-    if (boxLike_) return Span{l_, r_ - 1};
-    const Row row = RowAt(y);
-    if (row.inset < 0 || row.outlineEnd < 0) return {};
-    return RowSpans(Span{l_ + row.inset, l_ + row.outlineEnd}) |
-           RowSpans(Span{r_ - 1 - row.outlineEnd, r_ - 1 - row.inset});
-}
-
-PolygonRows::PolygonRows(std::span<const Point> vertices, i64 firstRow) : row_(firstRow) {
-    const std::size_t n = vertices.size();
-    edges_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        Point p = vertices[i], q = vertices[(i + 1) % n];
-        if (p.y == q.y) continue;
-        if (p.y > q.y) std::swap(p, q);
-        // GDI samples the inside at the pixels' top-left corners, not at their
-        // centres: row y meets the edges with p.y <= y < q.y, at column
-        // p.x + (y - p.y) dx / dy, and the first pixel at or right of that point
-        // starts (or ends) a span. A side passing exactly through a pixel's
-        // corner therefore takes that pixel as a left side and leaves it as a
-        // right one, whichever way the side slants.
-        const i64 first = std::max<i64>(p.y, firstRow);
-        if (first >= q.y) continue;
-        const i64 dx = static_cast<i64>(q.x) - p.x, dy = static_cast<i64>(q.y) - p.y;
-        const i128 n0 = static_cast<i128>(first - p.y) * dx;
-        edges_.push_back(Edge{first, q.y, p.x, Divide(n0, dy, dx)});
-    }
-    starts_.reserve(edges_.size());
-}
-
-std::span<const i64> PolygonRows::Next() {
-    starts_.clear();
-    for (Edge& e : edges_) {
-        if (row_ < e.first || row_ >= e.end) continue;
-        starts_.push_back(e.x0 + e.start.Ceil());
-        e.start.Step();
-    }
-    ++row_;
-    // A handful of values: insertion sort.
-    for (std::size_t i = 1; i < starts_.size(); ++i)
-        for (std::size_t j = i; j > 0 && starts_[j] < starts_[j - 1]; --j) std::swap(starts_[j], starts_[j - 1]);
-    return starts_;
-}
 
 Raster::Raster() { bits_.fill(0xFF); }
 
@@ -193,6 +22,7 @@ Rgb Raster::Pixel(int x, int y) const {
 }
 
 void Raster::FillPattern(std::size_t first, std::size_t count, Rgb color) {
+    if (count == 0) return;
     std::uint8_t* p = bits_.data() + first * 3;
     p[0] = color.blue;
     p[1] = color.green;
@@ -293,9 +123,9 @@ void Canvas::Polygon(std::span<const Point> vertices) {
     const std::size_t n = vertices.size();
     if (n < 2) return;
     if (BrushFills() && n >= 3) {
-        // Even-odd fill sampled at pixel centres; a pixel is inside when its centre
-        // is at or right of a left crossing and left of the right one, so the right
-        // and bottom boundary of the inside stays unfilled.
+        // Even-odd fill sampled at the pixels' top-left corners; a pixel is inside
+        // when its corner is at or right of a left crossing and left of the right
+        // one, so the right and bottom boundary of the inside stays unfilled.
         i64 minY = vertices[0].y, maxY = vertices[0].y;
         for (const Point& p : vertices) {
             minY = std::min<i64>(minY, p.y);
@@ -374,7 +204,7 @@ void Canvas::Line(Point from, Point to, Rgb color) {
     const bool tieAway = (dy > 0 && dx <= 0 && ady >= adx)  // octant 3
                          || (dy <= 0 && dx < 0)             // octants 5 and 6
                          || (dy < 0 && dx > 0 && adx > ady); // octant 8
-    SteppedQuotient offset = Divide(2 * static_cast<i128>(iFrom) * rise + steps - (tieAway ? 0 : 1), 2 * steps, 2 * rise);
+    SteppedQuotient offset = SteppedQuotient::Of(2 * static_cast<i128>(iFrom) * rise + steps - (tieAway ? 0 : 1), 2 * steps, 2 * rise);
     for (i64 i = iFrom; i <= iTo; ++i, offset.Step()) {
         const i64 major = major0 + sign * i;
         const i64 minor = minor0 + minorSign * offset.Floor();

@@ -77,7 +77,6 @@ public:
     explicit Canvas(Raster& raster) : raster_(raster) {}
 
     TColor PenColor() const { return penColor_; }
-    PenStyle GetPenStyle() const { return penStyle_; }
     TColor BrushColor() const { return brushColor_; }
     BrushStyle GetBrushStyle() const { return brushStyle_; }
     Point PenPos() const { return penPos_; }
@@ -99,10 +98,6 @@ public:
     }
     void MoveTo(std::int32_t x, std::int32_t y) { penPos_ = {x, y}; }
     void LineTo(std::int32_t x, std::int32_t y);
-
-    // The raster is held at 24 bits per pixel from its creation, so the step that
-    // converts it after a painting has nothing left to change.
-    void SetPixelFormat24() {}
 
     int Width() const { return Raster::kWidth; }
     int Height() const { return Raster::kHeight; }

@@ -22,99 +22,118 @@ constexpr Point kLeftBase{100, 300};
 constexpr Point kRightBase{300, 300};
 constexpr std::array<Point, 3> kTriangle{kApex, kLeftBase, kRightBase};
 
-using Rows = std::array<RowSpans, Raster::kHeight>;
+// Columns from .. to of a row, clipped to the raster.
+RowSpans<1> Clipped(i64 from, i64 to) {
+    return Span{std::max<i64>(from, 0), std::min<i64>(to, Raster::kLastColumn)};
+}
 
 // The disc of diameter d centred on c, by the same centring rule as the bars, as
-// the ellipse call draws it with a clear pen.
-std::optional<EllipseShape> Disc(Point c, std::int32_t d, std::int32_t r) {
-    // In 64 bits: with extreme diameters the box lies far outside the raster and
-    // its corners need not fit 32 bits; the ellipse is clipped anyway.
-    const std::int64_t left = std::int64_t{c.x} - r, top = std::int64_t{c.y} - r;
-    auto clamp32 = [](std::int64_t v) {
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    return EllipseShape::Of(clamp32(left), clamp32(top), clamp32(left + d), clamp32(top + d), false);
-}
+// the ellipse call draws it with a clear pen: its columns on each row of the
+// raster, clipped, worked out once per painting.
+class DiscRows {
+public:
+    DiscRows() = default;  // no disc
+    DiscRows(Point c, std::int32_t d, std::int32_t r) {
+        // In 64 bits: with extreme diameters the box lies far outside the raster
+        // and its corners need not fit 32 bits; the ellipse is clipped anyway.
+        const i64 left = i64{c.x} - r, top = i64{c.y} - r;
+        auto clamp32 = [](i64 v) { return static_cast<std::int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX)); };
+        const std::optional<EllipseShape> disc =
+            EllipseShape::Of(clamp32(left), clamp32(top), clamp32(left + d), clamp32(top + d), false);
+        if (!disc) return;
+        first_ = static_cast<int>(std::clamp<i64>(disc->Top(), 0, Raster::kHeight));
+        end_ = static_cast<int>(std::clamp<i64>(disc->Bottom(), 0, Raster::kHeight));
+        disc->CoveredRows(from_, to_);
+    }
+    // Every pixel of the raster, as a huge disc has.
+    bool CoversRaster() const {
+        if (first_ != 0 || end_ != Raster::kHeight) return false;
+        for (int y = 0; y < Raster::kHeight; ++y)
+            if (from_[y] != 0 || to_[y] != Raster::kLastColumn) return false;
+        return true;
+    }
+    RowSpans<1> operator[](int y) const {
+        return y >= first_ && y < end_ ? Span{from_[y], to_[y]} : RowSpans<1>{};
+    }
 
-// The disc's columns on row y, clipped to the raster.
-RowSpans DiscRow(const std::optional<EllipseShape>& disc, int y) {
-    if (!disc || y < disc->Top() || y >= disc->Bottom()) return {};
-    const Span s = disc->Covered(y);
-    return Span{std::max<i64>(s.from, 0), std::min<i64>(s.to, Raster::kLastColumn)};
-}
+private:
+    int first_ = 0, end_ = 0;
+    // Only rows first_ .. end_ - 1 are written, and only those are read.
+    std::int64_t from_[Raster::kHeight], to_[Raster::kHeight];
+};
 
 // The triangle's fill never changes: its rows, worked out once with the polygon
-// call's own rows.
-const Rows& TriangleRows() {
-    static const Rows rows = [] {
-        Rows out{};
+// call's own rows. A row crosses the sides of a triangle twice or not at all (each
+// side counts from its upper end to the row above its lower one), so the fill of
+// a row is one span.
+const std::array<RowSpans<1>, Raster::kHeight>& TriangleRows() {
+    static const std::array<RowSpans<1>, Raster::kHeight> rows = [] {
+        std::array<RowSpans<1>, Raster::kHeight> out{};
         PolygonRows polygon(kTriangle, 0);
         for (auto& row : out) {
             const std::span<const i64> starts = polygon.Next();
-            for (std::size_t k = 0; k + 1 < starts.size(); k += 2)
-                row = row | RowSpans(Span{std::max<i64>(starts[k], 0), std::min<i64>(starts[k + 1] - 1, Raster::kLastColumn)});
+            if (!starts.empty()) row = Clipped(starts.front(), starts.back() - 1);
         }
         return out;
     }();
     return rows;
 }
 
-// Paints every row: the inducer on its spans, the background elsewhere. A run of
-// rows is filled at once in the colour that leaves less to paint over it (a call
-// to fill costs about what a few hundred pixels do), then the other colour goes
-// on top, so few pixels are written twice whatever the diameter.
-void PaintRows(Raster& raster, const Rows& inducerRows, Rgb background, Rgb inducer) {
-    constexpr i64 kCallCost = 256;
-    auto inducerFirst = [&](const RowSpans& row) {
-        if (row.Empty()) return false;
-        i64 covered = 0;
-        for (const Span s : row) covered += s.to - s.from + 1;
-        const i64 gaps = row.Size() - 1 + (row.Front().from > 0) + (row.Back().to < Raster::kLastColumn);
-        return gaps * kCallCost + (Raster::kWidth - covered) < row.Size() * kCallCost + covered;
-    };
-    std::array<bool, Raster::kHeight> first;
-    for (int y = 0; y < Raster::kHeight; ++y) first[static_cast<std::size_t>(y)] = inducerFirst(inducerRows[static_cast<std::size_t>(y)]);
-    for (int from = 0; from < Raster::kHeight;) {
-        const bool inducerUnder = first[static_cast<std::size_t>(from)];
-        int to = from;
-        while (to + 1 < Raster::kHeight && first[static_cast<std::size_t>(to + 1)] == inducerUnder) ++to;
-        raster.FillRows(from, to, inducerUnder ? inducer : background);
-        for (int y = from; y <= to; ++y) {
-            const RowSpans& row = inducerRows[static_cast<std::size_t>(y)];
-            if (!inducerUnder) {
-                for (const Span s : row) raster.FillSpan(y, static_cast<int>(s.from), static_cast<int>(s.to), inducer);
-                continue;
+// Paints the raster in storage order as alternate runs of the two colours: the
+// inducer on the spans of each row, the background between them. A run goes on
+// from the end of a row to the start of the next, so every pixel is written once,
+// with one fill per change of colour.
+class RunPainter {
+public:
+    RunPainter(Raster& raster, Rgb background, Rgb inducer)
+        : raster_(raster), background_(background), inducer_(inducer) {}
+
+    // Rows come top to bottom; rows never given are background.
+    template <int N>
+    void Row(int y, const RowSpans<N>& spans) {
+        const std::size_t rowStart = static_cast<std::size_t>(y) * Raster::kWidth;
+        for (const Span s : spans) {
+            const std::size_t from = rowStart + static_cast<std::size_t>(s.from);
+            if (from != inducerEnd_) {  // else the run goes on from the row above
+                PaintInducer();
+                raster_.FillRun(inducerEnd_, from - inducerEnd_, background_);
+                inducerStart_ = from;
             }
-            i64 x = 0;  // the background between the inducer's spans
-            for (const Span s : row) {
-                if (s.from > x) raster.FillSpan(y, static_cast<int>(x), static_cast<int>(s.from - 1), background);
-                x = s.to + 1;
-            }
-            if (x <= Raster::kLastColumn) raster.FillSpan(y, static_cast<int>(x), Raster::kLastColumn, background);
+            inducerEnd_ = rowStart + static_cast<std::size_t>(s.to) + 1;
         }
-        from = to + 1;
     }
-}
+    void Finish() {
+        PaintInducer();
+        raster_.FillRun(inducerEnd_, kPixels - inducerEnd_, background_);
+    }
+
+private:
+    static constexpr std::size_t kPixels = std::size_t{Raster::kWidth} * Raster::kHeight;
+    void PaintInducer() { raster_.FillRun(inducerStart_, inducerEnd_ - inducerStart_, inducer_); }
+
+    Raster& raster_;
+    Rgb background_, inducer_;
+    // The inducer's run not painted yet; everything before it is painted.
+    std::size_t inducerStart_ = 0, inducerEnd_ = 0;
+};
 
 // The notched discs: the background, the three discs in the inducer's colour and
 // the background-coloured triangle over them. Painted one over the other, these
 // leave on every row the inducer on (apex | left | right) - triangle and the
 // background elsewhere; that is what is painted.
 void PaintNotchedDiscs(Raster& raster, std::int32_t D, std::int32_t r, Rgb background, Rgb inducer) {
-    const std::optional<EllipseShape> apex = Disc(kApex, D, r), left = Disc(kLeftBase, D, r),
-                                      right = Disc(kRightBase, D, r);
-    const Rows& triangle = TriangleRows();
-    Rows inducerRows;  // empty rows
-    // Only the rows some disc reaches hold any inducer.
-    i64 top = Raster::kHeight, bottom = 0;
-    for (const std::optional<EllipseShape>* disc : {&apex, &left, &right})
-        if (*disc) top = std::min(top, (*disc)->Top()), bottom = std::max(bottom, (*disc)->Bottom());
-    const int y0 = static_cast<int>(std::max<i64>(top, 0)), y1 = static_cast<int>(std::min<i64>(bottom, Raster::kHeight));
-    for (int y = y0; y < y1; ++y) {
-        const RowSpans discs = DiscRow(apex, y) | DiscRow(left, y) | DiscRow(right, y);
-        inducerRows[static_cast<std::size_t>(y)] = discs - triangle[static_cast<std::size_t>(y)];
+    const DiscRows apex(kApex, D, r);
+    // Where the apex's disc covers the whole raster the others add nothing to it.
+    const bool apexAlone = apex.CoversRaster();
+    const DiscRows left = apexAlone ? DiscRows() : DiscRows(kLeftBase, D, r);
+    const DiscRows right = apexAlone ? DiscRows() : DiscRows(kRightBase, D, r);
+    const auto& triangle = TriangleRows();
+    RunPainter painter(raster, background, inducer);
+    for (int y = 0; y < Raster::kHeight; ++y) {
+        const RowSpans<3> discs = apex[y] | left[y] | right[y];
+        if (!discs.Empty()) painter.Row(y, discs - triangle[static_cast<std::size_t>(y)]);
     }
-    PaintRows(raster, inducerRows, background, inducer);
+    painter.Finish();
 }
 
 }  // namespace
@@ -167,7 +186,6 @@ void PaintTestStimulus(Canvas& canvas, std::int32_t L, std::int32_t ya, std::int
     canvas.SetPenStyle(PenStyle::psSolid);
     DrawCenteredBar(canvas, L, ya);
     DrawCenteredBar(canvas, L, yb);
-    canvas.SetPixelFormat24();
 }
 
 void PaintComparisonStimulus(Canvas& canvas, const ComparisonFields& fields) {
@@ -184,7 +202,6 @@ void PaintComparisonStimulus(Canvas& canvas, const ComparisonFields& fields) {
     const std::int32_t vb = SpinnerValue(fields.lowerLength);
     DrawCenteredBar(canvas, va, ya);
     DrawCenteredBar(canvas, vb, yb);
-    canvas.SetPixelFormat24();
 }
 
 }  // namespace ponzo

@@ -19,13 +19,19 @@ struct Span {
     friend bool operator==(const Span&, const Span&) = default;
 };
 
-// The pixels of one row as a few disjoint spans, ascending and never touching.
-// Union and difference keep that form; a row of the figures never holds more
-// than four spans (three discs less a triangle), so they live in place, and the
-// room past the last span is left unwritten: rows are built by the hundred.
+// The pixels of one row as at most N disjoint spans, ascending and never touching.
+// The room is part of the type and no row can outgrow it: a union of rows of N
+// and M spans has at most N + M spans, and so has a difference, where each span
+// taken away splits at most one span in two. So the operators return rows of
+// N + M spans, and a figure's rows have the room its own calls give them (three
+// discs less a triangle: four). The spans live in place, and the room past the
+// last span is left unwritten: rows are built by the hundred.
+template <int N>
 class RowSpans {
+    static_assert(N >= 1);
+
 public:
-    static constexpr int kCapacity = 4;
+    static constexpr int kCapacity = N;
 
     RowSpans() = default;
     RowSpans(Span s) {  // NOLINT: a single span is a row of spans
@@ -62,52 +68,59 @@ public:
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, n_}; }
 
-    friend bool operator==(const RowSpans& a, const RowSpans& b) {
-        if (a.n_ != b.n_) return false;
-        for (int i = 0; i < a.n_; ++i)
+    template <int M>
+    friend bool operator==(const RowSpans& a, const RowSpans<M>& b) {
+        if (a.Size() != b.Size()) return false;
+        for (int i = 0; i < a.Size(); ++i)
             if (!(a[i] == b[i])) return false;
         return true;
     }
 
-    // Both walk the two ascending lists once, as region code does with bands.
-    friend RowSpans operator|(const RowSpans& a, const RowSpans& b);  // union
-    friend RowSpans operator-(const RowSpans& a, const RowSpans& b);  // difference
-
 private:
+    template <int>
+    friend class RowSpans;
+    // Both walk the two ascending lists once, as region code does with bands.
+    template <int A, int B>
+    friend RowSpans<A + B> operator|(const RowSpans<A>& a, const RowSpans<B>& b);  // union
+    template <int A, int B>
+    friend RowSpans<A + B> operator-(const RowSpans<A>& a, const RowSpans<B>& b);  // difference
+
     void CopyEnds(const RowSpans& other) {
-        for (int i = 0; i < kCapacity && i < n_; ++i) {
+        for (int i = 0; i < N && i < n_; ++i) {
             from_[i] = other.from_[i];
             to_[i] = other.to_[i];
         }
     }
-    void Append(Span s);  // s starts right of every span held, or touches the last
+    // s starts right of every span held, or touches the last. Only the operators
+    // append, within the room their result type gives.
+    void Append(Span s) {
+        if (n_ > 0 && s.from <= to_[n_ - 1] + 1) {
+            to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
+            return;
+        }
+        from_[n_] = s.from;
+        to_[n_++] = s.to;
+    }
+    template <int M>
+    void AppendAll(const RowSpans<M>& row) {
+        for (int i = 0; i < row.n_; ++i) Append(row[i]);
+    }
 
     // Ends in two arrays rather than as pairs, which compilers copy in pieces
     // that stall the reads after them.
-    std::int64_t from_[kCapacity];
-    std::int64_t to_[kCapacity];
+    std::int64_t from_[N];
+    std::int64_t to_[N];
     int n_ = 0;
 };
 
-// Inline: the figures combine rows by the hundred at every painting.
-inline void RowSpans::Append(Span s) {
-    if (n_ > 0 && s.from <= to_[n_ - 1] + 1) {
-        to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
-        return;
+template <int A, int B>
+RowSpans<A + B> operator|(const RowSpans<A>& a, const RowSpans<B>& b) {
+    RowSpans<A + B> out;
+    if (a.Empty() || b.Empty()) {
+        out.AppendAll(a);
+        out.AppendAll(b);
+        return out;
     }
-    // Should a row ever outgrow the room, its last span takes the rest in.
-    if (n_ == kCapacity) {
-        to_[n_ - 1] = std::max(to_[n_ - 1], s.to);
-        return;
-    }
-    from_[n_] = s.from;
-    to_[n_++] = s.to;
-}
-
-inline RowSpans operator|(const RowSpans& a, const RowSpans& b) {
-    if (b.Empty()) return a;
-    if (a.Empty()) return b;
-    RowSpans out;
     if (a.n_ == 1 && b.n_ == 1) {  // the common case, two discs on a row
         const bool aFirst = a.from_[0] <= b.from_[0];
         out.Append(aFirst ? a[0] : b[0]);
@@ -124,11 +137,18 @@ inline RowSpans operator|(const RowSpans& a, const RowSpans& b) {
     return out;
 }
 
-inline RowSpans operator-(const RowSpans& a, const RowSpans& b) {
-    if (b.Empty() || a.Empty()) return a;
-    RowSpans out;
+template <int A, int B>
+RowSpans<A + B> operator-(const RowSpans<A>& a, const RowSpans<B>& b) {
+    RowSpans<A + B> out;
+    if (b.Empty() || a.Empty()) {
+        out.AppendAll(a);
+        return out;
+    }
     if (a.n_ == 1 && b.n_ == 1) {  // the common case, one span less the triangle's
-        if (b.to_[0] < a.from_[0] || b.from_[0] > a.to_[0]) return a;
+        if (b.to_[0] < a.from_[0] || b.from_[0] > a.to_[0]) {
+            out.Append(a[0]);
+            return out;
+        }
         if (a.from_[0] < b.from_[0]) out.Append({a.from_[0], b.from_[0] - 1});
         if (a.to_[0] > b.to_[0]) out.Append({b.to_[0] + 1, a.to_[0]});
         return out;
@@ -180,14 +200,17 @@ public:
     std::int64_t Bottom() const { return b_; }  // the first row below
     // Every pixel the call paints on raster row y (pen and brush), unclipped.
     Span Covered(std::int64_t y) const {
-        if (y < t_ || y >= b_) return {};
-        if (boxLike_) return {l_, r_ - 1};
+        if (boxLike_) return y < t_ || y >= b_ ? Span{} : Span{l_, r_ - 1};
         const Row row = RowAt(y);
         if (row.inset < 0) return {};
         return {l_ + row.inset, r_ - 1 - row.inset};
     }
     // The pen's pixels on raster row y: at most two spans.
-    RowSpans Outline(std::int64_t y) const;
+    RowSpans<2> Outline(std::int64_t y) const;
+    // Covered(y) clipped to the raster, as from[y] .. to[y] for every raster row
+    // the box reaches (an empty row as 0 .. -1); other rows are left as they are.
+    // For a figure that reads every row.
+    void CoveredRows(std::int64_t (&from)[Raster::kHeight], std::int64_t (&to)[Raster::kHeight]) const;
 
 private:
     struct Row {
@@ -198,8 +221,7 @@ private:
     void Walk(std::int64_t jFrom, std::int64_t jTo);
     void Sample(std::int64_t jFrom, std::int64_t jTo);
     Row RowAt(std::int64_t y) const {
-        const std::int64_t h = b_ - t_, i = y - t_;
-        const std::int64_t k = (i < h / 2 ? h - 1 - i : i) - h / 2 - jFrom_;
+        const std::int64_t k = (y >= mid_ ? y - mid_ : mirror_ - y) - jFrom_;
         if (k < 0 || k >= static_cast<std::int64_t>(rows_.size())) return {-1, -1};
         return rows_[static_cast<std::size_t>(k)];
     }
@@ -207,15 +229,20 @@ private:
     std::int64_t l_, t_, r_, b_;
     bool solidPen_;
     bool boxLike_ = false;  // drawn as a rectangle
-    // Rows by their distance j from the middle row h / 2 of the box's bottom half
-    // (the top half mirrors it), from jFrom_ on.
-    std::int64_t jFrom_ = 0;
+    // Rows by their distance j from the middle row mid_ of the box's bottom half
+    // (the top half mirrors it), from jFrom_ on: only those the raster shows.
+    std::int64_t mid_ = 0, mirror_ = 0, jFrom_ = 0;
     std::vector<Row> rows_;
 };
+
+__extension__ typedef __int128 Int128;  // exact products of 33-bit values
 
 // a / b rounded down for b > 0, kept as quotient and remainder while a grows by a
 // fixed step: as exact as dividing, without a division at each step.
 struct SteppedQuotient {
+    // a / b, to be stepped by adding step to a.
+    static SteppedQuotient Of(Int128 a, std::int64_t b, std::int64_t step);
+
     std::int64_t quotient = 0, remainder = 0, divisor = 1, stepQuotient = 0, stepRemainder = 0;
 
     std::int64_t Floor() const { return quotient; }

@@ -22,15 +22,20 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <map>
 #include <sstream>
 
+#include "app/components.h"
+#include "app/fonts.h"
 #include "app/form.h"
 #include "app/guard.h"
 #include "app/session_start.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "core/errors.h"
-#include "session/csv.h"
+#include "data/csv.h"
+#include "data/rows.h"
+#include "../temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -42,20 +47,27 @@ struct RecordingBox : ErrorBox {
     void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
 };
 
-std::vector<std::vector<std::string>> Rows(const std::string& path) {
+using data::Column;
+
+// The data file's rows, each field under its column.
+std::vector<std::map<Column, std::string>> Rows(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    auto records = session::ReadCsv(s.str()).records;
-    if (!records.empty()) records.erase(records.begin());
-    return records;
+    const std::string text = s.str();
+    data::RowReader reader(data::TextSource(text));
+    std::vector<std::map<Column, std::string>> rows;
+    while (reader.Next()) {
+        auto& row = rows.emplace_back();
+        for (std::size_t k = 0; k < data::kColumnCount; ++k)
+            row[static_cast<Column>(k)] = reader[static_cast<Column>(k)];
+    }
+    return rows;
 }
 
 class SessionWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ponzo-session-window-XXXXXX";
-        folder = mkdtemp(pattern);
         InstallErrorBox(&box, "ponzo");
     }
     void TearDown() override {
@@ -68,13 +80,12 @@ protected:
         session.reset();
         SetAfterHandler(nullptr);
         InstallErrorBox(nullptr, "");
-        fs::remove_all(folder);
     }
 
     // Starts a session on a new window; calls may fail writes on demand.
     void Begin(std::optional<std::string> table, int repetitions = 1) {
         session::SessionSetup setup;
-        setup.participant = "P";
+        setup.participant = participant;
         if (table) setup.conditionsFile = session::ConditionsFile{"t.tsv", *table};
         setup.repetitions = repetitions;
         setup.start = session::StartRule{true, 5, 5};
@@ -102,12 +113,14 @@ protected:
     std::string Text(const char* name) { return static_cast<QLineEdit*>(form->Control(name))->text().toStdString(); }
     SpinEdit* Spin(Spinner s) { return form->Spin(s); }
 
-    fs::path folder;
+    const testing_files::TempDir temp{"ponzo-session-window"};
+    const fs::path folder = temp.Path();
     RecordingBox box;
     std::unique_ptr<session::Session> session;
     std::unique_ptr<Form1> form;
     std::vector<std::string> informed;
     bool diskFull = false;
+    std::string participant = "P";
 };
 
 TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
@@ -127,20 +140,53 @@ TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][5], "1");    // kind
-    EXPECT_EQ(rows[0][8], "128");  // background_grey, as the painting read it
-    EXPECT_EQ(rows[0][9], "80");
-    EXPECT_EQ(rows[0][12], std::to_string(upper));
-    EXPECT_EQ(rows[0][14], std::to_string(upper + 2));
-    EXPECT_EQ(rows[0][18], "2");
-    EXPECT_EQ(rows[0][19], "0");
+    EXPECT_EQ(rows[0][Column::Kind], "1");
+    EXPECT_EQ(rows[0][Column::BackgroundGrey], "128");  // as the painting read it
+    EXPECT_EQ(rows[0][Column::Length], "80");
+    EXPECT_EQ(rows[0][Column::UpperStart], std::to_string(upper));
+    EXPECT_EQ(rows[0][Column::UpperSetting], std::to_string(upper + 2));
+    EXPECT_EQ(rows[0][Column::UpperSteps], "2");
+    EXPECT_EQ(rows[0][Column::LowerSteps], "0");
     // The last trial ended: the session says it is complete, and the window closes.
     QTRY_COMPARE(informed.size(), 1u);
     EXPECT_NE(informed[0].find(session->File().Path()), std::string::npos);
     QTRY_VERIFY(!form->isVisible());
     EXPECT_EQ(Rows(session->File().Path()).size(), 1u) << "closing after the end records nothing more";
+}
+
+// Label32 names the data file whole: its underscores, below the baseline, lie
+// inside the window (the label's place would cut them off), and a name too long for
+// the room to the window's edge is shortened in the middle, the tooltip whole.
+TEST_F(SessionWindowTest, TheDataFileNameReadsWhole) {
+    Begin(std::nullopt);
+    const QLabel* label = form->Label32();
+    const QRect at = label->geometry();
+    EXPECT_LE(at.bottom(), kClientHeight - 1);
+    EXPECT_EQ(label->text().toStdString(), "P_s1_20261215_000000.csv");
+    // The lowest marks the label leaves on the window are its three underscores.
+    const QImage window = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb teal = ColorFor(FontKind::Teal).rgb();
+    int lowest = -1;
+    for (int y = at.top(); y <= std::min(at.bottom(), window.height() - 1); ++y)
+        for (int x = at.left(); x <= at.right(); ++x)
+            if (window.pixel(x, y) == teal) lowest = y;
+    ASSERT_GE(lowest, 0);
+    int runs = 0;
+    for (int x = at.left(); x <= at.right(); ++x)
+        runs += window.pixel(x, lowest) == teal && window.pixel(x - 1, lowest) != teal;
+    EXPECT_EQ(runs, 3);
+    EXPECT_GT(lowest, at.top() + ClassicAscent(label->font().pixelSize()) - 1) << "the underscores are below the baseline";
+
+    TearDown();
+    SetUp();
+    participant = std::string(60, 'W');
+    Begin(std::nullopt);
+    EXPECT_LE(form->Label32()->geometry().right(), kClientWidth - 1);
+    EXPECT_TRUE(form->Label32()->text().contains(QChar(0x2026)));
+    EXPECT_TRUE(form->Label32()->text().endsWith(".csv"));
+    EXPECT_EQ(form->Label32()->toolTip().toStdString(), session->File().Path());
 }
 
 // A failure while the start values are set leaves the trial running: its row starts
@@ -167,26 +213,26 @@ TEST_F(SessionWindowTest, AFailureSettingTheStartValuesCarriesNothingOfTheLastTr
     const std::string upperShown = Spin(Spinner::SpinEdit1)->Text().toStdString();
     EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("試行 2/3")));
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][18], "1");  // upper_steps
-    EXPECT_EQ(rows[0][20], "1");  // revealed
-    EXPECT_EQ(rows[1][12], upperShown);  // upper_start: set before its change failed
-    EXPECT_EQ(rows[1][13], "80");        // lower_start: never set
-    EXPECT_EQ(rows[1][18], "0");
-    EXPECT_EQ(rows[1][19], "0");
-    EXPECT_EQ(rows[1][20], "0");
+    EXPECT_EQ(rows[0][Column::UpperSteps], "1");
+    EXPECT_EQ(rows[0][Column::Revealed], "1");
+    EXPECT_EQ(rows[1][Column::UpperStart], upperShown);  // set before its change failed
+    EXPECT_EQ(rows[1][Column::LowerStart], "80");        // never set
+    EXPECT_EQ(rows[1][Column::UpperSteps], "0");
+    EXPECT_EQ(rows[1][Column::LowerSteps], "0");
+    EXPECT_EQ(rows[1][Column::Revealed], "0");
 }
 
 TEST_F(SessionWindowTest, ClosingTheWindowRecordsTheTrialInProgress) {
     Begin(std::nullopt);
     QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Down);
     form->close();
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0][18], "1");  // upper_steps
-    EXPECT_EQ(rows[0].back().size(), 29u);  // local time with milliseconds and offset
-    EXPECT_EQ(rows[0][rows[0].size() - 2], "closed");
+    EXPECT_EQ(rows[0][Column::UpperSteps], "1");
+    EXPECT_EQ(rows[0][Column::LocalTime].size(), 29u);  // local time with milliseconds and offset
+    EXPECT_EQ(rows[0][Column::EndedBy], "closed");
 }
 
 TEST_F(SessionWindowTest, ByHandEveryNextTrialEndsATrialButOneThatCannotStart) {
@@ -198,12 +244,65 @@ TEST_F(SessionWindowTest, ByHandEveryNextTrialEndsATrialButOneThatCannotStart) {
     ASSERT_EQ(box.texts.size(), 1u);
     static_cast<QLineEdit*>(form->Control("Edit2"))->setText("90");
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][rows[0].size() - 2], "background");
-    EXPECT_EQ(rows[1][rows[1].size() - 2], "button");
-    EXPECT_EQ(rows[1][8], "12");
-    EXPECT_EQ(rows[1][9], "100") << "the length its painting read, not the text typed since";
+    EXPECT_EQ(rows[0][Column::EndedBy], "background");
+    EXPECT_EQ(rows[1][Column::EndedBy], "button");
+    EXPECT_EQ(rows[1][Column::BackgroundGrey], "12");
+    EXPECT_EQ(rows[1][Column::Length], "100") << "the length its painting read, not the text typed since";
+}
+
+// Typing 128 into the background field by hand: every digit starts a next trial on
+// the screen, but the data file gets the trial before the typing, ended at its first
+// digit, and then one trial of 128, once the typing has stopped.
+TEST_F(SessionWindowTest, ByHandABackgroundTypedIsOneTrialNotOnePerDigit) {
+    enum Settle { Enter, Tab, Pause, Step, None };
+    const struct {
+        const char* what;
+        Settle settle;  // after 128
+    } cases[] = {{"Enter", Enter}, {"Tab to the next field", Tab}, {"a pause", Pause}, {"a step", Step}, {"none", None}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Begin(std::nullopt);
+        QLineEdit* edit6 = form->Edit(Field::Edit6);
+        QTest::keyClick(Spin(Spinner::SpinEdit1)->Editor(), Qt::Key_Up);
+        const auto typeOver = [&](const char* text) {
+            edit6->setFocus(Qt::MouseFocusReason);
+            edit6->selectAll();
+            QTest::keyClicks(edit6, text);
+        };
+        typeOver("128");
+        EXPECT_EQ(Text("Edit6"), "128");
+        EXPECT_EQ(Spin(Spinner::SpinEdit1)->Text(), "100") << "each digit still starts a next trial";
+        EXPECT_TRUE(edit6->hasFocus());
+        EXPECT_TRUE(form->windowTitle().endsWith(QString::fromUtf8("試行 2")));
+        switch (c.settle) {
+            case Enter: QTest::keyClick(edit6, Qt::Key_Return); break;
+            case Tab: QTest::keyClick(edit6, Qt::Key_Tab); break;
+            case Pause: QTest::qWait(1100); break;
+            case Step: QTest::mouseClick(Spin(Spinner::SpinEdit2)->UpButton(), Qt::LeftButton); break;
+            case None: break;
+        }
+        typeOver("64");
+        Click("Button1");
+
+        auto rows = Rows(session->File().Path());
+        ASSERT_EQ(rows.size(), c.settle != None ? 3u : 2u);
+        EXPECT_EQ(rows[0][Column::BackgroundGrey], "255");
+        EXPECT_EQ(rows[0][Column::EndedBy], "background");
+        EXPECT_EQ(rows[0][Column::UpperSteps], "1");
+        if (c.settle != None) {
+            EXPECT_EQ(rows[1][Column::BackgroundGrey], "128");
+            EXPECT_EQ(rows[1][Column::EndedBy], "background");
+            EXPECT_EQ(rows[1][Column::LowerSteps], c.settle == Step ? "1" : "0");
+        }
+        EXPECT_EQ(rows.back()[Column::BackgroundGrey], "64");
+        EXPECT_EQ(rows.back()[Column::EndedBy], "button");
+        EXPECT_EQ(rows.back()[Column::UpperStart], "100");
+        EXPECT_EQ(rows.back()[Column::UpperSteps], "0");
+    }
 }
 
 TEST_F(SessionWindowTest, AFullDiskShowsTheBoxAndTheRowsArriveOnceThereIsRoom) {
@@ -218,9 +317,9 @@ TEST_F(SessionWindowTest, AFullDiskShowsTheBoxAndTheRowsArriveOnceThereIsRoom) {
     EXPECT_EQ(session->File().Pending(), 2u);
     diskFull = false;
     Click("Button1");
-    const auto rows = Rows(session->File().Path());
+    auto rows = Rows(session->File().Path());
     ASSERT_EQ(rows.size(), 3u);
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(rows[k][2], std::to_string(k + 1));
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(rows[k][Column::Trial], std::to_string(k + 1));
 }
 
 TEST_F(SessionWindowTest, ARowStillUnwrittenAtCloseGoesToAFileTheBoxNames) {
@@ -234,9 +333,9 @@ TEST_F(SessionWindowTest, ARowStillUnwrittenAtCloseGoesToAFileTheBoxNames) {
     ASSERT_NE(at, std::string::npos) << text;
     const std::string saved = text.substr(at + std::string("記録のすべてを ").size(),
                                           text.find(" に保存") - at - std::string("記録のすべてを ").size());
-    const auto rows = Rows(saved);
+    auto rows = Rows(saved);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1][rows[1].size() - 2], "closed");
+    EXPECT_EQ(rows[1][Column::EndedBy], "closed");
     fs::remove(saved);
 }
 
@@ -253,8 +352,8 @@ TEST_F(SessionWindowTest, ARemovedFolderIsMadeAgainWithEveryRowAndTheJson) {
 // A table the session cannot run ends the program before anything is asked or made,
 // with exit status 2 and the file and line in the message.
 TEST(ReadSessionRequest, RefusesATableTheSessionCannotRun) {
-    char pattern[] = "/tmp/ponzo-request-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-request");
+    const fs::path folder = temp.Path();
     const std::string table = (folder / "t.tsv").string();
     const struct {
         const char* text;
@@ -278,7 +377,6 @@ TEST(ReadSessionRequest, RefusesATableTheSessionCannotRun) {
         expected.replace(expected.find("%s"), 2, table);
         EXPECT_EQ(err.str(), expected);
     }
-    fs::remove_all(folder);
 }
 
 // The participant dialog: a participant that cannot be part of a file name is

@@ -1,6 +1,6 @@
 // Sessions in the real window: a whole session driven with real keys and clicks,
 // its data file compared with what was done; trials recorded by hand, ended by the
-// kind and by closing; and a scripted session killed at random moments, again and
+// kind, by closing and by a grey level typed; and a scripted session killed at random moments, again and
 // again, leaving a file that holds every ended trial and resumes where it stopped.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "../temp_folder.h"
 #include "driver.h"
 
 namespace e2e {
@@ -113,8 +114,8 @@ constexpr const char* kTable =
     "long\t$78\t1\tB\n";  // 120, written in hexadecimal as a field may hold it
 
 TEST(Session, AWholeSessionDrivenByKeysIsInTheFileAsItWasDone) {
-    char pattern[] = "/tmp/ponzo-e2e-session-XXXXXX";
-    const fs::path top = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-e2e-session");
+    const fs::path top = temp.Path();
     std::ofstream(top / "conditions.tsv") << kTable;
     const fs::path data = top / "data";
     constexpr int kPlanned = 4;
@@ -212,6 +213,34 @@ TEST(Session, TrialsRunByHandEndAtEveryNextTrialAndWhenTheWindowCloses) {
     EXPECT_EQ(ReadJson(OnlyFile(data, ".json"))["mode"].toString(), "record");
 }
 
+// A grey level typed into the background field of the real window, with xdotool's
+// keys: each digit repaints, but the file gets one trial for 128, ended by the next
+// trial once the focus went on to the button.
+TEST(Session, ByHandABackgroundTypedIsOneTrial) {
+    App app(Start{{"--record", "--participant", "P03"}, "P03 試行 1$", {}});
+    const fs::path data = app.Home() / "ponzo-data";
+    app.Key("Up");
+    app.Click(at::kEdit6);
+    app.Key("ctrl+a");
+    app.Type("128");
+    ASSERT_TRUE(WaitForTitle(app, Progress(2, 0))) << app.Title();
+    app.Click(at::kNextTrial);
+    ASSERT_TRUE(WaitForTitle(app, Progress(3, 0))) << app.Title();
+    app.Click(at::kClose);
+    EXPECT_EQ(app.WaitExit(5s), 0);
+
+    const Data file = ReadData(OnlyFile(data, ".csv"));
+    ASSERT_EQ(file.problem, "");
+    ASSERT_EQ(file.rows.size(), 3u);
+    EXPECT_EQ(file.rows[0].at("background_grey"), "255");
+    EXPECT_EQ(file.rows[0].at("upper_steps"), "1");
+    EXPECT_EQ(file.rows[0].at("ended_by"), "background");
+    EXPECT_EQ(file.rows[1].at("background_grey"), "128");
+    EXPECT_EQ(file.rows[1].at("upper_steps"), "0");
+    EXPECT_EQ(file.rows[1].at("ended_by"), "button");
+    EXPECT_EQ(file.rows[2].at("ended_by"), "closed");
+}
+
 // Killed at random moments: every trial whose end the window had shown is in the
 // file, the file parses, and a resumed session goes on at the first trial missing.
 TEST(Session, KilledAtRandomMomentsLosesNoEndedTrial) {
@@ -220,8 +249,8 @@ TEST(Session, KilledAtRandomMomentsLosesNoEndedTrial) {
                                                          : static_cast<unsigned>(std::random_device{}());
     std::mt19937 random(seed);
     std::cout << "kill runs: " << runs << ", seed " << seed << " (PONZO_KILL_SEED)\n";
-    char pattern[] = "/tmp/ponzo-e2e-kill-XXXXXX";
-    const fs::path top = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-e2e-kill");
+    const fs::path top = temp.Path();
     std::ofstream(top / "conditions.tsv") << "name\tlength\na\t90\nb\t110\n";
     int killedMidTrial = 0, killedAfterClick = 0, clickRecorded = 0, resumed = 0;
     for (int run = 0; run < runs; ++run) {

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "../stimulus/raster_helpers.h"
@@ -49,23 +52,6 @@ TEST_F(BmpTest, FileIsExactly480054Bytes) {
     EXPECT_EQ(Encode().size(), 480054u);
 }
 
-TEST_F(BmpTest, HeaderBytesExactly) {
-    const BmpFile& f = Encode();
-    for (std::size_t i = 0; i < kHeader; ++i)
-        EXPECT_EQ(f[i], kExpectedHeader[i]) << "header byte " << i;
-}
-
-TEST_F(BmpTest, HeaderDoesNotDependOnPicture) {
-    FillRaster(*raster_, Rgb{1, 2, 3});
-    const BmpFile& f = Encode();
-    EXPECT_EQ(std::memcmp(f.data(), kExpectedHeader, kHeader), 0);
-}
-
-TEST_F(BmpTest, WhiteRasterGivesAllFF) {
-    const BmpFile& f = Encode();
-    for (std::size_t i = kHeader; i < f.size(); ++i) ASSERT_EQ(f[i], 0xFF) << "byte " << i;
-}
-
 // Distinct colours in the corners and next to them: order faults show.
 TEST_F(BmpTest, CornerPixelsAtTheirOffsetsBlueGreenRed) {
     raster_->SetPixel(0, 0, Rgb{0x11, 0x12, 0x13});      // top-left
@@ -85,45 +71,78 @@ TEST_F(BmpTest, CornerPixelsAtTheirOffsetsBlueGreenRed) {
     EXPECT_EQ(f[57], 0xFF);
 }
 
-TEST_F(BmpTest, EveryPixelAtItsPlace) {
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            raster_->SetPixel(x, y, Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
-                                        static_cast<std::uint8_t>((x >> 8) | ((y >> 8) << 1) | 0x80)});
+// One picture: how the raster is painted, and the colour some of its pixels must
+// have (nothing: any colour, as long as the file holds the raster's).
+struct PictureCase {
+    const char* name;
+    std::function<void(Raster&)> paint;
+    std::function<std::optional<Rgb>(int x, int y)> expected;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class BmpPictureTest : public BmpTest, public ::testing::WithParamInterface<PictureCase> {};
+
+// The header is the same for every picture, and each pixel's three bytes are at its
+// place, blue first, rows bottom first.
+TEST_P(BmpPictureTest, HeaderThenEveryPixelAtItsPlace) {
+    const PictureCase& c = GetParam();
+    c.paint(*raster_);
     const BmpFile& f = Encode();
+    for (std::size_t i = 0; i < kHeader; ++i) ASSERT_EQ(f[i], kExpectedHeader[i]) << "header byte " << i;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             const std::size_t at = Offset(x, y);
-            ASSERT_EQ(f[at + 0], static_cast<std::uint8_t>((x >> 8) | ((y >> 8) << 1) | 0x80)) << x << "," << y;
-            ASSERT_EQ(f[at + 1], static_cast<std::uint8_t>(y)) << x << "," << y;
-            ASSERT_EQ(f[at + 2], static_cast<std::uint8_t>(x)) << x << "," << y;
+            const Rgb got{f[at + 2], f[at + 1], f[at]};
+            ASSERT_EQ(got, raster_->Pixel(x, y)) << x << "," << y;
+            if (const std::optional<Rgb> want = c.expected(x, y)) {
+                ASSERT_EQ(got, *want) << x << "," << y;
+            }
         }
 }
 
-TEST_F(BmpTest, FileRowKIsRasterRow399MinusK) {
-    for (int y = 0; y < kH; ++y) raster_->FillSpan(y, 0, kW - 1, Rgb{static_cast<std::uint8_t>(y), 0, 0});
-    const BmpFile& f = Encode();
-    for (int k = 0; k < kH; ++k)
-        for (std::size_t i = 0; i < kFileRowBytes; i += 3) {
-            const std::size_t at = kHeader + static_cast<std::size_t>(k) * kFileRowBytes + i;
-            ASSERT_EQ(f[at + 2], static_cast<std::uint8_t>(399 - k)) << "file row " << k;
-            ASSERT_EQ(f[at + 0], 0) << "file row " << k;
-            ASSERT_EQ(f[at + 1], 0) << "file row " << k;
-        }
+// Each pixel's own colour from its coordinates, both bytes of each and more.
+Rgb Coded(int x, int y) {
+    return Rgb{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+               static_cast<std::uint8_t>((x >> 8) | ((y >> 8) << 1) | 0x80)};
 }
 
-TEST_F(BmpTest, DefaultTestStimulusBytes) {
-    Canvas canvas(*raster_);
-    PaintTestStimulus(canvas, 100, 170, 250, TestStimulusFields{});
-    const BmpFile& f = Encode();
-    for (std::size_t i = kHeader; i < f.size(); ++i) ASSERT_TRUE(f[i] == 0x00 || f[i] == 0xFF) << "byte " << i;
-    // Row 170 is file row 229.
-    const std::size_t row = 274854;
-    EXPECT_EQ(row, kHeader + 229 * kFileRowBytes);
-    for (std::size_t i = 0; i < kFileRowBytes; ++i) {
-        const std::uint8_t want = (i >= 450 && i <= 749) ? 0x00 : 0xFF;
-        ASSERT_EQ(f[row + i], want) << "row 170 byte " << i;
-    }
+INSTANTIATE_TEST_SUITE_P(
+    Bmp, BmpPictureTest,
+    ::testing::Values(
+        PictureCase{"WhiteRasterGivesAllFF", [](Raster&) {}, [](int, int) { return std::optional<Rgb>(kWhite); }},
+        PictureCase{"OneColour", [](Raster& r) { FillRaster(r, Rgb{1, 2, 3}); },
+                    [](int, int) { return std::optional<Rgb>(Rgb{1, 2, 3}); }},
+        PictureCase{"EveryPixelItsOwnColour",
+                    [](Raster& r) {
+                        for (int y = 0; y < kH; ++y)
+                            for (int x = 0; x < kW; ++x) r.SetPixel(x, y, Coded(x, y));
+                    },
+                    [](int x, int y) { return std::optional<Rgb>(Coded(x, y)); }},
+        PictureCase{"EveryRowItsOwnColour",
+                    [](Raster& r) {
+                        for (int y = 0; y < kH; ++y) r.FillSpan(y, 0, kW - 1, Rgb{static_cast<std::uint8_t>(y), 0, 0});
+                    },
+                    [](int, int y) { return std::optional<Rgb>(Rgb{static_cast<std::uint8_t>(y), 0, 0}); }},
+        // The default test stimulus: row 170 holds the upper bar, columns 150 to 249.
+        PictureCase{"DefaultTestStimulus",
+                    [](Raster& r) {
+                        Canvas canvas(r);
+                        PaintTestStimulus(canvas, 100, 170, 250, TestStimulusFields{});
+                    },
+                    [](int x, int y) -> std::optional<Rgb> {
+                        if (y != 170) return std::nullopt;
+                        return x >= 150 && x <= 249 ? kBlack : kWhite;
+                    }}),
+    [](const ::testing::TestParamInfo<PictureCase>& p) { return std::string(p.param.name); });
+
+// The offsets themselves, counted by hand: bottom row first, 1200 bytes a row.
+TEST(BmpOffsets, RowsBottomFirst) {
+    EXPECT_EQ(Offset(0, 399), 54u);
+    EXPECT_EQ(Offset(399, 399), 1251u);
+    EXPECT_EQ(Offset(0, 170), 274854u);  // raster row 170 is file row 229
+    EXPECT_EQ(Offset(0, 0), 478854u);
+    EXPECT_EQ(Offset(399, 0), 480051u);
 }
 
 TEST_F(BmpTest, EncodingTwiceGivesSameBytes) {

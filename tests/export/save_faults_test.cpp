@@ -121,17 +121,9 @@ void Unmount(const std::string& at) { umount2(at.c_str(), MNT_DETACH); }
 
 // A tmpfs of the given size on a new folder; as root only.
 void MakeSmallDisk(const std::string& at, const char* size, Undos& undos, std::string& skip) {
-    fs::create_directory(at);
-    if (geteuid() != 0) {
-        skip = "not root: cannot mount a small tmpfs";
-        return;
-    }
-    const std::string options = std::string("size=") + size;
-    if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-        skip = "mount -t tmpfs -o " + options + " failed: " + std::strerror(errno);
-        return;
-    }
-    undos.push_back(std::make_unique<Undo>([at] { Unmount(at); }));
+    auto disk = std::make_shared<SmallDisk>(at, size);
+    if (!disk->Mounted()) skip = disk->Reason();
+    undos.push_back(std::make_unique<Undo>([disk] {}));  // unmounted with the last of the case's undos
 }
 
 // A read-only folder holding old.bmp: mounted read-only over itself as root, for

@@ -2,7 +2,6 @@
 #include "export/save.h"
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,7 +81,7 @@ Snapshot Snap(const std::string& dir) {
             entry.kind = 'f';
             entry.contents = ReadBytes(p).value_or(Bytes{});
         }
-        s[fs::relative(e.path(), dir).string()] = entry;
+        s[e.path().lexically_relative(dir).string()] = entry;  // links by their own name
     }
     return s;
 }
@@ -230,6 +229,7 @@ struct FailCase {
     // Prepares the folder and returns the path to type.
     std::function<std::string(const TempDir&)> prepare;
     Expect expect;
+    bool homeIsTheFolder = false;  // for paths typed in Windows form
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -243,6 +243,8 @@ TEST_P(SaveFailureTest, RaisesAndLeavesFolderUnchanged) {
     const Snapshot before = Snap(dir.Path());
     auto raster = std::make_unique<Raster>();
 
+    std::optional<HomeOverride> home;
+    if (c.homeIsTheFolder) home.emplace(dir.Path());
     const SaveResult r = TrySave(*raster, typed);
     switch (c.expect) {
         case Expect::CreateErrorNamingTyped:
@@ -310,60 +312,15 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_symlink("/dev/full", d / "full.bmp");
                      return d / "full.bmp";
                  },
-                 Expect::WriteError}),
+                 Expect::WriteError},
+        FailCase{"MissingFolderInWindowsForm", [](const TempDir&) { return std::string("c:\\nowhere\\stimulus.bmp"); },
+                 Expect::CreateErrorNamingTyped, true}),
     [](const ::testing::TestParamInfo<FailCase>& p) { return std::string(p.param.name); });
 
-TEST(SaveFailure, ReadOnlyFileKeepsItsBytesAndMode) {
-    TempDir dir;
-    const Bytes old = Pattern(5000, 9);
-    WriteBytes(dir / "old.bmp", old);
-    chmod((dir / "old.bmp").c_str(), 0444);
-    auto raster = std::make_unique<Raster>();
-    EXPECT_THROW(SaveBmp(*raster, dir / "old.bmp"), EFCreateError);
-    EXPECT_EQ(ReadBytes(dir / "old.bmp"), old);
-    EXPECT_EQ(ModeOf(dir / "old.bmp") & 07777, 0444u);
-}
-
-TEST(SaveFailure, MissingFolderInWindowsFormNamesThePathAsTyped) {
-    TempDir dir;
-    HomeOverride home(dir.Path());
-    auto raster = std::make_unique<Raster>();
-    const SaveResult r = TrySave(*raster, "c:\\nowhere\\stimulus.bmp");
-    EXPECT_EQ(r.outcome, Outcome::CreateError);
-    EXPECT_EQ(r.message, "ファイル c:\\nowhere\\stimulus.bmp を作成できません");
-    EXPECT_TRUE(Snap(dir.Path()).empty());
-}
-
 // A disk too small for the file: a 200 kB tmpfs mounted in the folder.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& mountPoint) : path_(mountPoint) {
-        fs::create_directory(path_);
-        if (geteuid() != 0) {
-            reason_ = "not root: cannot mount a tmpfs";
-            return;
-        }
-        if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=200k") != 0) {
-            reason_ = std::string("mount -t tmpfs -o size=200k failed: ") + std::strerror(errno);
-            return;
-        }
-        mounted_ = true;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    const std::string& Reason() const { return reason_; }
-
-private:
-    std::string path_;
-    std::string reason_;
-    bool mounted_ = false;
-};
-
 TEST(SaveFullDisk, WriteErrorAndNothingLeftBehind) {
     TempDir dir;
-    SmallDisk disk(dir / "small");
+    SmallDisk disk(dir / "small", "200k");
     if (!disk.Mounted()) GTEST_SKIP() << disk.Reason();
     const std::string small = dir / "small";
     const Bytes old = Pattern(1000, 5);
@@ -392,85 +349,100 @@ TEST(SaveFullDisk, WriteErrorAndNothingLeftBehind) {
 // ---------------------------------------------------------------------------
 // Success.
 
-TEST_F(SaveTest, NewFileHoldsTheBmpBytes) {
-    ExpectSaved(dir_ / "stimulus.bmp", *first_);
-    const auto bytes = ReadBytes(dir_ / "stimulus.bmp");
+// One save that succeeds: what the folder holds first, the path typed, and the
+// file that then holds the picture's bytes (the typed one, or a link's target).
+struct SavedCase {
+    const char* name;
+    std::function<void(const TempDir&)> prepare;
+    std::string typed;    // in the folder
+    std::string holder;   // in the folder
+    std::string names;    // everything in the folder afterwards
+};
+
+void PrintTo(const SavedCase& c, std::ostream* os) { *os << c.name; }
+
+class SavedTest : public SaveTest, public ::testing::WithParamInterface<SavedCase> {};
+
+// The bytes land whole in the file, a link stays the same link, a file that was
+// there keeps its mode (a new one gets the ordinary mode, not the temporary
+// file's), and no temporary file is left.
+TEST_P(SavedTest, HoldsTheBmpBytes) {
+    const SavedCase& c = GetParam();
+    c.prepare(dir_);
+    const std::string typed = dir_ / c.typed, holder = dir_ / c.holder;
+    const bool link = S_ISLNK(ModeOf(typed));
+    const std::string linkText = link ? fs::read_symlink(typed).string() : "";
+    const mode_t oldMode = ModeOf(holder) & 07777;
+    const mode_t mask = umask(022);
+    ExpectSaved(typed, *first_);
+    umask(mask);
+    const auto bytes = ReadBytes(holder);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 480054u);
     EXPECT_TRUE(*bytes == FirstBytes());
+    EXPECT_TRUE(S_ISREG(ModeOf(holder)));
+    EXPECT_EQ(ModeOf(holder) & 07777, oldMode != 0 ? oldMode : 0644u) << std::oct << (ModeOf(holder) & 07777);
+    if (link) {
+        EXPECT_TRUE(S_ISLNK(ModeOf(typed)));
+        EXPECT_EQ(fs::read_symlink(typed).string(), linkText);
+    }
+    EXPECT_EQ(Names(Snap(dir_.Path())), c.names);
+    for (const auto& e : fs::recursive_directory_iterator(dir_.Path()))
+        if (e.is_directory()) {
+            EXPECT_EQ(StrayTemporaries(e.path().string()), std::vector<std::string>{});
+        }
     EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
-    EXPECT_EQ(Names(Snap(dir_.Path())), " stimulus.bmp");
 }
+
+// An old file of the given size and mode.
+std::function<void(const TempDir&)> Old(const std::string& name, std::size_t size, mode_t mode = 0644) {
+    return [=](const TempDir& d) {
+        WriteBytes(d / name, Pattern(size, 1));
+        chmod((d / name).c_str(), mode);
+    };
+}
+
+const auto kNothing = [](const TempDir&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, SavedTest,
+    ::testing::Values(
+        SavedCase{"NewFile", kNothing, "stimulus.bmp", "stimulus.bmp", " stimulus.bmp"},
+        SavedCase{"LongerOldFileReplacedWhole", Old("stimulus.bmp", 1000000), "stimulus.bmp", "stimulus.bmp",
+                  " stimulus.bmp"},
+        SavedCase{"ShorterOldFileReplaced", Old("stimulus.bmp", 10), "stimulus.bmp", "stimulus.bmp", " stimulus.bmp"},
+        // Any extension gets BMP bytes.
+        SavedCase{"ExtensionPng", kNothing, "picture.png", "picture.png", " picture.png"},
+        SavedCase{"NoExtension", kNothing, "noextension", "noextension", " noextension"},
+        SavedCase{"ExtensionTxt", kNothing, "data.txt", "data.txt", " data.txt"},
+        SavedCase{"ExtensionUpperCase", kNothing, "UPPER.BMP", "UPPER.BMP", " UPPER.BMP"},
+        // A replaced file keeps its mode.
+        SavedCase{"Mode600", Old("m.bmp", 100, 0600), "m.bmp", "m.bmp", " m.bmp"},
+        SavedCase{"Mode640", Old("m.bmp", 100, 0640), "m.bmp", "m.bmp", " m.bmp"},
+        SavedCase{"Mode604", Old("m.bmp", 100, 0604), "m.bmp", "m.bmp", " m.bmp"},
+        SavedCase{"Mode755", Old("m.bmp", 100, 0755), "m.bmp", "m.bmp", " m.bmp"},
+        // A symbolic link stays a link and its target gets the bytes.
+        SavedCase{"SymbolicLink",
+                  [](const TempDir& d) {
+                      WriteBytes(d / "target.bmp", Pattern(700, 2));
+                      fs::create_symlink("target.bmp", d / "link.bmp");
+                  },
+                  "link.bmp", "target.bmp", " link.bmp target.bmp"},
+        SavedCase{"SymbolicLinksIntoOtherFoldersAndChains",
+                  [](const TempDir& d) {
+                      fs::create_directory(d / "sub");
+                      WriteBytes(d / "sub/target.bmp", Pattern(700, 2));
+                      fs::create_symlink("sub/target.bmp", d / "relative.bmp");
+                      fs::create_symlink(d / "relative.bmp", d / "absolute.bmp");
+                  },
+                  "absolute.bmp", "sub/target.bmp", " absolute.bmp relative.bmp sub sub/target.bmp"}),
+    [](const ::testing::TestParamInfo<SavedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SaveTest, SavingTwiceReplaces) {
     ExpectSaved(dir_ / "stimulus.bmp", *first_);
     ExpectSaved(dir_ / "stimulus.bmp", *second_);
     EXPECT_TRUE(ReadBytes(dir_ / "stimulus.bmp") == SecondBytes());
     EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
-}
-
-TEST_F(SaveTest, LongerOldFileIsReplacedWhole) {
-    WriteBytes(dir_ / "stimulus.bmp", Pattern(1000000, 1));
-    ExpectSaved(dir_ / "stimulus.bmp", *first_);
-    const auto bytes = ReadBytes(dir_ / "stimulus.bmp");
-    ASSERT_TRUE(bytes.has_value());
-    EXPECT_EQ(bytes->size(), 480054u);
-    EXPECT_TRUE(*bytes == FirstBytes());
-}
-
-TEST_F(SaveTest, ShorterOldFileIsReplaced) {
-    WriteBytes(dir_ / "stimulus.bmp", Pattern(10, 1));
-    ExpectSaved(dir_ / "stimulus.bmp", *first_);
-    EXPECT_TRUE(ReadBytes(dir_ / "stimulus.bmp") == FirstBytes());
-}
-
-TEST_F(SaveTest, AnyExtensionGetsBmpBytes) {
-    for (const char* name : {"picture.png", "noextension", "data.txt", "UPPER.BMP"}) {
-        ExpectSaved(dir_ / name, *first_);
-        EXPECT_TRUE(ReadBytes(dir_ / name) == FirstBytes()) << name;
-    }
-}
-
-TEST_F(SaveTest, SymbolicLinkStaysLinkAndTargetGetsBytes) {
-    WriteBytes(dir_ / "target.bmp", Pattern(700, 2));
-    fs::create_symlink("target.bmp", dir_ / "link.bmp");
-    ExpectSaved(dir_ / "link.bmp", *first_);
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "link.bmp")));
-    EXPECT_EQ(fs::read_symlink(dir_ / "link.bmp").string(), "target.bmp");
-    EXPECT_TRUE(S_ISREG(ModeOf(dir_ / "target.bmp")));
-    EXPECT_TRUE(ReadBytes(dir_ / "target.bmp") == FirstBytes());
-    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
-}
-
-TEST_F(SaveTest, SymbolicLinksIntoOtherFoldersAndChains) {
-    fs::create_directory(dir_ / "sub");
-    WriteBytes(dir_ / "sub/target.bmp", Pattern(700, 2));
-    fs::create_symlink("sub/target.bmp", dir_ / "relative.bmp");
-    fs::create_symlink(dir_ / "relative.bmp", dir_ / "absolute.bmp");
-    ExpectSaved(dir_ / "absolute.bmp", *second_);
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "absolute.bmp")));
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir_ / "relative.bmp")));
-    EXPECT_TRUE(ReadBytes(dir_ / "sub/target.bmp") == SecondBytes());
-    EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});
-    EXPECT_EQ(StrayTemporaries(dir_ / "sub"), std::vector<std::string>{});
-}
-
-TEST_F(SaveTest, ReplacedFileKeepsItsMode) {
-    for (mode_t mode : {0600u, 0640u, 0604u, 0755u}) {
-        const std::string path = dir_ / ("mode" + std::to_string(mode) + ".bmp");
-        WriteBytes(path, Pattern(100, 4));
-        ASSERT_EQ(chmod(path.c_str(), mode), 0);
-        ExpectSaved(path, *first_);
-        EXPECT_EQ(ModeOf(path) & 07777, mode) << std::oct << mode;
-        EXPECT_TRUE(ReadBytes(path) == FirstBytes()) << std::oct << mode;
-    }
-}
-
-TEST_F(SaveTest, NewFileGetsOrdinaryModeNotTheTemporaryOne) {
-    const mode_t mask = umask(022);
-    ExpectSaved(dir_ / "new.bmp", *first_);
-    umask(mask);
-    EXPECT_EQ(ModeOf(dir_ / "new.bmp") & 07777, 0644u);
 }
 
 TEST(SaveDevice, DevFullIsWrittenInPlaceNotReplaced) {

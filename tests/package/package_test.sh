@@ -48,7 +48,7 @@ echo "== files"
 dpkg -x "$deb" "$work/root"
 usr=$work/root/usr
 # Exactly these files: a stray install rule (a library, a test helper) shows up here.
-expected=(bin/ponzo bin/ponzo-render bin/ponzo-report
+expected=(bin/ponzo bin/ponzo-render bin/ponzo-report lib/ponzo/plugins/ponzo-report-gui.so
   share/applications/ponzo.desktop
   share/metainfo/io.github.ponzo.Ponzo.metainfo.xml
   share/icons/hicolor/scalable/apps/ponzo.svg
@@ -64,8 +64,8 @@ for size in 16 32 48 64 128 256; do
   png=$usr/share/icons/hicolor/${size}x${size}/apps/ponzo.png
   file -b "$png" | grep -q "^PNG image data, $size x $size," || fail "${size}x${size} icon is $(file -b "$png")"
 done
-for bin in ponzo ponzo-render ponzo-report; do
-  file -b "$usr/bin/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
+for bin in bin/ponzo bin/ponzo-render bin/ponzo-report lib/ponzo/plugins/ponzo-report-gui.so; do
+  file -b "$usr/$bin" | grep -q ', stripped' || fail "$bin is not stripped"
 done
 for page in ponzo ponzo-render ponzo-report; do
   zcat "$usr/share/man/man1/$page.1.gz" | grep -q "^\.TH .*\"ponzo $version\"" || fail "$page(1) does not carry version $version"
@@ -94,6 +94,8 @@ report=$usr/bin/ponzo-report
 (unset DISPLAY; "$report" --out "$work/report" "$(dirname "$0")/../report/data/two") >"$work/report.log" 2>&1 ||
   { cat "$work/report.log"; fail "ponzo-report on the test sessions"; }
 for f in summary.csv summary.svg summary.png; do [[ -s $work/report/$f ]] || fail "ponzo-report wrote no $f"; done
+# Qt is loaded only for --out and --show, from the module beside the program.
+if readelf -d "$report" | grep NEEDED | grep -q libQt6; then fail "ponzo-report links Qt"; fi
 
 echo "== ponzo from the desktop entry"
 if [[ -z ${DISPLAY:-} ]]; then

@@ -424,6 +424,28 @@ TEST_F(TrialCycleTest, HooksSeeEachNextTrialItsCauseAndItsEnd) {
     EXPECT_TRUE(seen.empty());
 }
 
+// The hook between reading and changing: a next trial tells it once it has read the
+// bar length and rows and before it sets a bar; one that cannot read them never
+// does. Showing the values is told after the widths are set.
+TEST_F(TrialCycleTest, FieldsReadIsToldOnlyOnceTheNextTrialCanRun) {
+    std::vector<std::string> seen;
+    cycle.onFieldsRead = [&] { seen.push_back("read"); };
+    cycle.onSpinnerChanged = [&](Spinner s) { seen.push_back(std::string("change ") + Name(s)); };
+    cycle.onValuesShown = [&] { seen.push_back("shown " + std::to_string(form.log.size())); };
+    cycle.afterNextTrial = [&](bool completed) { seen.push_back(completed ? "after" : "after stopped"); };
+    cycle.FormCreate();
+    form.fields[Field::Edit2] = "120";
+    form.log.clear();
+    cycle.Button4Click();
+    form.fields[Field::Edit8] = "x";
+    EXPECT_THROW(cycle.Button1Click(), EConvertError);
+    EXPECT_EQ(seen, (std::vector<std::string>{"read", "after", "shown 2", "after stopped"}));
+    form.fields[Field::Edit8] = "250";
+    seen.clear();
+    cycle.Edit6Change();
+    EXPECT_EQ(seen, (std::vector<std::string>{"read", "change SpinEdit1", "change SpinEdit2", "after"}));
+}
+
 class TrialCycleSaveTest : public TrialCycleTest {
 protected:
     void SetUp() override {

@@ -1,39 +1,28 @@
 // ponzo-report run as a program: the lab's command on a folder, and bad input
 // refused with the file and line named, exit status 1, nothing written.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QColor>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../data/damaged_json.h"
 #include "fixture.h"
 #include "report/plot.h"
+#include "run_report.h"
 #include "svg_marks.h"
-
-extern char** environ;
 
 namespace ponzo::report {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace testing_support;
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class PonzoReport : public testing::Test {
 protected:
@@ -44,27 +33,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    RunResult Run(const std::vector<std::string>& args) {
-        std::vector<char*> argv{const_cast<char*>(PONZO_REPORT_PATH)};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        const fs::path outPath = root_ / "stdout", errPath = root_ / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        RunResult result;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, PONZO_REPORT_PATH, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return result;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
-        return result;
+    RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        return RunReport(args, root_, env);
     }
 
     fs::path root_;
@@ -116,6 +86,18 @@ std::string Without(std::string text, const std::string& part) {
 }
 
 const std::string kGood = kHeader + Row("q", "A", "100", 104, 98);
+
+// A session file whose lines were put in another order, as a hand edit or a disk
+// fault might leave it: no longer JSON.
+std::string Shuffled(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    std::rotate(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(lines.size() / 2), lines.end());
+    std::string out;
+    for (const std::string& line : lines) out += line;
+    return out;
+}
 void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 const BadFile kBadFiles[] = {
@@ -129,7 +111,7 @@ const BadFile kBadFiles[] = {
      "the lower_error -1 is not the setting minus the length (-2)"},
     {"UnknownEnd", kGood + Row("q", "A", "100", 104, 98, "timeout"), 3,
      "the ended_by 'timeout' is none of button, background, kind, closed"},
-    {"StrayQuote", kHeader + Row("q", "A\"x", "100", 104, 98), 2, "a quote inside a field"},
+    {"StrayQuote", kHeader + Replaced(Row("q", "Ax", "100", 104, 98), ",Ax,", ",A\"x,"), 2, "a quote inside a field"},
     {"TableLengthNotInteger", kHeader + Row("q", "A", "1e2", 104, 98), 2, "the length '1e2' is no integer"},
     // Texts from the file reach the terminal with their control characters masked.
     {"EscapeInAField", kGood + Row("q", "A", "100", 104, 98, "\x1b]0;title\x07"), 3,
@@ -137,7 +119,12 @@ const BadFile kBadFiles[] = {
     {"EscapeInAConditionAndItsValues",
      kHeader + Row("q", "E\x1b[2J", "100", 104, 98) + Row("q", "E\x1b[2J", "100", 104, 98, "button", "\x1b[5m"), 3,
      "condition 'E?[2J' has another kind (?[5m here, 0) than at "},
-    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no JSON", "{\"format\": "},
+    {"BrokenJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no ponzo session file: not JSON", "{\"format\": "},
+    {"ShuffledJson", kGood, 0, "its session file 'q_s1_20261215_100000.json' is no ponzo session file: not JSON",
+     Shuffled(SessionJsonText("q", std::string(64, 'a'), 0.25))},
+    {"JsonOfAnotherShape", kGood, 0,
+     "its session file 'q_s1_20261215_100000.json' is no ponzo session file: the key 'screen' is no object",
+     Replaced(SessionJsonText("q", "", 0), "\"screen\": {", "\"screen\": [1], \"x\": {")},
 };
 
 class BadInput : public PonzoReport, public testing::WithParamInterface<BadFile> {};
@@ -166,6 +153,26 @@ TEST_P(BadInput, NamesFileAndLineExits1AndWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Report, BadInput, testing::ValuesIn(kBadFiles),
                          [](const auto& test) { return test.param.name; });
 
+// A session file damaged by hand or by a disk fault, made from a real one: the report
+// names it and exits 1, whatever the damage; nothing crashes.
+TEST_F(PonzoReport, ADamagedSessionFileGetsAMessageNamingIt) {
+    const fs::path fixture = fs::path(PONZO_REPORT_DATA) / "two" / "p01_s1_20261215_140000";
+    const std::string good = ReadFile(fixture.string() + ".json");
+    ASSERT_NE(good.find("\"planned_trials\""), std::string::npos);
+    const fs::path file = root_ / "p01_s1_20261215_140000.csv";
+    fs::copy_file(fixture.string() + ".csv", file);
+    for (const auto& damaged : testing_data::DamagedJsons(good)) {
+        WriteText(root_ / "p01_s1_20261215_140000.json", damaged.text);
+        const RunResult r = Run({file.string()});
+        EXPECT_EQ(r.status, 1) << damaged.name << r.err;
+        EXPECT_NE(r.err.find("ponzo-report: " + file.string() +
+                             ": its session file 'p01_s1_20261215_140000.json' is no ponzo session file: "),
+                  std::string::npos)
+            << damaged.name << ": " << r.err;
+        EXPECT_EQ(r.out, "") << damaged.name;
+    }
+}
+
 TEST_F(PonzoReport, CommandLineFaults) {
     const std::pair<std::vector<std::string>, int> cases[] = {
         {{}, 2},
@@ -181,6 +188,20 @@ TEST_F(PonzoReport, CommandLineFaults) {
         EXPECT_NE(r.err.find("ponzo-report: "), std::string::npos);
         EXPECT_EQ(r.out, "");
     }
+}
+
+TEST_F(PonzoReport, TheSummaryAndTableLoadNoQtTheFilesDo) {
+    // The dynamic loader names every library it loads, at start and by dlopen.
+    const RunResult table = Run({PONZO_REPORT_DATA "/two"}, {"LD_DEBUG=files"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("10 trials summarised"), std::string::npos) << table.out;
+    EXPECT_NE(table.err.find("libstdc++"), std::string::npos) << "the loader said nothing: " << table.err;
+    EXPECT_EQ(table.err.find("libQt6"), std::string::npos) << table.err;
+
+    const RunResult files = Run({PONZO_REPORT_DATA "/two", "--out", (root_ / "out").string()}, {"LD_DEBUG=files"});
+    ASSERT_EQ(files.status, 0) << files.err;
+    EXPECT_NE(files.err.find("ponzo-report-gui.so"), std::string::npos);
+    EXPECT_NE(files.err.find("libQt6Svg"), std::string::npos);
 }
 
 TEST_F(PonzoReport, HelpAndVersion) {

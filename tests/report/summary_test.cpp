@@ -121,7 +121,7 @@ TEST(Summary, PixelPitchOptionOverridesTheSessionsAndWithoutOneThereAreNoMillime
     const fs::path dir = fs::temp_directory_path() / ("ponzo-report-pitch-" + std::to_string(getpid()));
     fs::create_directories(dir);
     WriteText(dir / "a_s1_20261215_100000.csv", kHeader + Row("a", "X", "100", 104, 96));
-    WriteSessionJson(dir / "a_s1_20261215_100000.csv", "", "null");
+    WriteSessionJson(dir / "a_s1_20261215_100000.csv", "", 0);
     WriteText(dir / "b_s1_20261215_100000.csv", kHeader + Row("b", "X", "100", 104, 96));
     Summariser summariser({});
     summariser.AddFile(dir / "a_s1_20261215_100000.csv");
@@ -179,8 +179,8 @@ using Conditions = TempFolder;
 TEST_F(Conditions, SameNameFromAnotherTableIsRefused) {
     const fs::path a = File("a", kHeader + Row("a", "X", "100", 104, 96));
     const fs::path b = File("b", kHeader + Row("b", "Y", "100", 104, 96) + Row("b", "X", "100", 104, 96));
-    WriteSessionJson(a, std::string(64, 'a'), "0.25");
-    WriteSessionJson(b, std::string(64, 'b'), "0.25");
+    WriteSessionJson(a, std::string(64, 'a'), 0.25);
+    WriteSessionJson(b, std::string(64, 'b'), 0.25);
     Summariser summariser({});
     summariser.AddFile(a);
     try {

@@ -1,4 +1,4 @@
-// The row writer: CSV quoting and columns, one write and one fsync per row, and rows
+// The data file on disk: one write and one fsync per row, and rows
 // kept (never lost, never doubled) through failed writes and a removed folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "session/csv.h"
 #include "session/data_file.h"
-#include "session/record.h"
+#include "../temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -25,87 +24,7 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        char pattern[] = "/tmp/ponzo-session-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
-
-TEST(CsvField, QuotesOnlyWhatNeedsIt) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"plain", "plain"},       {"", ""},
-        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
-        {" spaced ", " spaced "}, {"試行", "試行"},
-    };
-    for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
-    EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\n");
-}
-
-TEST(ReadCsv, ReadsBackWhatWasWrittenAndTellsACutLastLine) {
-    const std::vector<std::vector<std::string>> rows = {{"h1", "h2"}, {"a,b", "x\"y"}, {"multi\nline", ""}};
-    std::string text;
-    for (const auto& row : rows) text += CsvLine(row);
-    CsvText read = ReadCsv(text);
-    EXPECT_EQ(read.records, rows);
-    EXPECT_FALSE(read.cutShort);
-    EXPECT_EQ(read.completeBytes, text.size());
-    for (const char* tail : {"p", "p,q", "\"open", "p,\"q\"\"", "p,"}) {
-        read = ReadCsv(text + tail);
-        EXPECT_EQ(read.records, rows) << tail;
-        EXPECT_TRUE(read.cutShort) << tail;
-        EXPECT_EQ(read.completeBytes, text.size()) << tail;
-    }
-    EXPECT_THROW(ReadCsv("a\"b\n"), CsvError);
-    EXPECT_THROW(ReadCsv("\"a\"b\n"), CsvError);
-}
-
-TEST(RowFields, FollowTheColumnsInOrder) {
-    TrialRecord r;
-    r.participant = "P01";
-    r.session = 2;
-    r.trial = 3;
-    r.repetition = 1;
-    r.condition = "short";
-    r.extras = {"block 1", "yes,really"};
-    r.parameters = {"1", "100", "0", "255", "$50", "170", "250"};
-    r.upperStart = 85;
-    r.lowerStart = 70;
-    r.upperSetting = 90;
-    r.lowerSetting = 75;
-    r.upperSteps = 5;
-    r.lowerSteps = 7;
-    r.revealed = true;
-    r.durationMs = 1234;
-    r.endedBy = EndedBy::Kind;
-    r.localTime = "2026-12-15T14:03:22.517+09:00";
-    const auto columns = DataColumns({"block", "practice"});
-    const auto fields = RowFields(r);
-    ASSERT_EQ(fields.size(), columns.size());
-    std::map<std::string, std::string> row;
-    for (std::size_t i = 0; i < columns.size(); ++i) row[columns[i]] = fields[i];
-    EXPECT_EQ(columns.front(), "participant");
-    EXPECT_EQ(columns[5], "block");
-    EXPECT_EQ(columns.back(), "local_time");
-    EXPECT_EQ(row["length"], "80");  // the value the painting read, not the text
-    EXPECT_EQ(row["upper_error"], "10");
-    EXPECT_EQ(row["lower_error"], "-5");
-    EXPECT_EQ(row["revealed"], "1");
-    EXPECT_EQ(row["ended_by"], "kind");
-    EXPECT_EQ(row["practice"], "yes,really");
-    EXPECT_EQ(CsvLine(fields).substr(0, 38), "P01,2,3,1,short,block 1,\"yes,really\",1");
-
-    r.parameters[4] = "abc";  // recorded by hand: a field that held no integer
-    const auto typed = RowFields(r);
-    EXPECT_EQ(typed[11], "abc");
-    EXPECT_EQ(typed[18], "");  // no error without a test length
-}
+using TempFolder = testing_files::TempDir;
 
 // Counts the calls, and fails them on demand.
 struct FaultyCalls {
@@ -153,7 +72,7 @@ struct FaultyCalls {
 TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
     TempFolder folder;
     FaultyCalls calls;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     calls.writes = calls.fsyncs = 0;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Add("row" + std::to_string(i) + ",x\n"));
@@ -164,7 +83,7 @@ TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
 
 TEST(DataFile, NeverReplacesAFile) {
     TempFolder folder;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     std::ofstream(path) << "precious\n";
     EXPECT_THROW(DataFile::Create(path, "h\n"), FileError);
     EXPECT_EQ(Slurp(path), "precious\n");
@@ -174,7 +93,7 @@ TEST(DataFile, NeverReplacesAFile) {
 // rows: the file is taken for as long as one DataFile holds it.
 TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
     TempFolder folder;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     const auto refused = [&](const std::string& existing) {
         try {
             DataFile::Append(path, existing);
@@ -227,7 +146,7 @@ TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
     FaultyCalls calls;
     calls.shortWrite = fault.shortWrite;
     calls.errorCode = fault.error;
-    const fs::path path = folder.path / "p.csv";
+    const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     ASSERT_TRUE(file.Add("1\n"));
     calls.failWrites = fault.failWrites;
@@ -271,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
     TempFolder top;
-    const fs::path folder = top.path / "data";
+    const fs::path folder = top / "data";
     fs::create_directories(folder);
     const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n");
@@ -286,7 +205,7 @@ TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
 
 TEST(DataFile, AFolderThatCannotBeMadeAgainKeepsTheRowsUntilItCan) {
     TempFolder top;
-    const fs::path folder = top.path / "data";
+    const fs::path folder = top / "data";
     fs::create_directories(folder);
     const fs::path path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n");

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <algorithm>
+#include <array>
+#include <map>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "session/csv.h"
+#include "data/csv.h"
+#include "data/rows.h"
 #include "session/options.h"
 #include "session/session.h"
+#include "../temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -28,15 +31,33 @@ std::string Slurp(const fs::path& path) {
 
 void Spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+using data::Column;
+using Records = std::vector<std::vector<std::string>>;
+
+// The data file's records, the header first.
+Records ReadRecords(const std::string& text) {
+    data::CsvReader reader(data::TextSource(text));
+    Records records;
+    while (reader.Next()) records.emplace_back(reader.Fields().begin(), reader.Fields().end());
+    return records;
+}
+
+std::string WriteRecords(const Records& records) {
+    std::string text;
+    for (const auto& r : records) text += data::CsvLine(r);
+    return text;
+}
+
+// Where a column stands in records read by ReadRecords.
+std::size_t ColumnAt(const Records& records, Column column) {
+    const auto& header = records.at(0);
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), data::NameOf(column)) - header.begin());
+}
+
 constexpr const char* kTable = "name\tlength\tblock\nshort\t80\t1\nlong\t$78\t2\n";
 
 class SessionFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ponzo-session-XXXXXX";
-        folder_ = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
 
     SessionSetup Setup() const {
         SessionSetup setup;
@@ -54,55 +75,64 @@ protected:
     static Stamp At() { return {"2026-12-15T14:03:22.517+09:00", "20261215_140322"}; }
 
     // Runs trials as the window would: settings at the start values plus steps.
-    static void RunTrials(Session& s, int count) {
+    // A planned trial's row as the window gives it to the session.
+    static TrialRecord RowFor(const Session& s, const PlannedTrial& plan) {
+        TrialRecord r;
+        const Condition& c = s.Table().rows[plan.condition];
+        for (std::size_t i = 0; i < kFieldParameterCount; ++i) r.parameters[i] = kParameters[i].defaultText;
+        for (const auto& [parameter, value] : c.values) r.parameters[static_cast<std::size_t>(parameter)] = value;
+        const int length = c.name == "short" ? 80 : 120;
+        r.upperStart = StartValue(length, plan.upperOffset);
+        r.lowerStart = StartValue(length, plan.lowerOffset);
+        r.upperSetting = r.upperStart + 2;
+        r.lowerSetting = r.lowerStart;
+        r.upperSteps = 2;
+        r.localTime = "2026-12-15T14:03:30.000+09:00";
+        return r;
+    }
+
+    static void RunTrials(Session& s, int count, EndedBy how = EndedBy::Button) {
         for (int k = 0; k < count; ++k) {
-            TrialRecord r;
-            const Condition& c = *s.CurrentCondition();
-            for (std::size_t i = 0; i < kFieldParameterCount; ++i) r.parameters[i] = kParameters[i].defaultText;
-            for (const auto& [parameter, value] : c.values) r.parameters[static_cast<std::size_t>(parameter)] = value;
-            const int length = c.name == "short" ? 80 : 120;
-            r.upperStart = length + s.Current()->upperOffset;
-            r.lowerStart = length + s.Current()->lowerOffset;
-            r.upperSetting = r.upperStart + 2;
-            r.lowerSetting = r.lowerStart;
-            r.upperSteps = 2;
-            r.localTime = "2026-12-15T14:03:30.000+09:00";
+            TrialRecord r = RowFor(s, *s.Current());
+            r.endedBy = how;
             ASSERT_TRUE(s.Record(r));
         }
     }
 
-    fs::path folder_;
+    const testing_files::TempDir temp_{"ponzo-session"};
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
     Session s = Session::Start(Setup(), ScreenInfo{1920, 1080, 2, 527, 296}, At(), "9.9.9");
     const fs::path csv = folder_ / "data" / "P01_s3_20261215_140322.csv";
     EXPECT_EQ(s.File().Path(), csv.string());
-    const auto header = ReadCsv(Slurp(csv)).records.at(0);
-    EXPECT_EQ(header, DataColumns({"block"}));
+    const auto header = ReadRecords(Slurp(csv)).at(0);
+    EXPECT_EQ(header, data::DataColumns({"block"}));
 
-    const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(Slurp(s.JsonPath()))).object();
-    EXPECT_EQ(json["format"].toString(), "ponzo-session");
-    EXPECT_EQ(json["format_version"].toInt(), 1);
-    EXPECT_EQ(json["program_version"].toString(), "9.9.9");
-    EXPECT_EQ(json["mode"].toString(), "conditions");
-    EXPECT_EQ(json["participant"].toString(), "P01");
-    EXPECT_EQ(json["session"].toInt(), 3);
-    EXPECT_EQ(json["order"].toString(), "random");
-    EXPECT_EQ(json["seed"].toInteger(), 77);
-    EXPECT_EQ(json["repetitions"].toInt(), 2);
-    EXPECT_EQ(json["start_rule"].toString(), "balanced:5..10");
-    const QJsonObject file = json["conditions_file"].toObject();
-    EXPECT_EQ(file["content"].toString().toStdString(), kTable);
-    EXPECT_EQ(file["sha256"].toString().toStdString(), Sha256Hex(kTable));
+    // Read by a JSON library of its own, not the session file's reader.
+    const auto json = nlohmann::json::parse(Slurp(s.JsonPath()));
+    EXPECT_EQ(json["format"], "ponzo-session");
+    EXPECT_EQ(json["format_version"], 2);
+    EXPECT_EQ(json["program_version"], "9.9.9");
+    EXPECT_EQ(json["mode"], "conditions");
+    EXPECT_EQ(json["participant"], "P01");
+    EXPECT_EQ(json["session"], 3);
+    EXPECT_EQ(json["order"], "random");
+    EXPECT_EQ(json["seed"], 77);
+    EXPECT_EQ(json["repetitions"], 2);
+    EXPECT_EQ(json["start_rule"], "balanced:5..10");
+    const auto& file = json["conditions_file"];
+    EXPECT_EQ(file["content"], kTable);
+    EXPECT_EQ(file["sha256"], Sha256Hex(kTable));
     EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(json["columns"].toArray().size(), static_cast<qsizetype>(header.size()));
-    const QJsonArray planned = json["planned_trials"].toArray();
-    ASSERT_EQ(planned.size(), 4);
-    EXPECT_EQ(planned[0].toObject()["upper_start_offset"].toInt(), s.Info().planned[0].upperOffset);
-    const QJsonObject screen = json["screen"].toObject();
-    EXPECT_EQ(screen["width_px"].toInt(), 1920);
-    EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].toDouble(), 527.0 / 1920);
+    EXPECT_EQ(json["columns"].get<std::vector<std::string>>(), header);
+    const auto& planned = json["planned_trials"];
+    ASSERT_EQ(planned.size(), 4u);
+    EXPECT_EQ(planned[0]["upper_start_offset"], s.Info().planned[0].upperOffset);
+    const auto& screen = json["screen"];
+    EXPECT_EQ(screen["width_px"], 1920);
+    EXPECT_DOUBLE_EQ(screen["pixel_pitch_mm"].get<double>(), 527.0 / 1920);
 }
 
 TEST_F(SessionFiles, AStartRuleThatWouldStartABarBelowOnePixelMakesNothing) {
@@ -132,9 +162,9 @@ TEST_F(SessionFiles, ResumeContinuesAtTheFirstTrialNotInTheFile) {
     EXPECT_EQ(resumed.Current()->condition, Session::Start(Setup(), {}, {"x", "other"}, "1").Info().planned[2].condition);
     RunTrials(resumed, 2);
     EXPECT_TRUE(resumed.Done());
-    const auto rows = ReadCsv(Slurp(path)).records;
+    const auto rows = ReadRecords(Slurp(path));
     ASSERT_EQ(rows.size(), 5u);
-    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rows[k][2], std::to_string(k));
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rows[k][ColumnAt(rows, Column::Trial)], std::to_string(k));
     EXPECT_THROW(Session::Resume(path, &note), ResumeError) << "a complete session";
 }
 
@@ -152,6 +182,94 @@ TEST_F(SessionFiles, ResumeDropsALastLineCutShortAndSaysSo) {
     EXPECT_NE(note.find("cut short"), std::string::npos);
     EXPECT_EQ(Slurp(path), whole);
     EXPECT_EQ(resumed.TrialNumber(), 2);
+}
+
+// A trial ended by closing the window is no measurement: resume runs its planned
+// trial again, with its planned start values, until it has a row not "closed".
+TEST_F(SessionFiles, AClosedTrialIsRunAgainSoEachConditionKeepsItsBalance) {
+    SessionSetup setup = Setup();
+    setup.repetitions = 4;  // 8 trials: each condition starts each bar longer twice and shorter twice
+    std::string path;
+    {
+        Session s = Session::Start(setup, {}, At(), "1");
+        RunTrials(s, 2);
+        RunTrials(s, 1, EndedBy::Closed);
+        EXPECT_EQ(s.Recorded(), 2u);
+        path = s.File().Path();
+    }
+    for (const int closeAfter : {0, 3}) {
+        Session resumed = Session::Resume(path, nullptr);
+        EXPECT_EQ(resumed.Recorded(), 2u);
+        EXPECT_EQ(resumed.TrialNumber(), 3) << "the closed trial again";
+        EXPECT_EQ(resumed.Current(), &resumed.Info().planned[2]);
+        RunTrials(resumed, closeAfter);
+        RunTrials(resumed, 1, EndedBy::Closed);
+        if (closeAfter == 0) continue;
+        EXPECT_EQ(resumed.TrialNumber(), 6);
+    }
+    Session last = Session::Resume(path, nullptr);
+    EXPECT_EQ(last.TrialNumber(), 6);
+    RunTrials(last, 3);
+    EXPECT_TRUE(last.Done());
+    EXPECT_EQ(CheckSessionFiles(path), 8u);
+    EXPECT_THROW(Session::Resume(path, nullptr), ResumeError) << "a complete session";
+
+    // Every planned trial once not closed, at its planned start values; the closed
+    // rows stay in the file as they were written.
+    const std::string text = Slurp(path);
+    data::RowReader reader(data::TextSource(text));
+    const SessionInfo& info = last.Info();
+    std::vector<int> completed(info.planned.size()), closed(info.planned.size());
+    std::map<std::string, std::array<int, 2>> longer;  // per condition, per bar
+    while (reader.Next()) {
+        const TrialRecord row = data::ReadRecord(reader);
+        const PlannedTrial& plan = info.planned.at(static_cast<std::size_t>(row.trial - 1));
+        const int length = row.condition == "short" ? 80 : 120;
+        EXPECT_EQ(row.condition, info.conditionNames[plan.condition]);
+        EXPECT_EQ(row.upperStart, StartValue(length, plan.upperOffset));
+        EXPECT_EQ(row.lowerStart, StartValue(length, plan.lowerOffset));
+        if (row.endedBy == EndedBy::Closed) {
+            ++closed[static_cast<std::size_t>(row.trial - 1)];
+            continue;
+        }
+        ++completed[static_cast<std::size_t>(row.trial - 1)];
+        longer[row.condition][0] += row.upperStart > length;
+        longer[row.condition][1] += row.lowerStart > length;
+    }
+    EXPECT_EQ(completed, std::vector<int>(8, 1));
+    EXPECT_EQ(closed, (std::vector<int>{0, 0, 2, 0, 0, 1, 0, 0}));
+    for (const auto& [condition, bars] : longer) EXPECT_EQ(bars, (std::array<int, 2>{2, 2})) << condition;
+}
+
+// Files of the first version went on with the next trial after a closed one: they
+// resume all the same, the closed trial left unmeasured.
+TEST_F(SessionFiles, AFileOfTheFirstVersionWithAClosedTrialMidwayResumes) {
+    std::string path, json;
+    {
+        Session s = Session::Start(Setup(), {}, At(), "1");
+        RunTrials(s, 1, EndedBy::Closed);
+        // Trial 2 as the earlier program wrote it, the closed one counted as done.
+        TrialRecord second = RowFor(s, s.Info().planned[1]);
+        second.participant = "P01";
+        second.session = 3;
+        second.trial = 2;
+        second.repetition = s.Info().planned[1].repetition;
+        second.condition = s.Table().rows[s.Info().planned[1].condition].name;
+        second.extras = s.Table().rows[s.Info().planned[1].condition].extras;
+        path = s.File().Path();
+        json = s.JsonPath();
+        std::ofstream(path, std::ios::app | std::ios::binary) << data::RowLine(second);
+    }
+    std::string jsonText = Slurp(json);
+    const std::string version = "\"format_version\": ";
+    const auto at = jsonText.find(version + "2");
+    ASSERT_NE(at, std::string::npos);
+    jsonText.replace(at, version.size() + 1, version + "1");
+    Spit(json, jsonText);
+
+    Session resumed = Session::Resume(path, nullptr);
+    EXPECT_EQ(resumed.Recorded(), 2u);
+    EXPECT_EQ(resumed.TrialNumber(), 3);
 }
 
 struct Tamper {
@@ -199,26 +317,24 @@ INSTANTIATE_TEST_SUITE_P(
                "SHA-256"},
         Tamper{"RowsSwapped",
                [](std::string& c, std::string&) {
-                   auto rows = ReadCsv(c).records;
+                   auto rows = ReadRecords(c);
                    std::swap(rows[1], rows[2]);
-                   c.clear();
-                   for (const auto& r : rows) c += CsvLine(r);
+                   c = WriteRecords(rows);
                },
                "not in its place"},
         Tamper{"AnotherCondition",
                [](std::string& c, std::string&) {
-                   auto rows = ReadCsv(c).records;
-                   rows[1][4] = rows[1][4] == "short" ? "long" : "short";
-                   c.clear();
-                   for (const auto& r : rows) c += CsvLine(r);
+                   auto rows = ReadRecords(c);
+                   std::string& condition = rows[1][ColumnAt(rows, Column::Condition)];
+                   condition = condition == "short" ? "long" : "short";
+                   c = WriteRecords(rows);
                },
                "should be condition"},
         Tamper{"AnotherStart",
                [](std::string& c, std::string&) {
-                   auto rows = ReadCsv(c).records;
-                   rows[2][13] = "1";
-                   c.clear();
-                   for (const auto& r : rows) c += CsvLine(r);
+                   auto rows = ReadRecords(c);
+                   rows[2][ColumnAt(rows, Column::UpperStart)] = "1";
+                   c = WriteRecords(rows);
                },
                "started its bars"},
         Tamper{"AnotherHeader", [](std::string& c, std::string&) { Replace(c, "participant", "person"); }, "header"},

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <iterator>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,118 +101,82 @@ TEST(GreyColor, AgreesWithWrappedProduct) {
 
 TEST_F(CanvasTest, NewRasterIsWhite) { EXPECT_TRUE(RasterIsUniform(R(), kWhite)); }
 
-TEST_F(CanvasTest, RectangleSolidPenOutlineAndSolidBrushInside) {
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(10, 20, 30, 40);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        if (x < 10 || x > 29 || y < 20 || y > 39) return kWhite;
-        if (x == 10 || x == 29 || y == 20 || y == 39) return kRed;
-        return kBlue;
-    }));
+// One rectangle case: the pen and brush (nothing for a clear style), the raster's
+// colour before, the calls, and the colour every pixel must have after them.
+struct RectangleCase {
+    const char* name;
+    std::optional<TColor> pen, brush;
+    Rgb before;
+    std::vector<std::array<std::int32_t, 4>> calls;
+    std::function<Rgb(int x, int y)> expected;
+};
+
+void PrintTo(const RectangleCase& c, std::ostream* os) { *os << c.name; }
+
+class RectangleTest : public CanvasTest, public ::testing::WithParamInterface<RectangleCase> {};
+
+TEST_P(RectangleTest, PaintsExactlyThesePixels) {
+    const RectangleCase& c = GetParam();
+    FillRaster(*raster_, c.before);
+    if (c.pen)
+        canvas_.SetPenColor(*c.pen);
+    else
+        canvas_.SetPenStyle(PenStyle::psClear);
+    if (c.brush)
+        canvas_.SetBrushColor(*c.brush);
+    else
+        canvas_.SetBrushStyle(BrushStyle::bsClear);
+    for (const auto& [left, top, right, bottom] : c.calls) canvas_.Rectangle(left, top, right, bottom);
+    EXPECT_TRUE(RasterMatches(R(), [&](int x, int y) -> std::optional<Rgb> { return c.expected(x, y); }));
 }
 
-TEST_F(CanvasTest, RectangleClearPenFillsWithoutLastColumnAndRow) {
-    canvas_.SetPenStyle(PenStyle::psClear);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(10, 20, 30, 40);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        return (x >= 10 && x <= 28 && y >= 20 && y <= 38) ? kBlue : kWhite;
-    }));
-}
+// Columns x0..x1 and rows y0..y1, all inclusive.
+bool In(int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 
-TEST_F(CanvasTest, RectangleClearPen401FillsWholeRaster) {
-    canvas_.SetPenStyle(PenStyle::psClear);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(0, 0, 401, 401);
-    EXPECT_TRUE(RasterIsUniform(R(), kBlue));
-}
-
-TEST_F(CanvasTest, RectangleClearPen400LeavesLastColumnAndRow) {
-    canvas_.SetPenStyle(PenStyle::psClear);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(0, 0, 400, 400);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        return (x == 399 || y == 399) ? kWhite : kBlue;
-    }));
-}
-
-TEST_F(CanvasTest, RectangleSolidPen400RingAndBrush) {
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(0, 0, 400, 400);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        return (x == 0 || x == 399 || y == 0 || y == 399) ? kRed : kBlue;
-    }));
-}
-
-TEST_F(CanvasTest, RectangleClearBrushPaintsOnlyOutline) {
-    FillRaster(*raster_, kGreen);
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushStyle(BrushStyle::bsClear);
-    canvas_.Rectangle(100, 100, 200, 150);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        const bool in = x >= 100 && x <= 199 && y >= 100 && y <= 149;
-        const bool ring = in && (x == 100 || x == 199 || y == 100 || y == 149);
-        return ring ? kRed : kGreen;
-    }));
-}
-
-TEST_F(CanvasTest, RectangleClearPenAndClearBrushPaintsNothing) {
-    canvas_.SetPenStyle(PenStyle::psClear);
-    canvas_.SetBrushStyle(BrushStyle::bsClear);
-    canvas_.Rectangle(0, 0, 401, 401);
-    EXPECT_TRUE(RasterIsUniform(R(), kWhite));
-}
-
-TEST_F(CanvasTest, RectangleWithZeroWidthOrHeightPaintsNothing) {
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(50, 50, 50, 100);
-    canvas_.Rectangle(50, 50, 100, 50);
-    EXPECT_TRUE(RasterIsUniform(R(), kWhite));
-}
-
-TEST_F(CanvasTest, RectangleOnePixelWideIsAllOutline) {
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(10, 10, 11, 20);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        return (x == 10 && y >= 10 && y <= 19) ? kRed : kWhite;
-    }));
-}
-
-TEST_F(CanvasTest, RectangleIsClippedSilently) {
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(-10, -10, 5, 5);        // top and left edges outside
-    canvas_.Rectangle(395, 395, 410, 410);    // bottom and right edges outside
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        if (x <= 4 && y <= 4) return (x == 4 || y == 4) ? kRed : kBlue;
-        if (x >= 395 && y >= 395) return (x == 395 || y == 395) ? kRed : kBlue;
-        return kWhite;
-    }));
-}
-
-TEST_F(CanvasTest, RectangleFarOutsidePaintsNothing) {
-    canvas_.SetPenColor(kPenRed);
-    canvas_.SetBrushColor(kBrushBlue);
-    canvas_.Rectangle(400, 0, 500, 400);
-    canvas_.Rectangle(0, 400, 400, 500);
-    canvas_.Rectangle(-100, 0, 0, 400);
-    canvas_.Rectangle(0, -100, 400, 0);
-    EXPECT_TRUE(RasterIsUniform(R(), kWhite));
-}
-
-TEST_F(CanvasTest, RectanglePaintsExactColoursOfNonRgbValues) {
-    canvas_.SetPenColor(clNone);                            // paints white
-    canvas_.SetBrushColor(static_cast<TColor>(0x8000000F));  // button face
-    FillRaster(*raster_, kBlack);
-    canvas_.Rectangle(0, 0, 400, 400);
-    EXPECT_TRUE(RasterMatches(R(), [](int x, int y) -> std::optional<Rgb> {
-        return (x == 0 || x == 399 || y == 0 || y == 399) ? kWhite : Rgb{192, 192, 192};
-    }));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, RectangleTest,
+    ::testing::Values(
+        RectangleCase{"SolidPenOutlineAndSolidBrushInside", kPenRed, kBrushBlue, kWhite, {{10, 20, 30, 40}},
+                      [](int x, int y) {
+                          if (!In(x, y, 10, 20, 29, 39)) return kWhite;
+                          return x == 10 || x == 29 || y == 20 || y == 39 ? kRed : kBlue;
+                      }},
+        RectangleCase{"ClearPenFillsWithoutLastColumnAndRow", std::nullopt, kBrushBlue, kWhite, {{10, 20, 30, 40}},
+                      [](int x, int y) { return In(x, y, 10, 20, 28, 38) ? kBlue : kWhite; }},
+        RectangleCase{"ClearPen401FillsWholeRaster", std::nullopt, kBrushBlue, kWhite, {{0, 0, 401, 401}},
+                      [](int, int) { return kBlue; }},
+        RectangleCase{"ClearPen400LeavesLastColumnAndRow", std::nullopt, kBrushBlue, kWhite, {{0, 0, 400, 400}},
+                      [](int x, int y) { return x == 399 || y == 399 ? kWhite : kBlue; }},
+        RectangleCase{"SolidPen400RingAndBrush", kPenRed, kBrushBlue, kWhite, {{0, 0, 400, 400}},
+                      [](int x, int y) { return x == 0 || x == 399 || y == 0 || y == 399 ? kRed : kBlue; }},
+        RectangleCase{"ClearBrushPaintsOnlyOutline", kPenRed, std::nullopt, kGreen, {{100, 100, 200, 150}},
+                      [](int x, int y) {
+                          const bool ring = In(x, y, 100, 100, 199, 149) && (x == 100 || x == 199 || y == 100 || y == 149);
+                          return ring ? kRed : kGreen;
+                      }},
+        RectangleCase{"ClearPenAndClearBrushPaintsNothing", std::nullopt, std::nullopt, kWhite, {{0, 0, 401, 401}},
+                      [](int, int) { return kWhite; }},
+        RectangleCase{"ZeroWidthOrHeightPaintsNothing", kPenRed, kBrushBlue, kWhite, {{50, 50, 50, 100}, {50, 50, 100, 50}},
+                      [](int, int) { return kWhite; }},
+        RectangleCase{"OnePixelWideIsAllOutline", kPenRed, kBrushBlue, kWhite, {{10, 10, 11, 20}},
+                      [](int x, int y) { return In(x, y, 10, 10, 10, 19) ? kRed : kWhite; }},
+        // Top and left edges outside, then bottom and right edges outside.
+        RectangleCase{"IsClippedSilently", kPenRed, kBrushBlue, kWhite, {{-10, -10, 5, 5}, {395, 395, 410, 410}},
+                      [](int x, int y) {
+                          if (x <= 4 && y <= 4) return x == 4 || y == 4 ? kRed : kBlue;
+                          if (x >= 395 && y >= 395) return x == 395 || y == 395 ? kRed : kBlue;
+                          return kWhite;
+                      }},
+        RectangleCase{"FarOutsidePaintsNothing", kPenRed, kBrushBlue, kWhite,
+                      {{400, 0, 500, 400}, {0, 400, 400, 500}, {-100, 0, 0, 400}, {0, -100, 400, 0}},
+                      [](int, int) { return kWhite; }},
+        // clNone's pen paints white; the brush is the button face's system colour.
+        RectangleCase{"PaintsExactColoursOfNonRgbValues", clNone, static_cast<TColor>(0x8000000F), kBlack,
+                      {{0, 0, 400, 400}},
+                      [](int x, int y) {
+                          return x == 0 || x == 399 || y == 0 || y == 399 ? kWhite : Rgb{192, 192, 192};
+                      }}),
+    [](const ::testing::TestParamInfo<RectangleCase>& p) { return std::string(p.param.name); });
 
 // ---------------------------------------------------------------------------
 // Brush rule.

@@ -96,38 +96,19 @@ async function probedPage(context, url) {
   return page;
 }
 
-// For comparison only: the desktop's painting alone, in place, from ponzo_bench when
-// the build has it (the test stimulus with discs and the comparison, start-up parameters).
-function desktopPainting() {
-  const program = path.join(build, "bench", "ponzo_bench");
-  if (!fs.existsSync(program)) return null;
-  const out = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-web-bench-")), "paint.json");
-  try {
-    execFileSync(program, ["--benchmark_filter=^(test/startup_discs|comparison/startup)$", `--benchmark_repetitions=${ROUNDS}`,
-      `--benchmark_out=${out}`, "--benchmark_out_format=json"], { stdio: "ignore" });
-    const medians = JSON.parse(fs.readFileSync(out, "utf8")).benchmarks.filter((b) => b.aggregate_name === "median");
-    const microseconds = (name) => {
-      const b = medians.find((m) => m.run_name === name);
-      return b.real_time * { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit];
-    };
-    return microseconds("test/startup_discs") + microseconds("comparison/startup");
-  } finally {
-    fs.rmSync(path.dirname(out), { recursive: true, force: true });
-  }
-}
-
 // 1 and 2: painting, native and in the browser, round by round.
 async function paintFigures(page) {
-  const native = { plugin: [], exports: [] };
-  const browser = { exports: [], plugin: [], onCanvas: [], canvas2d: [] };
+  const native = { plugin: [], exports: [], painters: [] };
+  const browser = { exports: [], painters: [], plugin: [], onCanvas: [], canvas2d: [] };
   for (let r = 0; r < ROUNDS; r++) {
     const line = execFileSync(nativeProgram, [String(PAINTINGS), "1"], { encoding: "utf8" });
-    const m = /plugin ([\d.]+) exports ([\d.]+)/.exec(line);
+    const m = /plugin ([\d.]+) exports ([\d.]+) painters ([\d.]+)/.exec(line);
     native.plugin.push(Number(m[1]));
     native.exports.push(Number(m[2]));
+    native.painters.push(Number(m[3]));
     const round = await page.evaluate(async (n) => {
       const b = window.ponzoBench;
-      return { exports: await b.exports(n), plugin: b.plugin(n), onCanvas: b.onCanvas(n), canvas2d: b.canvas2d(n) };
+      return { exports: await b.exports(n), painters: await b.painters(n), plugin: b.plugin(n), onCanvas: b.onCanvas(n), canvas2d: b.canvas2d(n) };
     }, PAINTINGS);
     for (const key of Object.keys(browser)) browser[key].push(round[key]);
   }
@@ -215,14 +196,14 @@ try {
   const keys = await keyFigures(page);
   await page.close();
   const loads = await loadFigures(chromium.browser, server);
-  figures = { version: await chromium.browser.version(), paint, pixels, keys, sizes: sizeFigures(), loads, desktop: desktopPainting() };
+  figures = { version: await chromium.browser.version(), paint, pixels, keys, sizes: sizeFigures(), loads };
 } finally {
   await chromium.close();
   server.close();
 }
 const loadAfter = loadAverage();
 
-const { paint, pixels, keys, sizes, loads, desktop } = figures;
+const { paint, pixels, keys, sizes, loads } = figures;
 const us = (v) => `${v.toFixed(1)} µs`;
 const ms = (v) => `${v.toFixed(1)} ms`;
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
@@ -235,10 +216,13 @@ const exportsRatio = paint.browser.exports / paint.native.exports;
 row("paint both stimuli as the trial does (core.js into ImageData), WebAssembly", us(paint.browser.plugin));
 row("  the same, native (web_paint_bench)", us(paint.native.plugin));
 row("  WebAssembly ÷ native", ratio(pluginRatio), "≤ 2 ×", pluginRatio <= 2);
-row("paint both stimuli, the module's exports alone, WebAssembly", us(paint.browser.exports));
+row("paint both stimuli, the module's painting exports alone (fresh raster, changed rows to RGBA), WebAssembly", us(paint.browser.exports));
 row("  the same, native", us(paint.native.exports));
 row("  WebAssembly ÷ native", ratio(exportsRatio), "≤ 2 ×", exportsRatio <= 2);
-if (desktop !== null) row("  (the desktop's painting alone, in place: ponzo_bench, test discs + comparison)", us(desktop));
+const paintersRatio = paint.browser.painters / paint.native.painters;
+row("paint both stimuli, the desktop's painting alone in place (no RGBA), WebAssembly", us(paint.browser.painters));
+row("  the same, native", us(paint.native.painters));
+row("  WebAssembly ÷ native", ratio(paintersRatio), "≤ 2 ×", paintersRatio <= 2);
 row("both stimuli onto two canvases (ponzo: painting, putImageData)", us(paint.browser.onCanvas));
 row("both figures drawn with canvas 2D calls (arc, fill, fillRect)", us(paint.browser.canvas2d));
 row("  canvas 2D ÷ ponzo", ratio(paint.browser.canvas2d / paint.browser.onCanvas));

@@ -4,12 +4,15 @@
 // so that web/bench/bench.mjs can set the WebAssembly's time beside the native one.
 //
 //   web_paint_bench N ROUNDS   prints, for each round of N paintings of both stimuli,
-//                              "plugin US exports US": microseconds per pair
+//                              "plugin US exports US painters US": microseconds per pair
 //
 // plugin:  as the trial repaints: the seven field texts put in for each stimulus, the
 //          comparison's bar lengths, the painting, and the 640,000 RGBA bytes copied
 //          out of the module's memory into the caller's pixels.
-// exports: the two painting exports alone, the texts put in once.
+// exports: the two painting exports alone, the texts put in once: a fresh raster
+//          each, painted, and its changed rows turned into RGBA.
+// painters: the desktop's painting alone, in place (ponzo_bench_paint), as ponzo_bench
+//          measures it.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +29,7 @@ void ponzo_set_parameter(std::int32_t id, std::int32_t length);
 void ponzo_set_comparison(std::int32_t upper, std::int32_t lower);
 std::uint8_t* ponzo_paint_test();
 std::uint8_t* ponzo_paint_comparison();
+void ponzo_bench_paint(std::int32_t times);
 }
 
 namespace {
@@ -68,6 +72,14 @@ double ExportsRound(int n) {
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
 }
 
+double PaintersRound(int n) {
+    SetFields();
+    ponzo_set_comparison(100, 100);
+    const auto t0 = std::chrono::steady_clock::now();
+    ponzo_bench_paint(n);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,10 +93,12 @@ int main(int argc, char** argv) {
     // One of each first: the module's first painting converts every row.
     PluginRound(1, test, comparison);
     ExportsRound(1);
+    PaintersRound(1);
     for (int r = 0; r < rounds; ++r) {
         const double plugin = PluginRound(n, test, comparison);
         const double exports = ExportsRound(n);
-        std::printf("plugin %.3f exports %.3f\n", plugin, exports);
+        const double painters = PaintersRound(n);
+        std::printf("plugin %.3f exports %.3f painters %.3f\n", plugin, exports, painters);
     }
     return 0;
 }

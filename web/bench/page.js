@@ -40,6 +40,15 @@ window.ponzoBench = (() => {
     });
   }
 
+  // The desktop's painting alone, in place, as ponzo_bench measures it natively.
+  async function painters(n) {
+    const w = await exportsReady();
+    w.ponzo_set_comparison(100, 100);
+    const t0 = performance.now();
+    w.ponzo_bench_paint(n);
+    return ((performance.now() - t0) * 1000) / n;
+  }
+
   // As the trial repaints: through core.js, into the ImageData the trial keeps.
   const fields = {};
   const testImage = new ImageData(SIZE, SIZE);
@@ -145,5 +154,5 @@ window.ponzoBench = (() => {
     return { discs, outline, comparison: read(ctx) };
   }
 
-  return { exports, plugin, onCanvas, canvas2d, canvas2dPixels };
+  return { exports, painters, plugin, onCanvas, canvas2d, canvas2dPixels };
 })();

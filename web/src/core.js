@@ -181,6 +181,13 @@ export function paintComparison(parameters, upper, lower, into) {
   return copyRgba(call("ponzo_paint_comparison"), into);
 }
 
+/** For benchmarks: paints both pictures `times` times in place, in the WebAssembly alone. */
+export function benchPaint(parameters, upper, lower, times) {
+  setParameters(parameters);
+  call("ponzo_set_comparison", upper | 0, lower | 0);
+  call("ponzo_bench_paint", times | 0);
+}
+
 /** A spinner's value after one step of delta; wraps past the 32-bit range as the window's does. */
 export function step(value, delta) {
   return call("ponzo_step", value | 0, delta | 0);
@@ -256,6 +263,29 @@ export const endings = readEndings();
  * endings), local_time }.
  */
 export function dataRow(trial) {
+  setRecord(trial);
+  call("ponzo_data_row");
+  const r = output();
+  const fields = [];
+  for (let n = r.int(); n > 0; n--) fields.push(r.text());
+  return fields;
+}
+
+/** The same row as the data file's CSV line, quoted as the file quotes it, with its line end. */
+export function dataLine(trial) {
+  setRecord(trial);
+  call("ponzo_data_line");
+  return output().text();
+}
+
+/** The data file's header line (CSV, with its line end) for a conditions table. */
+export function dataHeader(conditionsText) {
+  call("ponzo_read_conditions", put(conditionsText));
+  call("ponzo_data_header");
+  return output().text();
+}
+
+function setRecord(trial) {
   const text = (which, index, value) => call("ponzo_record_text", which, index, put(String(value ?? "")));
   call("ponzo_record_clear");
   text(0, 0, trial.participant);
@@ -271,11 +301,6 @@ export function dataRow(trial) {
   call("ponzo_record_numbers", trial.session | 0, trial.trial | 0, trial.repetition | 0,
     trial.upper_start | 0, trial.lower_start | 0, trial.upper_setting | 0, trial.lower_setting | 0,
     trial.upper_steps | 0, trial.lower_steps | 0, trial.revealed ? 1 : 0, Math.round(trial.duration_ms ?? 0), ending);
-  call("ponzo_data_row");
-  const r = output();
-  const fields = [];
-  for (let n = r.int(); n > 0; n--) fields.push(r.text());
-  return fields;
 }
 
 const ORDERS = ["sequential", "random", "full-random"];

@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { webRoot } from "./browser.js";
+import { differingPixels, renderPictures, webRoot } from "./browser.js";
 
 const core = await import(path.join(webRoot, "dist/core.js"));
 
@@ -123,6 +123,42 @@ describe("the conditions reader", () => {
   });
 });
 
+describe("the painting", () => {
+  // Beyond the screen tests' table: the extremes, in the core alone, against ponzo-render.
+  const cases = [
+    { diameter: "2147483647" },
+    { diameter: "-2147483648", kind: "1" },
+    { diameter: "-37", inducer_grey: "-1", background_grey: "$FFFFFFFF" },
+    { length: "2147483647", upper_row: "0", lower_row: "399" },
+    { length: "-2147483648", upper_row: "-2147483648", lower_row: "2147483647" },
+    { kind: "-1", background_grey: "32640" },
+    { kind: "1", diameter: "0", inducer_grey: "16777215", background_grey: "16777216" },
+    { length: "401", upper_comparison: "0", lower_comparison: "-2147483648" },
+  ];
+  const toBmpRows = (rgba) => {
+    const out = Buffer.alloc(400 * 400 * 3);
+    for (let y = 0; y < 400; y++)
+      for (let x = 0; x < 400; x++) {
+        const b = ((399 - y) * 400 + x) * 3, q = (y * 400 + x) * 4;
+        out[b] = rgba[q + 2];
+        out[b + 1] = rgba[q + 1];
+        out[b + 2] = rgba[q];
+      }
+    return out;
+  };
+  for (const parameters of cases) {
+    test(`equals ponzo-render's for ${JSON.stringify(parameters)}`, () => {
+      const length = parameters.length ?? "100";
+      const upper = parameters.upper_comparison ?? length, lower = parameters.lower_comparison ?? length;
+      const want = renderPictures({ ...parameters, upper_comparison: upper, lower_comparison: lower }, folder);
+      const test = toBmpRows(core.paintTest(parameters));
+      const comparison = toBmpRows(core.paintComparison(parameters, core.integer(upper), core.integer(lower)));
+      assert.ok(test.equals(want.test), `test: ${differingPixels(test, want.test)} pixels differ`);
+      assert.ok(comparison.equals(want.comparison), `comparison: ${differingPixels(comparison, want.comparison)} pixels differ`);
+    });
+  }
+});
+
 describe("the data row", () => {
   test("lines up with the data file's columns and writes the parameters as their values", () => {
     const table = "name\tblock\tpractice\nA\tfirst\t1\n";
@@ -137,6 +173,15 @@ describe("the data row", () => {
     assert.deepEqual(
       [byName.block, byName.length, byName.upper_error, byName.lower_error, byName.duration_ms, byName.ended_by],
       ["first", "100", "-3", "4", "2500", "button"]);
+  });
+
+  test("as the file's line: quoted as the file quotes it, under the file's header", () => {
+    const table = "name\tblock\nA\tfirst, second\n";
+    assert.equal(core.dataHeader(table), core.dataColumns(table).join(",") + "\n");
+    const line = core.dataLine({ participant: 'P "1", lab', session: 1, trial: 1, repetition: 1, condition: "A",
+      extras: ["first, second"], ended_by: "closed" });
+    assert.ok(line.startsWith('"P ""1"", lab",1,1,1,A,"first, second",0,100,'), line);
+    assert.ok(line.endsWith(",closed,\n"), line);
   });
 });
 

@@ -18,7 +18,12 @@ const cases = [
   { name: "colour beyond grey, rows outside", parameters: { inducer_grey: "300", background_grey: "-1", upper_row: "-5", lower_row: "405", length: "-40" } },
 ];
 
-const scaleFactors = [1, 1.25, 1.5, 1.75, 2];
+// Every case at the common display scalings; two at a page zoomed to 110 % and at a
+// phone-class display.
+const scaleFactors = [
+  ...[1, 1.25, 1.5, 1.75, 2].map((dsf) => ({ dsf, cases })),
+  ...[1.1, 3].map((dsf) => ({ dsf, cases: cases.slice(0, 2) })),
+];
 
 function trialOf(parameters) {
   const { upper_comparison, lower_comparison, ...fields } = parameters;
@@ -43,27 +48,27 @@ describe("stimuli on the screen", () => {
     fs.rmSync(folder, { recursive: true, force: true });
   });
 
-  for (const dsf of scaleFactors) {
+  for (const { dsf, cases: some } of scaleFactors) {
     // The ratio is the screen's, as a participant's display scaling sets it; the
     // emulated ratio of DevTools leaves the device-pixel content box unscaled.
     test(`equal ponzo-render's BMP rasters at device scale factor ${dsf}`, async (t) => {
       const chromium = await launch([`--force-device-scale-factor=${dsf}`]);
       t.after(() => chromium.close());
       const page = await trialPage(chromium.browser, server, null);
-      for (const c of cases) {
+      for (const c of some) {
         const done = startTrials(page, [trialOf(c.parameters)]);
         await waitShown(page);
         const want = expected.get(c.name);
         for (const [which, selector] of [["test", ".ponzo-test"], ["comparison", ".ponzo-comparison"]]) {
           const seen = await screenRaster(page, selector);
-          assert.equal(seen.dpr, dsf);
+          assert.ok(Math.abs(seen.dpr - dsf) < 1e-6, `devicePixelRatio ${seen.dpr}`);
           assert.ok(seen.pixels.equals(want[which]),
             `${c.name}, ${which} at ${dsf}: ${differingPixels(seen.pixels, want[which])} pixels differ`);
         }
         await page.keyboard.press("Enter");
         const [data] = await done;
         assert.equal(data.pixels_exact, true);
-        assert.equal(data.device_pixel_ratio, dsf);
+        assert.ok(Math.abs(data.device_pixel_ratio - dsf) < 1e-6);
       }
     });
   }

@@ -15,9 +15,11 @@
 #include "cli/pictures.h"
 #include "core/convert.h"
 #include "core/parameters.h"
+#include "data/columns.h"
+#include "data/csv.h"
+#include "data/record.h"
 #include "session/conditions.h"
 #include "session/plan.h"
-#include "session/record.h"
 #include "stimulus/canvas.h"
 
 #define PONZO_EXPORT(name) extern "C" __attribute__((export_name(#name)))
@@ -48,7 +50,7 @@ std::string in;
 Out out;
 cli::RenderParameters parameters;
 session::Conditions conditions;
-session::TrialRecord record;
+data::TrialRecord record;
 
 // What each canvas shows: the raster last painted for it and its RGBA pixels.
 struct Shown {
@@ -185,7 +187,7 @@ PONZO_EXPORT(ponzo_read_conditions) void ponzo_read_conditions(std::int32_t leng
 
 // The data file's columns for the kept table's further columns.
 PONZO_EXPORT(ponzo_data_columns) void ponzo_data_columns() {
-    const std::vector<std::string> columns = session::DataColumns(conditions.extraColumns);
+    const std::vector<std::string> columns = data::DataColumns(conditions.extraColumns);
     out.Clear();
     out.Int(static_cast<std::int32_t>(columns.size()));
     for (const std::string& column : columns) out.Text(column);
@@ -236,7 +238,7 @@ void ponzo_make_plan(std::int32_t repetitions, std::int32_t order, std::int32_t 
 // A trial's row, as the desktop's data file writes it: the record is filled field by
 // field (texts from the input buffer), then ponzo_data_row gives the row's fields in
 // the order of ponzo_data_columns for the same further columns.
-PONZO_EXPORT(ponzo_record_clear) void ponzo_record_clear() { record = session::TrialRecord(); }
+PONZO_EXPORT(ponzo_record_clear) void ponzo_record_clear() { record = data::TrialRecord(); }
 
 enum class RecordText { Participant, Condition, LocalTime, Extra, Parameter };
 
@@ -272,21 +274,41 @@ void ponzo_record_numbers(std::int32_t session, std::int32_t trial, std::int32_t
     record.lowerSteps = lowerSteps;
     record.revealed = revealed != 0;
     record.durationMs = static_cast<std::int64_t>(durationMs);
-    record.endedBy = static_cast<session::EndedBy>(endedBy);
+    record.endedBy = data::kEndings.at(static_cast<std::size_t>(endedBy));
 }
 
 PONZO_EXPORT(ponzo_data_row) void ponzo_data_row() {
-    const std::vector<std::string> fields = session::RowFields(record);
+    const std::vector<std::string> fields = data::RowFields(record);
     out.Clear();
     out.Int(static_cast<std::int32_t>(fields.size()));
     for (const std::string& field : fields) out.Text(field);
 }
 
+// The same row as the data file's line: quoted as the file quotes it, with its line end.
+PONZO_EXPORT(ponzo_data_line) void ponzo_data_line() {
+    out.Clear();
+    out.Text(data::RowLine(record));
+}
+
+// The data file's header line for the kept table's further columns.
+PONZO_EXPORT(ponzo_data_header) void ponzo_data_header() {
+    out.Clear();
+    out.Text(data::CsvLine(data::DataColumns(conditions.extraColumns)));
+}
+
 // The name of each way a trial can end, in the order ponzo_record_numbers takes them.
 PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
     out.Clear();
-    constexpr session::EndedBy kAll[] = {session::EndedBy::Button, session::EndedBy::Background,
-                                         session::EndedBy::Kind, session::EndedBy::Closed};
-    out.Int(static_cast<std::int32_t>(std::size(kAll)));
-    for (const session::EndedBy how : kAll) out.Text(session::EndedByName(how));
+    out.Int(static_cast<std::int32_t>(data::kEndings.size()));
+    for (const data::EndedBy how : data::kEndings) out.Text(data::EndedByName(how));
+}
+
+// For web/bench: both pictures painted times times in place, as ponzo_bench paints
+// them natively, so the two figures measure the same work.
+PONZO_EXPORT(ponzo_bench_paint) void ponzo_bench_paint(std::int32_t times) {
+    static Raster test, comparison;
+    for (std::int32_t k = 0; k < times; ++k) {
+        cli::PaintTestPicture(parameters, test);
+        cli::PaintComparisonPicture(parameters, comparison);
+    }
 }

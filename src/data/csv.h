@@ -1,7 +1,9 @@
 #pragma once
-// Comma-separated records as the session recorder writes them (RFC 4180 quoting,
-// "\n" line ends; "\r\n" ones too, as ponzo's resume accepts them), read strictly
-// and streamed: only the record in hand and a buffer of the file are ever in memory.
+// The data file's CSV (RFC 4180): comma separated, "\n" line ends written ("\r\n"
+// read too, as from a file passed through an editor), a field quoted (its quotes
+// doubled) only when it holds a comma, a double quote, CR or LF. The reader is
+// strict and streamed: only the record in hand and a buffer of the file are ever in
+// memory. No system calls here: the bytes come from a Source (see fd_source.h).
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -10,7 +12,13 @@
 #include <string_view>
 #include <vector>
 
-namespace ponzo::report {
+namespace ponzo::data {
+
+// One field as written: quoted when it holds a comma, a quote, CR or LF.
+void AppendCsvField(std::string& line, std::string_view field);
+std::string CsvField(std::string_view text);
+// One record with its line end.
+std::string CsvLine(const std::vector<std::string>& fields);
 
 // A record that breaks the quoting rules; Line() is the 1-based line it starts on.
 class CsvError : public std::runtime_error {
@@ -31,14 +39,18 @@ public:
 
     // Moves to the next record; false at the end. A last record without its line
     // end (a write cut short) is not returned: CutShortLine() then names its line.
-    // Raises CsvError for a stray quote, a character after a closing quote or a
-    // carriage return outside quotes that is not part of a CR-LF line end.
+    // Raises CsvError for a stray quote, a character after a closing quote, a
+    // carriage return outside quotes that is not part of a CR-LF line end, or a
+    // record longer than 16 MiB.
     bool Next();
 
     // The fields of the current record, valid until the next call of Next().
     const std::vector<std::string_view>& Fields() const { return fields_; }
     long Line() const { return recordLine_; }
     long CutShortLine() const { return cutShortLine_; }
+    // The bytes of the records returned so far, line ends included: where a record
+    // cut short starts.
+    std::size_t CompleteBytes() const { return shifted_ + pos_ - cutShortBytes_; }
 
 private:
     bool Fill();  // keeps the unread bytes and reads more; false at the end
@@ -47,6 +59,8 @@ private:
     Source source_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_ = 0, pos_ = 0, end_ = 0;
+    std::size_t shifted_ = 0;  // bytes dropped from the buffer's front
+    std::size_t cutShortBytes_ = 0;
     bool atEnd_ = false;
     long nextLine_ = 1, recordLine_ = 0, cutShortLine_ = 0;
     std::vector<std::string_view> fields_;
@@ -57,11 +71,7 @@ private:
     std::vector<Unescaped> unescaped_;
 };
 
-// A source reading a file descriptor (not closed by it); throws std::runtime_error
-// with the system's message on a read error.
-CsvReader::Source FileDescriptorSource(int fd);
+// A source handing out text held in memory (not copied: it must outlive the reader).
+CsvReader::Source TextSource(std::string_view text);
 
-// One field as the recorder writes it: quoted when it holds a comma, a quote, CR or LF.
-void AppendCsvField(std::string& line, std::string_view field);
-
-}  // namespace ponzo::report
+}  // namespace ponzo::data

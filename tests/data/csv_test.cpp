@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "report/csv.h"
+#include "data/csv.h"
 
-namespace ponzo::report {
+namespace ponzo::data {
 namespace {
 
 // A source handing out `text` at most `chunk` bytes at a time, so records straddle reads.
@@ -113,7 +113,30 @@ TEST_P(CsvBad, RefusesWithTheLineTheRecordStartsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Csv, CsvBad, testing::ValuesIn(kBad), [](const auto& test) { return test.param.name; });
 
+// Resume cuts the file where a last record cut short begins.
+TEST(CsvReader, CountsTheBytesOfCompleteRecords) {
+    const std::string whole = CsvLine({"h1", "h2"}) + CsvLine({"a,b", "x\"y"}) + CsvLine({"multi\nline", ""});
+    for (const char* tail : {"", "p", "p,q", "\"open", "p,\"q\"\"", "p,", "p\r"}) {
+        const std::string text = whole + tail;
+        CsvReader reader(TextSource(text));
+        int records = 0;
+        while (reader.Next()) ++records;
+        EXPECT_EQ(records, 3) << tail;
+        EXPECT_EQ(reader.CompleteBytes(), whole.size()) << tail;
+        EXPECT_EQ(reader.CutShortLine() != 0, *tail != '\0') << tail;
+    }
+}
+
 TEST(CsvField, QuotesExactlyWhatNeedsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},       {"", ""},
+        {"a,b", "\"a,b\""},       {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""}, {"cr\r", "\"cr\r\""},
+        {" spaced ", " spaced "}, {"試行", "試行"},
+    };
+    for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
+    EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\n");
+
     std::string line;
     for (const char* field : {"plain", "a,b", "say \"x\"", "a\nb", "実線"}) {
         if (!line.empty()) line += ',';
@@ -127,4 +150,4 @@ TEST(CsvField, QuotesExactlyWhatNeedsIt) {
 }
 
 }  // namespace
-}  // namespace ponzo::report
+}  // namespace ponzo::data

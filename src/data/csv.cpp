@@ -1,12 +1,9 @@
-#include "report/csv.h"
-
-#include <unistd.h>
+#include "data/csv.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
-namespace ponzo::report {
+namespace ponzo::data {
 namespace {
 
 constexpr std::size_t kChunk = 256 * 1024;
@@ -24,6 +21,7 @@ bool CsvReader::Fill() {
     if (pos_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + pos_, end_ - pos_);
         end_ -= pos_;
+        shifted_ += pos_;
         pos_ = 0;
     }
     if (capacity_ - end_ < kChunk / 2) {
@@ -48,6 +46,7 @@ bool CsvReader::Next() {
         if (!Fill()) {
             if (pos_ < end_) {
                 cutShortLine_ = nextLine_;
+                cutShortBytes_ = end_ - pos_;
                 pos_ = end_;
             }
             fields_.clear();
@@ -147,16 +146,6 @@ bool CsvReader::SplitRecord() {
     return true;
 }
 
-CsvReader::Source FileDescriptorSource(int fd) {
-    return [fd](char* buffer, std::size_t size) -> std::size_t {
-        for (;;) {
-            const ssize_t n = read(fd, buffer, size);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) throw std::runtime_error(std::strerror(errno));
-        }
-    };
-}
-
 void AppendCsvField(std::string& line, std::string_view field) {
     if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
         line += field;
@@ -170,4 +159,28 @@ void AppendCsvField(std::string& line, std::string_view field) {
     line += '"';
 }
 
-}  // namespace ponzo::report
+std::string CsvField(std::string_view text) {
+    std::string field;
+    AppendCsvField(field, text);
+    return field;
+}
+
+std::string CsvLine(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i) line += ',';
+        AppendCsvField(line, fields[i]);
+    }
+    return line + '\n';
+}
+
+CsvReader::Source TextSource(std::string_view text) {
+    return [text, pos = std::size_t{0}](char* buffer, std::size_t size) mutable {
+        const std::size_t n = std::min(size, text.size() - pos);
+        std::memcpy(buffer, text.data() + pos, n);
+        pos += n;
+        return n;
+    };
+}
+
+}  // namespace ponzo::data

@@ -1,18 +1,15 @@
 #pragma once
-// One ended trial as the data file holds it, and the file's columns.
+// One ended trial as the data file holds it, and the row the writer makes of it.
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/parameters.h"
+#include "data/columns.h"
 
-namespace ponzo::session {
-
-enum class EndedBy { Button, Background, Kind, Closed };
-const char* EndedByName(EndedBy how);
+namespace ponzo::data {
 
 struct TrialRecord {
     std::string participant;
@@ -31,17 +28,20 @@ struct TrialRecord {
     std::int64_t durationMs = 0;
     EndedBy endedBy = EndedBy::Button;
     std::string localTime;  // ISO 8601 with milliseconds and UTC offset
+
+    friend bool operator==(const TrialRecord&, const TrialRecord&) = default;
 };
 
-// The columns a trial row is written under, before the extras: participant ..
-// condition; after them: the parameters and the trial's results.
-std::vector<std::string> DataColumns(const std::vector<std::string>& extraColumns);
-// Whether a name is one of the columns the data file always has.
-bool IsFixedColumn(std::string_view name);
-
+// The fields of the record's row, in the order of DataColumns(its table's extras).
 std::vector<std::string> RowFields(const TrialRecord& record);
+// The record's row, quoted, with its line end: what one write puts into the file.
+std::string RowLine(const TrialRecord& record);
 
 // The parameter's text as written: the integer's decimal value, or the text itself.
 std::string ParameterValueText(std::string_view fieldText);
 
-}  // namespace ponzo::session
+// A bar's error as written: the setting minus the length when the length field held
+// an integer, else empty (recording by hand: the field held any text).
+std::string ErrorText(std::int32_t setting, std::string_view lengthText);
+
+}  // namespace ponzo::data

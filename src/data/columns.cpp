@@ -1,0 +1,43 @@
+#include "data/columns.h"
+
+namespace ponzo::data {
+
+std::optional<Column> ColumnNamed(std::string_view name) {
+    for (std::size_t k = 0; k < kColumnCount; ++k)
+        if (kColumnNames[k] == name) return static_cast<Column>(k);
+    return std::nullopt;
+}
+
+std::vector<std::string> DataColumns(const std::vector<std::string>& extraColumns) {
+    std::vector<std::string> columns(kColumnNames.begin(), kColumnNames.begin() + Index(kFirstParameterColumn));
+    columns.insert(columns.end(), extraColumns.begin(), extraColumns.end());
+    columns.insert(columns.end(), kColumnNames.begin() + Index(kFirstParameterColumn), kColumnNames.end());
+    return columns;
+}
+
+std::string_view EndedByName(EndedBy how) {
+    switch (how) {
+        case EndedBy::Button: return "button";
+        case EndedBy::Background: return "background";
+        case EndedBy::Kind: return "kind";
+        case EndedBy::Closed: return "closed";
+    }
+    return "";
+}
+
+std::optional<EndedBy> ParseEndedBy(std::string_view name) {
+    for (const EndedBy how : kEndings)
+        if (EndedByName(how) == name) return how;
+    return std::nullopt;
+}
+
+std::string EndedByNames() {
+    std::string names;
+    for (const EndedBy how : kEndings) {
+        if (!names.empty()) names += ", ";
+        names += EndedByName(how);
+    }
+    return names;
+}
+
+}  // namespace ponzo::data
