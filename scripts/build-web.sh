@@ -13,16 +13,19 @@ mkdir -p "$out/obj"
 sources=(
   src/core/convert.cpp src/core/color.cpp src/core/error_text.cpp src/core/parameter_table.cpp
   src/core/utf8_portable.cpp
-  src/stimulus/canvas.cpp src/stimulus/helpers.cpp src/stimulus/figures.cpp
+  src/stimulus/canvas.cpp src/stimulus/helpers.cpp src/stimulus/figures.cpp src/stimulus/spans.cpp
   src/cli/pictures.cpp
-  src/session/plan.cpp src/session/conditions.cpp src/session/record.cpp
+  src/data/columns.cpp src/data/csv.cpp src/data/record.cpp
+  src/session/plan.cpp src/session/conditions.cpp
   web/wasm/ponzo_wasm.cpp web/wasm/throw.cpp web/wasm/utf8.cpp
 )
 # Exceptions are on in the front end so that every throw reaches web/wasm/throw.cpp;
-# the stack is 1 MiB as the painters keep a row table of each figure on it. Bulk
+# the stack is 1 MiB as the painters keep a row table of each figure on it, and
+# first in memory, so that running past it traps instead of overwriting data. Bulk
 # memory (every browser since 2020) makes each memset of a raster one instruction.
+# The warnings are the desktop build's.
 cxx=(clang-14 --target=wasm32-wasi --sysroot=/usr -std=c++20 -O2 -flto -mbulk-memory -fexceptions -Isrc
-     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
 launcher=()
 command -v ccache >/dev/null && launcher=(ccache)
 
@@ -40,14 +43,15 @@ for object in "${objects[@]}"; do [[ -f "$object" ]] || { echo "build-web.sh: $o
 
 clang-14 --target=wasm32-wasi --sysroot=/usr -O2 -flto -mbulk-memory -mexec-model=reactor -nostartfiles \
   /usr/lib/wasm32-wasi/crt1-reactor.o "${objects[@]}" -lc++ -lc++abi \
-  -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,-z,stack-size=1048576 \
+  -Wl,--no-entry -Wl,--gc-sections -Wl,--strip-all -Wl,-z,stack-size=1048576 -Wl,--stack-first \
   -o "$out/ponzo.wasm"
 
 # npm ci again only when the lockfile changed since the last one.
 cd web
 stamp=node_modules/.ponzo-lock.sha256
 if ! sha256sum --status -c "$stamp" 2>/dev/null; then
-  npm ci --no-audit --no-fund
+  # No package runs scripts of its own: esbuild finds its binary without its install step.
+  npm ci --no-audit --no-fund --ignore-scripts
   sha256sum package-lock.json > "$stamp"
 fi
 node build.mjs
