@@ -32,10 +32,10 @@ for (const program of [nativeProgram, renderProgram]) {
   }
 }
 
-const ROUNDS = 9;      // painting: rounds of each figure, the median taken
+const ROUNDS = 15;     // painting: rounds of each figure, the median taken
 const PAINTINGS = 200; // paintings of both stimuli in a round
-const PRESSES = 200;   // key presses
-const LOADS = 9;       // page loads
+const PRESSES = 300;   // key presses
+const LOADS = 11;      // page loads
 const FRAME_MS = 1000 / 60;
 const QUICK_LOOK = "/example/?quick=1&participant=B&seed=1";
 
@@ -100,6 +100,16 @@ async function probedPage(context, url) {
 async function paintFigures(page) {
   const native = { plugin: [], exports: [], painters: [] };
   const browser = { exports: [], painters: [], plugin: [], onCanvas: [], canvas2d: [] };
+  // A quarter round of each first, as web_paint_bench does: the module's code is
+  // compiled again, optimised, once it has run a while.
+  await page.evaluate(async (n) => {
+    const b = window.ponzoBench;
+    await b.exports(n);
+    await b.painters(n);
+    b.plugin(n);
+    b.onCanvas(n);
+    b.canvas2d(n);
+  }, PAINTINGS / 4);
   for (let r = 0; r < ROUNDS; r++) {
     const line = execFileSync(nativeProgram, [String(PAINTINGS), "1"], { encoding: "utf8" });
     const m = /plugin ([\d.]+) exports ([\d.]+) painters ([\d.]+)/.exec(line);
@@ -177,7 +187,7 @@ async function loadFigures(browser, server) {
     const context = await browser.createBrowserContext();
     try {
       const page = await probedPage(context, server.url + QUICK_LOOK);
-      times.push(await page.evaluate(() => window.ponzoProbe.firstStimulus.painted));
+      times.push(await page.evaluate(() => window.ponzoProbe.firstStimulus));
     } finally {
       await context.close();
     }
@@ -241,8 +251,10 @@ row("gzipped: ponzo.wasm", `${kb(sizes.wasm)} (${kb(sizes.wasmRaw)} raw)`);
 row("gzipped: the plugin's code without the module", kb(sizes.code));
 row("  together, served as two files", kb(apart), "≤ 64 KB", apart <= 64 * 1024);
 row("gzipped: index.browser.min.js as shipped (module inside as base64)", `${kb(sizes.bundle)} (${kb(sizes.bundleRaw)} raw)`, "≤ 64 KB", sizes.bundle <= 64 * 1024);
-row(`page load to the first frame with the stimuli, median of ${LOADS} (${QUICK_LOOK})`, ms(median(loads)));
-row("  fastest, slowest", `${ms(Math.min(...loads))}, ${ms(Math.max(...loads))}`);
+const painted = loads.map((t) => t.painted);
+row(`page load to the end of the first frame with the stimuli, median of ${LOADS} (${QUICK_LOOK})`, ms(median(painted)));
+row("  fastest, slowest", `${ms(Math.min(...painted))}, ${ms(Math.max(...painted))}`);
+row("  page load to the layout that shows them, median", ms(median(loads.map((t) => t.shown))));
 
 console.log(`ponzo online: ${figures.version}, headless, software rendering, device scale factor 1`);
 console.log(`Load average (1, 5, 15 min) on ${os.cpus().length} cores: ${loadBefore} before, ${loadAfter} after`);

@@ -13,6 +13,7 @@
 //          each, painted, and its changed rows turned into RGBA.
 // painters: the desktop's painting alone, in place (ponzo_bench_paint), as ponzo_bench
 //          measures it.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -90,10 +91,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::uint8_t> test(kRgbaBytes), comparison(kRgbaBytes);
-    // One of each first: the module's first painting converts every row.
-    PluginRound(1, test, comparison);
-    ExportsRound(1);
-    PaintersRound(1);
+    // A quarter round of each first: the module's first painting converts every row,
+    // and a new process meets its memory's pages for the first time.
+    const int warmUp = std::max(1, n / 4);
+    PluginRound(warmUp, test, comparison);
+    ExportsRound(warmUp);
+    PaintersRound(warmUp);
     for (int r = 0; r < rounds; ++r) {
         const double plugin = PluginRound(n, test, comparison);
         const double exports = ExportsRound(n);

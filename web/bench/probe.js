@@ -13,33 +13,26 @@
     channel.port2.postMessage(null);
   };
 
-  // Whether the main thread is inside a frame's rendering (from its animation frame
-  // callbacks to the end of its paint): a change made there shows in this frame, a
-  // change made elsewhere in the next one.
-  let frame = null;
+  // The frame intervals, to show what one frame is here.
   let lastFrame = null;
-  const everyFrame = () => {
-    const now = performance.now();
+  const everyFrame = (now) => {
     if (lastFrame !== null && probe.frameIntervals.length < 1000) probe.frameIntervals.push(now - lastFrame);
     lastFrame = now;
-    const current = { start: now };
-    frame = current;
-    afterTask(() => { if (frame === current) frame = null; });
     requestAnimationFrame(everyFrame);
   };
   requestAnimationFrame(everyFrame);
 
-  /** Calls done({ frame, painted }): the start of the frame that shows a change made now, and the end of its main-thread work. */
+  /**
+   * Calls done({ frame, painted }) for a change made now: the start of the next
+   * animation frame, and the end of that frame's main-thread work (style, layout,
+   * paint). A change made during a frame's own rendering (a ResizeObserver's
+   * callback) already shows in that frame, so there the figure is up to a frame late.
+   */
   const whenShown = (done) => {
-    if (frame) {
-      const start = frame.start;
-      afterTask((painted) => done({ frame: start, painted }));
-    } else {
-      requestAnimationFrame(() => {
-        const start = performance.now();
-        afterTask((painted) => done({ frame: start, painted }));
-      });
-    }
+    requestAnimationFrame(() => {
+      const frame = performance.now();
+      afterTask((painted) => done({ frame, painted }));
+    });
   };
 
   // Page load to the first frame with the stimuli: the plugin's layout un-hides the row.
