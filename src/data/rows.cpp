@@ -8,11 +8,24 @@
 namespace ponzo::data {
 namespace {
 
-constexpr std::size_t kMissing = SIZE_MAX;
+void CheckNamesOnce(const std::vector<std::string_view>& names, long line) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (std::find(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(i), names[i]) !=
+            names.begin() + static_cast<std::ptrdiff_t>(i))
+            throw FormatError(line, "the column " + Quoted(names[i]) + " appears twice");
+}
+
+bool IsOwnColumn(std::string_view name) {
+    return IsFixedColumn(name) || BrowserColumnNamed(name) || IsJsPsychColumn(name);
+}
 
 }  // namespace
 
-RowReader::RowReader(CsvReader::Source source) : csv_(std::move(source)) {
+RowReader::RowReader(CsvReader::Source source) : csv_(std::move(source)) { Start(nullptr); }
+
+RowReader::RowReader(const Opener& open) : csv_(open()) { Start(&open); }
+
+void RowReader::Start(const Opener* open) {
     try {
         if (!csv_.Next()) {
             if (csv_.CutShortLine()) throw FormatError(1, "the header line is cut short: not a ponzo data file");
@@ -23,39 +36,134 @@ RowReader::RowReader(CsvReader::Source source) : csv_(std::move(source)) {
     }
     const auto& fields = csv_.Fields();
     header_.assign(fields.begin(), fields.end());
-    index_.fill(kMissing);
-    for (std::size_t i = 0; i < header_.size(); ++i) {
-        if (std::find(header_.begin(), header_.begin() + static_cast<std::ptrdiff_t>(i), header_[i]) !=
-            header_.begin() + static_cast<std::ptrdiff_t>(i))
-            throw FormatError(1, "the column " + Quoted(header_[i]) + " appears twice");
-        if (const auto column = ColumnNamed(header_[i])) {
-            index_[Index(*column)] = i;
-        } else {
-            extraIndex_.push_back(i);
-            extraColumns_.push_back(header_[i]);
+    CheckNamesOnce(fields, 1);
+    if (IsJsPsychHeader(fields)) {
+        if (!open) throw FormatError(1, "data saved by jsPsych (ponzo online), not a session's data file");
+        jsPsych_ = true;
+        layout_ = MakeLayout(fields, 1);
+        if (!layout_.missing.empty())
+            throw FormatError(1, "data saved by jsPsych without ponzo's trials: no column " + Quoted(layout_.missing));
+        FindExtraColumns();
+        csv_ = CsvReader((*open)());
+        try {
+            if (!csv_.Next() || std::vector<std::string>(csv_.Fields().begin(), csv_.Fields().end()) != header_)
+                throw FormatError(1, "the file changed while it was read");
+        } catch (const CsvError& e) {
+            throw FormatError(e.Line(), "the file changed while it was read");
         }
+        layout_ = MakeLayout(csv_.Fields(), 1);
+        return;
     }
-    if (index_[Index(Column::Participant)] == kMissing && index_[Index(Column::EndedBy)] == kMissing &&
-        index_[Index(Column::UpperSetting)] == kMissing)
+    for (const std::string& name : header_)
+        if (!IsFixedColumn(name)) extraColumns_.push_back(name);
+    layout_ = MakeLayout(fields, 1);
+    if (layout_.index[Index(Column::Participant)] == kMissing && layout_.index[Index(Column::EndedBy)] == kMissing &&
+        layout_.index[Index(Column::UpperSetting)] == kMissing)
         throw FormatError(1, "no ponzo data file: its first line names none of the columns " +
                                  std::string(NameOf(Column::Participant)) + ", " +
                                  std::string(NameOf(Column::UpperSetting)) + ", " +
                                  std::string(NameOf(Column::EndedBy)));
-    for (std::size_t k = 0; k < kColumnCount; ++k)
-        if (index_[k] == kMissing) throw FormatError(1, "no column " + Quoted(kColumnNames[k]));
+    if (!layout_.missing.empty()) throw FormatError(1, "no column " + Quoted(layout_.missing));
 }
 
-bool RowReader::Next() {
+// In a session's data file every name that is not a fixed column is the table's; in
+// jsPsych's data the browser's figures are found too, and the extra columns by name.
+RowReader::Layout RowReader::MakeLayout(const std::vector<std::string_view>& names, long line) const {
+    Layout layout;
+    layout.fields = names.size();
+    layout.line = line;
+    layout.index.fill(kMissing);
+    layout.browser.fill(kMissing);
+    layout.extra.assign(extraColumns_.size(), kMissing);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (const auto column = ColumnNamed(names[i])) {
+            layout.index[Index(*column)] = i;
+            continue;
+        }
+        if (jsPsych_) {
+            if (const auto browser = BrowserColumnNamed(names[i])) layout.browser[static_cast<std::size_t>(*browser)] = i;
+            if (names[i] == kTrialTypeColumn) layout.trialType = i;
+        }
+        for (std::size_t e = 0; e < extraColumns_.size(); ++e)
+            if (extraColumns_[e] == names[i]) layout.extra[e] = i;
+    }
+    for (std::size_t k = 0; k < kColumnCount; ++k)
+        if (layout.index[k] == kMissing) {
+            layout.missing = kColumnNames[k];
+            break;
+        }
+    return layout;
+}
+
+void RowReader::FindExtraColumns() {
+    struct Candidate {
+        std::string name;
+        bool inPonzo = false, elsewhere = false;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<std::pair<std::size_t, std::size_t>> columns;  // field, candidate
+    std::size_t fieldCount = 0, trialType = 0;
+    const auto startPart = [&](const std::vector<std::string_view>& names) {
+        fieldCount = names.size();
+        trialType = static_cast<std::size_t>(std::find(names.begin(), names.end(), kTrialTypeColumn) - names.begin());
+        columns.clear();
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (IsOwnColumn(names[i])) continue;
+            std::size_t k = 0;
+            while (k < candidates.size() && candidates[k].name != names[i]) ++k;
+            if (k == candidates.size()) candidates.push_back({std::string(names[i])});
+            columns.emplace_back(i, k);
+        }
+    };
+    startPart(csv_.Fields());
     try {
-        if (!csv_.Next()) return false;
+        while (csv_.Next()) {
+            const auto& fields = csv_.Fields();
+            if (IsJsPsychHeader(fields)) {
+                CheckNamesOnce(fields, csv_.Line());
+                startPart(fields);
+                continue;
+            }
+            if (fields.size() != fieldCount)
+                throw FormatError(csv_.Line(), std::to_string(fields.size()) + " fields where the header has " +
+                                                   std::to_string(fieldCount));
+            const bool ponzo = fields[trialType] == kPonzoTrialType;
+            for (const auto& [field, k] : columns)
+                if (!fields[field].empty()) (ponzo ? candidates[k].inPonzo : candidates[k].elsewhere) = true;
+        }
     } catch (const CsvError& e) {
         throw FormatError(e.Line(), e.what());
     }
-    fields_ = &csv_.Fields();
-    if (fields_->size() != header_.size())
-        throw FormatError(csv_.Line(), std::to_string(fields_->size()) + " fields where the header has " +
-                                           std::to_string(header_.size()));
-    return true;
+    for (const Candidate& c : candidates)
+        if (c.inPonzo && !c.elsewhere) extraColumns_.push_back(c.name);
+}
+
+bool RowReader::Next() {
+    for (;;) {
+        try {
+            if (!csv_.Next()) return false;
+        } catch (const CsvError& e) {
+            throw FormatError(e.Line(), e.what());
+        }
+        fields_ = &csv_.Fields();
+        if (jsPsych_ && IsJsPsychHeader(*fields_)) {
+            layout_ = MakeLayout(*fields_, csv_.Line());
+            continue;
+        }
+        if (fields_->size() != layout_.fields)
+            throw FormatError(csv_.Line(), std::to_string(fields_->size()) + " fields where the header has " +
+                                               std::to_string(layout_.fields));
+        if (!jsPsych_) return true;
+        if ((*fields_)[layout_.trialType] != kPonzoTrialType) {
+            ++skipped_;
+            continue;
+        }
+        if (!layout_.missing.empty())
+            throw FormatError(csv_.Line(), "a row of ponzo's under the header of line " +
+                                               std::to_string(layout_.line) + ", which has no column " +
+                                               Quoted(layout_.missing));
+        return true;
+    }
 }
 
 TrialRecord ReadRecord(const RowReader& row) {

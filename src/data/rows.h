@@ -1,9 +1,11 @@
 #pragma once
 // A data file read row by row, its fields found by column: the header is read once
 // and each Column resolved to its place, so the conditions table's extra columns
-// may stand anywhere and no reader counts fields. Used by resume and by ponzo-report.
+// may stand anywhere and no reader counts fields. Used by resume and by ponzo-report,
+// which also reads ponzo online's rows from the data jsPsych saves.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "data/columns.h"
 #include "data/csv.h"
+#include "data/online.h"
 #include "data/record.h"
 
 namespace ponzo::data {
@@ -28,24 +31,44 @@ private:
 
 class RowReader {
 public:
-    // Reads the header: each of the fixed columns exactly once, in any order, and any
-    // other name as an extra column. Raises FormatError.
-    explicit RowReader(CsvReader::Source source);
+    // Gives the file from its start; called twice for jsPsych's saved data.
+    using Opener = std::function<CsvReader::Source()>;
 
+    // Reads a session's data file. Its header names each of the fixed columns exactly
+    // once, in any order, and any other name as an extra column. Raises FormatError,
+    // also for jsPsych's saved data.
+    explicit RowReader(CsvReader::Source source);
+    // Reads a session's data file or jsPsych's saved data of ponzo online (IsJsPsych()).
+    // jsPsych's is read once through here to tell the conditions table's columns from
+    // jsPsych's and other plugins': an extra column is one that is none of the data
+    // file's, the browser's (online.h) or jsPsych's own, that some ponzo row fills and
+    // every other plugin's row leaves empty. Raises FormatError.
+    explicit RowReader(const Opener& open);
+
+    bool IsJsPsych() const { return jsPsych_; }
     const std::vector<std::string>& Header() const { return header_; }
     // The columns that are none of the fixed ones (the conditions table's), in file order.
     const std::vector<std::string>& ExtraColumns() const { return extraColumns_; }
 
     // Moves to the next row; false at the end. Raises FormatError for a row that is
-    // not CSV or whose field count is not the header's.
+    // not CSV or whose field count is not the header's. In jsPsych's saved data only
+    // ponzo's rows count: other plugins' rows are skipped (SkippedRows()), and a line
+    // that is a header of jsPsych's again (files joined end to end) starts a part with
+    // its own columns.
     bool Next();
 
     // The current row's field of a column, valid until the next call of Next().
-    std::string_view operator[](Column column) const { return (*fields_)[index_[Index(column)]]; }
-    // Its field of the e-th extra column.
-    std::string_view Extra(std::size_t e) const { return (*fields_)[extraIndex_[e]]; }
+    std::string_view operator[](Column column) const { return (*fields_)[layout_.index[Index(column)]]; }
+    // Its browser's figure; empty where the file has no such column (a session's file).
+    std::string_view operator[](BrowserColumn column) const {
+        return FieldAt(layout_.browser[static_cast<std::size_t>(column)]);
+    }
+    // Its field of the e-th extra column; empty in a part of jsPsych's data without it.
+    std::string_view Extra(std::size_t e) const { return FieldAt(layout_.extra[e]); }
     // The line the current row starts on.
     long Line() const { return csv_.Line(); }
+    // Rows of jsPsych's other plugins passed over so far.
+    long SkippedRows() const { return skipped_; }
 
     // The line of a last row dropped because it lacks its line end (0: none), and the
     // bytes before it.
@@ -53,12 +76,30 @@ public:
     std::size_t CompleteBytes() const { return csv_.CompleteBytes(); }
 
 private:
+    static constexpr std::size_t kMissing = SIZE_MAX;
+    // Where a header puts each column.
+    struct Layout {
+        std::size_t fields = 0;
+        std::array<std::size_t, kColumnCount> index{};
+        std::array<std::size_t, kBrowserColumnCount> browser{};
+        std::vector<std::size_t> extra;  // per ExtraColumns()
+        std::size_t trialType = kMissing;
+        std::string_view missing;  // a fixed column the header lacks
+        long line = 0;
+    };
+
+    void Start(const Opener* open);
+    Layout MakeLayout(const std::vector<std::string_view>& names, long line) const;
+    void FindExtraColumns();  // jsPsych's: reads the rest of the file
+    std::string_view FieldAt(std::size_t i) const { return i == kMissing ? std::string_view() : (*fields_)[i]; }
+
     CsvReader csv_;
     const std::vector<std::string_view>* fields_ = nullptr;
+    bool jsPsych_ = false;
     std::vector<std::string> header_;
-    std::array<std::size_t, kColumnCount> index_{};
-    std::vector<std::size_t> extraIndex_;
     std::vector<std::string> extraColumns_;
+    Layout layout_;
+    long skipped_ = 0;
 };
 
 // The current row as the writer's record, every field checked as the writer makes

@@ -1,7 +1,15 @@
 #include "report/data_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
 #include "core/error_text.h"
 #include "core/read_file.h"
+#include "data/fd_source.h"
 #include "data/session_json.h"
 
 namespace ponzo::report {
@@ -15,6 +23,18 @@ constexpr std::array<Column, 8> kIntegerColumns{Column::Session,    Column::Tria
                                                 Column::LowerSteps, Column::DurationMs};
 
 std::string Name(Column column) { return std::string(data::NameOf(column)); }
+
+// A measure of the page: empty (or jsPsych's null) where it measured none.
+std::optional<double> Measure(const data::RowReader& row, data::BrowserColumn column) {
+    const std::string_view text = row[column];
+    if (text.empty() || text == "null") return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0)
+        throw InputError(row.Line(), "the " + std::string(data::NameOf(column)) + " " + Quoted(text) +
+                                         " is no positive number");
+    return value;
+}
 
 // Far beyond any session's file; a mistaken /dev/zero does not eat memory.
 constexpr std::size_t kMaxJsonBytes = 256 * 1024 * 1024;
@@ -70,6 +90,8 @@ bool DataFileReader::Next(Trial& trial) {
         throw InputError(line, "the " + Name(Column::Revealed) + " " + Quoted(row[Column::Revealed]) +
                                    " is neither 0 nor 1");
     if (row[Column::LocalTime].empty()) throw InputError(line, "an empty " + Name(Column::LocalTime));
+    trial.pixelPitchMm = Measure(row, data::BrowserColumn::PixelPitchMm);
+    trial.viewingDistanceMm = Measure(row, data::BrowserColumn::ViewingDistanceMm);
     return true;
 }
 
@@ -118,6 +140,26 @@ bool LooksLikeDataFileName(std::string_view name) {
         ++digits;
     head.remove_suffix(digits);
     return digits > 0 && head.size() > 2 && head.substr(head.size() - 2) == "_s";
+}
+
+bool BelongsToFolderReport(const std::filesystem::path& file) {
+    if (LooksLikeDataFileName(file.filename().string())) return true;
+    if (file.extension() != ".csv") return false;
+    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ours = false;
+    try {
+        data::CsvReader csv(data::FileDescriptorSource(fd));
+        if (csv.Next() && data::IsJsPsychHeader(csv.Fields())) {
+            ours = true;
+            for (const std::string_view name : data::kColumnNames)
+                ours = ours && std::find(csv.Fields().begin(), csv.Fields().end(), name) != csv.Fields().end();
+        }
+    } catch (const std::exception&) {
+        // Not CSV, or not readable: some other program's file.
+    }
+    close(fd);
+    return ours;
 }
 
 }  // namespace ponzo::report

@@ -1,7 +1,9 @@
 #pragma once
-// A session's data file as the report reads it, row by row, on the data layer's
-// row reader: the columns are found by their header names, so the conditions
-// table's extra columns may sit anywhere among them.
+// A data file as the report reads it, row by row, on the data layer's row reader:
+// a session's, or the data that jsPsych saves of ponzo online (its ponzo rows hold
+// the same columns, and the page's measures of the screen and the seat). The columns
+// are found by their header names, so the conditions table's extra columns may sit
+// anywhere among them.
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -43,12 +45,21 @@ struct Trial {
     std::array<std::int64_t, 2> setting{};  // upper, lower
     std::array<std::int64_t, 2> error{};    // setting - length
     EndedBy endedBy = EndedBy::Button;
+    // What the page measured for this row (ponzo online): the size of one device
+    // pixel and the viewing distance, in millimetres.
+    std::optional<double> pixelPitchMm, viewingDistanceMm;
 };
 
 class DataFileReader {
 public:
-    // Reads and checks the header. Raises InputError.
-    explicit DataFileReader(data::CsvReader::Source source) : rows_(std::move(source)) {}
+    // Reads and checks the header; `open` gives the file from its start (jsPsych's
+    // data are read twice). Raises InputError.
+    explicit DataFileReader(const data::RowReader::Opener& open) : rows_(open) {}
+
+    // Data saved by jsPsych: only ponzo's rows are trials.
+    bool IsJsPsych() const { return rows_.IsJsPsych(); }
+    // Rows of jsPsych's other plugins passed over so far.
+    long SkippedRows() const { return rows_.SkippedRows(); }
 
     // The conditions table's columns copied into the file, in file order.
     const std::vector<std::string>& ExtraColumns() const { return rows_.ExtraColumns(); }
@@ -77,5 +88,10 @@ SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile);
 
 // A file name as the recorder makes them: PARTICIPANT_sSESSION_YYYYMMDD_HHMMSS.csv
 bool LooksLikeDataFileName(std::string_view name);
+
+// Whether a folder's report takes a file: a name as the recorder makes them, or a
+// .csv file whose first line is a header of jsPsych's with ponzo's columns, whatever
+// its name (as a host or a participant's browser names the saved data).
+bool BelongsToFolderReport(const std::filesystem::path& file);
 
 }  // namespace ponzo::report

@@ -28,7 +28,7 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
         if (fs::is_directory(status)) {
             std::vector<fs::path> found;
             for (const auto& entry : fs::directory_iterator(input, ec))
-                if (LooksLikeDataFileName(entry.path().filename().string()) && entry.is_regular_file())
+                if (entry.is_regular_file() && BelongsToFolderReport(entry.path()))
                     found.push_back(entry.path());
             if (ec) {
                 err << kProgram << ": " << input << ": " << ec.message() << '\n';
@@ -36,7 +36,7 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
                 continue;
             }
             if (found.empty()) {
-                err << kProgram << ": " << input << ": no ponzo data files (NAME_sN_YYYYMMDD_HHMMSS.csv) in this folder\n";
+                err << kProgram << ": " << input << ": no ponzo data files (NAME_sN_YYYYMMDD_HHMMSS.csv, or .csv saved by jsPsych with ponzo's trials) in this folder\n";
                 ok = false;
             }
             std::sort(found.begin(), found.end());

@@ -187,16 +187,26 @@ std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::s
 
 void Summariser::AddFile(const std::filesystem::path& file) {
     const SessionFacts facts = ReadSessionFacts(file);
-    const std::optional<double> pitch = units_.pixelPitchMm ? units_.pixelPitchMm : facts.pixelPitchMm;
-    const double distanceMm = units_.distanceCm.value_or(0) * 10.0;  // 0: none given
+    const std::optional<double> filePitch = units_.pixelPitchMm ? units_.pixelPitchMm : facts.pixelPitchMm;
+    const std::optional<double> givenDistanceMm =
+        units_.distanceCm ? std::optional<double>(*units_.distanceCm * 10.0) : std::nullopt;
     const FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) throw InputError(0, std::string("cannot be read: ") + std::strerror(errno));
 
-    DataFileReader reader(data::FileDescriptorSource(fd.Get()));
+    DataFileReader reader([&] {
+        if (lseek(fd.Get(), 0, SEEK_SET) != 0)
+            throw InputError(0, std::string("cannot be read again: ") + std::strerror(errno));
+        return data::FileDescriptorSource(fd.Get());
+    });
     ++files_;
-    if (!units_.pixelPitchMm) {
-        if (facts.pixelPitchMm) ++jsonPitches_[*facts.pixelPitchMm];
-        else ++filesWithoutPitch_;
+    if (reader.IsJsPsych()) {
+        ++jsPsychFiles_;
+    } else {
+        ++sessionFiles_;
+        if (!units_.pixelPitchMm) {
+            if (facts.pixelPitchMm) ++jsonPitches_[*facts.pixelPitchMm];
+            else ++filesWithoutPitch_;
+        }
     }
     const std::string name = file.string();
     // This file's conditions and participants so far: a handful, searched in order,
@@ -250,6 +260,7 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             fileEntries.push_back({std::string(trial.participant), condition, entryIndex});
         }
         Entry& entry = entries_[entryIndex];
+        if (reader.IsJsPsych()) NotePageMeasures(trial);
         if (trial.endedBy == EndedBy::Closed) {
             // Closing the window cuts a trial short: the observer had not finished.
             ++entry.closed;
@@ -257,19 +268,33 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             continue;
         }
         ++trials_;
+        // The page's own measures of this participant's screen and seat first.
+        const std::optional<double> pitch = trial.pixelPitchMm ? trial.pixelPitchMm : filePitch;
+        const std::optional<double> distanceMm = trial.viewingDistanceMm ? trial.viewingDistanceMm : givenDistanceMm;
+        if (pitch && !distanceMm) ++mmWithoutDistance_;
         for (std::size_t b = 0; b < 2; ++b) {
             Cell& cell = entry.bars[b];
             const auto error = static_cast<double>(trial.error[b]);
             cell.error.Add(error);
-            if (pitch) {
-                cell.mm.Add(error * *pitch);
-                if (distanceMm > 0) cell.deg.Add(VisualAngleDeg(error * *pitch, distanceMm));
-            } else {
-                ++cell.withoutPitch;
-            }
+            if (pitch) cell.mm.Add(error * *pitch);
+            else ++cell.withoutMm;
+            if (pitch && distanceMm) cell.deg.Add(VisualAngleDeg(error * *pitch, *distanceMm));
+            else ++cell.withoutDeg;
         }
     }
+    skippedRows_ += reader.SkippedRows();
     if (reader.CutShortLine()) cutShort_.push_back(name + ":" + std::to_string(reader.CutShortLine()));
+}
+
+void Summariser::NotePageMeasures(const Trial& trial) {
+    PageMeasures& m = pageMeasures_[std::string(trial.participant)];
+    const auto widen = [](double& low, double& high, const std::optional<double>& value) {
+        if (!value) return;
+        low = std::isnan(low) ? *value : std::min(low, *value);
+        high = std::isnan(high) ? *value : std::max(high, *value);
+    };
+    widen(m.minPitch, m.maxPitch, trial.pixelPitchMm);
+    widen(m.minDistance, m.maxDistance, trial.viewingDistanceMm);
 }
 
 Summary Summariser::Finish() const {
@@ -300,9 +325,7 @@ Summary Summariser::Finish() const {
             s.participants.push_back(e.participant);
     std::sort(s.participants.begin(), s.participants.end(), NaturalLess);
 
-    const bool allPitched = files_ > 0 && filesWithoutPitch_ == 0;
-    s.hasMm = allPitched;
-    s.hasDeg = allPitched && units_.distanceCm.has_value();
+    s.needsDistance = mmWithoutDistance_ > 0;
 
     std::vector<const Entry*> sorted;
     for (const Entry& e : entries_) sorted.push_back(&e);
@@ -317,7 +340,7 @@ Summary Summariser::Finish() const {
             pooled.pooled = true;
             pooled.condition = c;
             pooled.bar = kBars[b];
-            bool mmEverywhere = true;
+            bool mmEverywhere = true, degEverywhere = true;
             for (const Entry* e : sorted) {
                 if (position[e->condition] != c) continue;
                 const Cell& cell = e->bars[b];
@@ -331,17 +354,19 @@ Summary Summariser::Finish() const {
                 const double length = LengthOf(conditions_[e->condition]);
                 row.measures.setting = Shifted(row.measures.error, length, 1);
                 row.measures.percent = Shifted(row.measures.error, 0, length > 0 ? 100 / length : kNaN);
-                if (cell.withoutPitch == 0) {
-                    row.measures.mm = Describe(cell.mm);
-                    if (units_.distanceCm) row.measures.deg = Describe(cell.deg);
-                }
+                // A participant's millimetres and degrees only when all their trials have them.
+                if (cell.withoutMm == 0) row.measures.mm = Describe(cell.mm);
+                if (cell.withoutDeg == 0) row.measures.deg = Describe(cell.deg);
+                s.hasMm = s.hasMm || row.measures.mm.n > 0;
+                s.hasDeg = s.hasDeg || row.measures.deg.n > 0;
                 pooled.trials += row.trials;
                 pooled.closed += row.closed;
                 if (row.trials > 0) {
                     means[kSetting].Add(row.measures.setting.mean);
                     means[kError].Add(row.measures.error.mean);
                     means[kPercent].Add(row.measures.percent.mean);
-                    mmEverywhere = mmEverywhere && cell.withoutPitch == 0;
+                    mmEverywhere = mmEverywhere && cell.withoutMm == 0;
+                    degEverywhere = degEverywhere && cell.withoutDeg == 0;
                     means[kMm].Add(row.measures.mm.mean);
                     means[kDeg].Add(row.measures.deg.mean);
                 }
@@ -351,19 +376,32 @@ Summary Summariser::Finish() const {
             pooled.measures.setting = Describe(means[kSetting]);
             pooled.measures.error = Describe(means[kError]);
             pooled.measures.percent = Describe(means[kPercent]);
-            if (mmEverywhere) {
-                pooled.measures.mm = Describe(means[kMm]);
-                pooled.measures.deg = Describe(means[kDeg]);
-            }
+            if (mmEverywhere) pooled.measures.mm = Describe(means[kMm]);
+            if (degEverywhere) pooled.measures.deg = Describe(means[kDeg]);
             s.rows.push_back(std::move(pooled));
         }
     }
 
+    long measuredPitch = 0, measuredDistance = 0;
+    PageMeasures range;
+    for (const auto& [participant, m] : pageMeasures_) {
+        if (!std::isnan(m.minPitch)) {
+            ++measuredPitch;
+            range.minPitch = std::isnan(range.minPitch) ? m.minPitch : std::min(range.minPitch, m.minPitch);
+            range.maxPitch = std::isnan(range.maxPitch) ? m.maxPitch : std::max(range.maxPitch, m.maxPitch);
+        }
+        if (!std::isnan(m.minDistance)) {
+            ++measuredDistance;
+            range.minDistance = std::isnan(range.minDistance) ? m.minDistance : std::min(range.minDistance, m.minDistance);
+            range.maxDistance = std::isnan(range.maxDistance) ? m.maxDistance : std::max(range.maxDistance, m.maxDistance);
+        }
+    }
     if (units_.pixelPitchMm) {
         s.pitchSource = "pixel pitch " + FormatPitch(*units_.pixelPitchMm) + ", from --pixel-pitch";
-    } else if (jsonPitches_.empty()) {
+        if (measuredPitch > 0) s.pitchSource += ", where the page measured none";
+    } else if (sessionFiles_ > 0 && jsonPitches_.empty()) {
         s.pitchSource = "no pixel pitch: no session's JSON file reports one; give --pixel-pitch MM for millimetres";
-    } else {
+    } else if (sessionFiles_ > 0) {
         if (jsonPitches_.size() == 1)
             s.pitchSource = "pixel pitch " + FormatPitch(jsonPitches_.begin()->first) + ", from the sessions' JSON files";
         else {
@@ -375,6 +413,25 @@ Summary Summariser::Finish() const {
             s.pitchSource += "; " + std::to_string(filesWithoutPitch_) +
                              " files have none (no JSON file, or no pitch in it), so no millimetres; give "
                              "--pixel-pitch MM";
+    }
+    if (jsPsychFiles_ > 0) {
+        const auto count = [](long n, const char* noun) {
+            return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+        };
+        const long participants = static_cast<long>(pageMeasures_.size());
+        s.onlineNotes.push_back(count(jsPsychFiles_, "file") + " saved by jsPsych (ponzo online): " +
+                                count(skippedRows_, "row") + " of other plugins skipped");
+        const auto note = [&](const char* what, long measured, double low, double high, const char* option) {
+            std::string text = std::string(what) + " measured by the page for " + std::to_string(measured) + " of " +
+                               count(participants, "participant");
+            if (measured > 0) text += " (" + FormatPitch(low) + (low == high ? "" : " to " + FormatPitch(high)) + ")";
+            if (measured < participants) text += std::string("; the others: ") + option;
+            s.onlineNotes.push_back(std::move(text));
+        };
+        if (participants > 0) note("pixel pitch", measuredPitch, range.minPitch, range.maxPitch,
+             units_.pixelPitchMm ? "--pixel-pitch" : "no millimetres (give --pixel-pitch MM)");
+        if (participants > 0) note("viewing distance", measuredDistance, range.minDistance, range.maxDistance,
+             units_.distanceCm ? "--distance" : "no degrees (give --distance CM)");
     }
     return s;
 }

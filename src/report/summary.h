@@ -83,13 +83,21 @@ struct Summary {
     std::vector<SummaryRow> rows;
     long files = 0, trials = 0, closed = 0, withoutLength = 0;
     std::vector<std::string> cutShort;  // "FILE:LINE" of dropped last rows
-    std::string pitchSource;            // one line: where the pixel pitch came from
-    bool hasMm = false, hasDeg = false;
-    std::optional<double> distanceCm;
+    // One line: where the pixel pitch of the sessions' files came from; empty when
+    // there are none and no --pixel-pitch.
+    std::string pitchSource;
+    // Lines on the data saved by jsPsych: rows skipped, the page's measures.
+    std::vector<std::string> onlineNotes;
+    bool hasMm = false, hasDeg = false;  // some participant has them
+    bool needsDistance = false;          // trials in millimetres without a viewing distance
+    std::optional<double> distanceCm;    // --distance
 };
 
+// The figures for millimetres and degrees from the command line. A row's own
+// measures, which the page of ponzo online takes for its participant, come first;
+// then these, for every row without; then a session's JSON file for the pitch.
 struct UnitOptions {
-    std::optional<double> pixelPitchMm;  // overrides the sessions' own
+    std::optional<double> pixelPitchMm;
     std::optional<double> distanceCm;
 };
 
@@ -113,7 +121,7 @@ private:
     // differ from session to session.
     struct Cell {
         Accumulator error, mm, deg;
-        long withoutPitch = 0;
+        long withoutMm = 0, withoutDeg = 0;
     };
     struct Entry {
         std::string participant;
@@ -122,6 +130,7 @@ private:
         long closed = 0;
     };
     void ConditionKey(const Trial& trial);  // into key_
+    void NotePageMeasures(const Trial& trial);
     std::size_t ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
                             const SessionFacts& facts, const std::string& file);
 
@@ -133,8 +142,15 @@ private:
     std::string key_;  // reused for each row's look-up
     long files_ = 0, trials_ = 0, closed_ = 0, withoutLength_ = 0;
     std::vector<std::string> cutShort_;
-    std::map<double, long> jsonPitches_;  // pitch -> files
-    long filesWithoutPitch_ = 0, filesWithoutJson_ = 0;
+    std::map<double, long> jsonPitches_;  // pitch -> sessions' files
+    long filesWithoutPitch_ = 0, sessionFiles_ = 0;
+    // Data saved by jsPsych: the page's measures per participant.
+    struct PageMeasures {
+        double minPitch = kNaN, maxPitch = kNaN, minDistance = kNaN, maxDistance = kNaN;
+    };
+    std::map<std::string, PageMeasures> pageMeasures_;
+    long jsPsychFiles_ = 0, skippedRows_ = 0;
+    long mmWithoutDistance_ = 0;  // trials
 };
 
 }  // namespace ponzo::report

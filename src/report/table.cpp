@@ -110,10 +110,13 @@ std::string FormatPreamble(const Summary& s) {
         text += Count(s.withoutLength, "trial") + " recorded by hand without an integer length left out\n";
     for (const std::string& where : s.cutShort)
         text += where + ": last line cut short (the session ended mid-write), dropped\n";
-    text += s.pitchSource;
-    if (s.distanceCm) text += "; viewing distance " + FormatNumber(*s.distanceCm, 1) + " cm";
-    else if (s.hasMm) text += "; give --distance CM for degrees of visual angle";
-    text += "\nerror = setting - test length: positive when the comparison bar was set longer\n";
+    for (const std::string& note : s.onlineNotes) text += note + "\n";
+    std::string units = s.pitchSource;
+    const auto add = [&](const std::string& part) { units += (units.empty() ? "" : "; ") + part; };
+    if (s.distanceCm) add("viewing distance " + FormatNumber(*s.distanceCm, 1) + " cm, from --distance");
+    else if (s.needsDistance) add("give --distance CM for degrees of visual angle");
+    if (!units.empty()) text += units + "\n";
+    text += "error = setting - test length: positive when the comparison bar was set longer\n";
     return text;
 }
 

@@ -132,11 +132,14 @@ TEST_P(RoundTrip, ResumesReaderAndTheReportsReadEveryFieldAsWritten) {
 
     // Read in small pieces, so fields straddle the reader's buffer.
     std::size_t at = 0;
-    report::DataFileReader report([&](char* buffer, std::size_t size) {
-        const std::size_t n = std::min({size, std::size_t{7}, text.size() - at});
-        text.copy(buffer, n, at);
-        at += n;
-        return n;
+    report::DataFileReader report([&]() -> data::CsvReader::Source {
+        at = 0;
+        return [&](char* buffer, std::size_t size) {
+            const std::size_t n = std::min({size, std::size_t{7}, text.size() - at});
+            text.copy(buffer, n, at);
+            at += n;
+            return n;
+        };
     });
     EXPECT_EQ(report.ExtraColumns(), GetParam().extraColumns);
     report::Trial trial;

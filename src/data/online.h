@@ -1,0 +1,58 @@
+#pragma once
+// ponzo online's rows as jsPsych saves them: each trial's row holds every data file
+// column (columns.h) under its own name, plus the browser's figures named here, among
+// jsPsych's own columns and those of the experiment's other plugins. The web plugin
+// writes these names and the readers look for them: both take them from here.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ponzo::data {
+
+// What the page measured or saw, per row.
+enum class BrowserColumn : std::size_t {
+    PixelPitchMm,       // the size of one device pixel in mm (the page's calibration)
+    ViewingDistanceMm,  // the viewing distance in mm (the page's calibration)
+    DevicePixelRatio,   // window.devicePixelRatio at the trial's end
+    ScreenWidth,        // the screen's size in CSS pixels
+    ScreenHeight,
+    PixelsExact,        // every shown frame had one raster pixel on one device pixel
+    DeviceBoxChecked,   // the browser's device-pixel content box took part in that check
+    EnlargeRequested,   // the trial had to ask for a larger window
+    RatioChanges,       // layouts redone for a new devicePixelRatio
+    EndedWith,          // what ended the trial: "key" or "mouse"
+};
+
+inline constexpr std::array<std::string_view, 10> kBrowserColumnNames{
+    "pixel_pitch_mm", "viewing_distance_mm", "device_pixel_ratio", "screen_width",       "screen_height",
+    "pixels_exact",   "device_box_checked",  "enlarge_requested",  "ratio_changes",      "ended_with"};
+inline constexpr std::size_t kBrowserColumnCount = kBrowserColumnNames.size();
+static_assert(static_cast<std::size_t>(BrowserColumn::EndedWith) + 1 == kBrowserColumnCount);
+
+constexpr std::string_view NameOf(BrowserColumn column) { return kBrowserColumnNames[static_cast<std::size_t>(column)]; }
+std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);
+
+// The column in which jsPsych names each row's plugin, and ponzo's plugin name there.
+inline constexpr std::string_view kTrialTypeColumn = "trial_type";
+inline constexpr std::string_view kPonzoTrialType = "ponzo";
+// The trial's place in the experiment, and the milliseconds from its start to the trial's end.
+inline constexpr std::string_view kTrialIndexColumn = "trial_index";
+inline constexpr std::string_view kTimeElapsedColumn = "time_elapsed";
+inline constexpr std::string_view kPluginVersionColumn = "plugin_version";
+
+// The columns jsPsych itself adds to plugins' rows: the first three to every row
+// of every version, internal_node_id up to version 7, plugin_version from 8, the
+// others where a trial asks for them.
+inline constexpr std::array<std::string_view, 8> kJsPsychColumns{
+    kTrialTypeColumn, kTrialIndexColumn, kTimeElapsedColumn, "internal_node_id", kPluginVersionColumn,
+    "timeline_variables", "extension_type", "extension_version"};
+bool IsJsPsychColumn(std::string_view name);
+
+// A header of jsPsych's saved data: it names the three columns jsPsych writes for
+// every trial, which no session's data file has (short of a conditions table with
+// all three as its own columns).
+bool IsJsPsychHeader(const std::vector<std::string_view>& header);
+
+}  // namespace ponzo::data

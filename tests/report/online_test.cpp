@@ -1,0 +1,168 @@
+// The data that ponzo online's example experiment saves, read by the report: the two
+// files in data/online were saved by the page in Chromium (headless), instructions,
+// virtual chinrest and trials, for participants W01 at a device scale factor of 1
+// and W02 at 1.5. The chinrest found 2.92 CSS pixels per mm for both, so a device
+// pixel is 1/2.92 mm for W01 and 1/(2.92 * 1.5) mm for W02; it measured 236.32 mm
+// and 301.94 mm of viewing distance. In every condition W01 set the upper bar 4 then
+// 8 pixels long (first and second repetition) and the lower one 2 short then exact;
+// W02 set them 1 and 3 long, and 6 and 4 short.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "../data/jspsych_csv.h"
+#include "fixture.h"
+#include "report/summary.h"
+#include "report/table.h"
+
+namespace ponzo::report {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing_support;
+using namespace ponzo::testing_support;
+
+const fs::path kOnline = fs::path(PONZO_REPORT_DATA) / "online";
+const fs::path kW01 = kOnline / "W01_s1_20261215_192410.csv";
+const fs::path kW02 = kOnline / "W02_s1_20261215_192427.csv";
+
+const SummaryRow& Find(const Summary& s, const std::string& participant, const std::string& condition, Bar bar) {
+    for (const SummaryRow& row : s.rows)
+        if (row.participant == participant && s.conditions[row.condition].label == condition && row.bar == bar)
+            return row;
+    throw std::runtime_error("no row " + participant + " " + condition);
+}
+
+Summary Summarise(const std::vector<fs::path>& files, UnitOptions units = {}) {
+    Summariser summariser(units);
+    for (const fs::path& file : files) summariser.AddFile(file);
+    return summariser.Finish();
+}
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() : path_(fs::temp_directory_path() / ("ponzo-report-online-" + std::to_string(getpid()))) {
+        fs::create_directories(path_);
+    }
+    ~TemporaryFolder() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Worked out by hand (a pocket calculator's 2 atan(s / 2d)) from the figures above.
+struct Expected {
+    const char* participant;
+    Bar bar;
+    double mm, deg;
+};
+const Expected kByHand[] = {
+    // W01: pixel 0.342466 mm, 236.32 mm away; upper 4 and 8 px, lower -2 and 0 px.
+    {"W01", Bar::Upper, 2.054794520547945, 0.49818070768214007},
+    {"W01", Bar::Lower, -0.3424657534246575, -0.08303075729216419},
+    // W02: pixel 0.228311 mm, 301.94 mm away; upper 1 and 3 px, lower -6 and -4 px.
+    {"W02", Bar::Upper, 0.4566210045662101, 0.08664783623522393},
+    {"W02", Bar::Lower, -1.1415525114155252, -0.21661937384512522},
+};
+
+// The example's conditions table.
+const char* const kConditions[] = {"contour-short", "contour-long", "outline-short", "outline-long"};
+
+void ExpectByHand(const Summary& s) {
+    for (const char* condition : kConditions) {
+        for (const Expected& e : kByHand) {
+            const Measures& m = Find(s, e.participant, condition, e.bar).measures;
+            EXPECT_EQ(m.mm.n, 2) << e.participant << " " << condition;
+            EXPECT_NEAR(m.mm.mean, e.mm, 1e-12) << e.participant << " " << condition;
+            EXPECT_NEAR(m.deg.mean, e.deg, 1e-12) << e.participant << " " << condition;
+        }
+        // Pooled: the mean of the two participants' means.
+        EXPECT_NEAR(Find(s, "", condition, Bar::Upper).measures.mm.mean, (kByHand[0].mm + kByHand[2].mm) / 2, 1e-12);
+        EXPECT_NEAR(Find(s, "", condition, Bar::Lower).measures.deg.mean, (kByHand[1].deg + kByHand[3].deg) / 2,
+                    1e-12);
+    }
+}
+
+TEST(OnlineData, MillimetresAndDegreesPerParticipantFromWhatThePageMeasured) {
+    const Summary s = Summarise({kW01, kW02});
+    EXPECT_EQ(s.files, 2);
+    EXPECT_EQ(s.trials, 16);
+    EXPECT_EQ(s.participants, (std::vector<std::string>{"W01", "W02"}));
+    EXPECT_EQ(s.conditions.size(), 4u);
+    // The table's own column, and neither jsPsych's, the chinrest's nor the browser's.
+    ASSERT_EQ(s.conditions[0].extras.size(), 1u);
+    EXPECT_EQ(s.conditions[0].extras[0], (std::pair<std::string, std::string>{"block", "contour"}));
+    EXPECT_TRUE(s.hasMm);
+    EXPECT_TRUE(s.hasDeg);
+    ExpectByHand(s);
+    const std::string preamble = FormatPreamble(s);
+    for (const char* note : {"2 files saved by jsPsych (ponzo online): 4 rows of other plugins skipped",
+                             "pixel pitch measured by the page for 2 of 2 participants (0.228311 mm to 0.342466 mm)",
+                             "viewing distance measured by the page for 2 of 2 participants (236.32 mm to 301.94 mm)"})
+        EXPECT_NE(preamble.find(note), std::string::npos) << preamble;
+    EXPECT_EQ(preamble.find("--distance"), std::string::npos) << preamble;
+}
+
+// A host that joins the participants' files end to end, under a name of its own.
+TEST(OnlineData, FilesJoinedEndToEndGiveTheSameFigures) {
+    const TemporaryFolder folder;
+    const fs::path joined = folder.Path() / "study_result_17.csv";
+    WriteText(joined, ReadText(kW01) + ReadText(kW02));
+    const Summary s = Summarise({joined});
+    EXPECT_EQ(s.files, 1);
+    EXPECT_EQ(s.trials, 16);
+    ExpectByHand(s);
+    EXPECT_NE(FormatPreamble(s).find("4 rows of other plugins skipped"), std::string::npos);
+
+    // A folder's report takes it by its header; not another program's CSV, nor a
+    // file that is not .csv.
+    WriteText(folder.Path() / "summary.csv", "condition,bar,participant\r\nA,upper,P01\r\n");
+    WriteText(folder.Path() / "notes.txt", ReadText(kW01));
+    EXPECT_TRUE(BelongsToFolderReport(joined));
+    EXPECT_TRUE(BelongsToFolderReport(kW01));
+    EXPECT_FALSE(BelongsToFolderReport(folder.Path() / "summary.csv"));
+    EXPECT_FALSE(BelongsToFolderReport(folder.Path() / "notes.txt"));
+}
+
+// A page without calibration (the example's quick look) records no measures: the
+// command line's figures stand in for them, and never replace the page's own.
+TEST(OnlineData, TheCommandLineFillsInWhereThePageMeasuredNothing) {
+    const TemporaryFolder folder;
+    const fs::path quick = folder.Path() / "quick.csv";
+    data::TrialRecord r = Record("Q01", "A", "100", 104, 98);
+    WriteText(quick, JsPsychCsv({OtherRow("instructions", {{"rt", "900"}}, 0), PonzoRow(r, {}, {}, 1)}));
+
+    const Summary given = Summarise({kW01, kW02, quick}, {.pixelPitchMm = 0.5, .distanceCm = 57});
+    ExpectByHand(given);
+    const Measures& q = Find(given, "Q01", "A", Bar::Upper).measures;
+    EXPECT_NEAR(q.mm.mean, 4 * 0.5, 1e-12);
+    EXPECT_NEAR(q.deg.mean, VisualAngleDeg(2.0, 570.0), 1e-12);
+    EXPECT_NE(FormatPreamble(given).find("pixel pitch measured by the page for 2 of 3 participants"),
+              std::string::npos);
+
+    const Summary none = Summarise({quick});
+    EXPECT_FALSE(none.hasMm);
+    EXPECT_FALSE(none.hasDeg);
+    EXPECT_TRUE(std::isnan(Find(none, "Q01", "A", Bar::Upper).measures.mm.mean));
+    const std::string preamble = FormatPreamble(none);
+    EXPECT_NE(preamble.find("pixel pitch measured by the page for 0 of 1 participant; the others: no millimetres "
+                            "(give --pixel-pitch MM)"),
+              std::string::npos)
+        << preamble;
+
+    // A measure that is no size is a fault of the file, named with its line.
+    WriteText(quick, JsPsychCsv({PonzoRow(r, {}, {{data::BrowserColumn::ViewingDistanceMm, "NaN"}}, 0)}));
+    try {
+        Summarise({quick});
+        ADD_FAILURE() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.Line(), 2);
+        EXPECT_EQ(std::string(e.what()), "the viewing_distance_mm 'NaN' is no positive number");
+    }
+}
+
+}  // namespace
+}  // namespace ponzo::report
