@@ -10,9 +10,11 @@
 #   PONZO_BENCH_BUILD=DIR   another build folder
 #   PONZO_BENCH_STARTUP=0   without the start-up figures
 #   PONZO_BENCH_REPORT=0    without the ponzo-report figures
-#   PONZO_BENCH_WEB=0       without ponzo online's figures (web/bench/bench.mjs:
-#                           WebAssembly painting in Chromium against native, key
-#                           press to frame, sizes, page load)
+#   PONZO_BENCH_WEB=0       without ponzo online's figures (web/bench/bench.mjs in
+#                           headless Chromium: WebAssembly painting against the same
+#                           functions native and against canvas 2D drawing, pixels
+#                           that differ from ponzo-render's, key press to frame,
+#                           gzipped sizes, page load to the first stimulus)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -39,5 +41,6 @@ fi
 if [[ ${PONZO_BENCH_WEB:-1} != 0 ]]; then
   echo
   scripts/build-web.sh
+  cmake --build "$build" -j"$(nproc)" --target ponzo-render web_paint_bench
   node web/bench/bench.mjs "$build"
 fi

@@ -190,20 +190,6 @@ TEST_F(PonzoReport, CommandLineFaults) {
     }
 }
 
-// A folder holding a session's file and the data a participant's browser saved under
-// a name of its own: both are read, the report's own summary.csv is not.
-TEST_F(PonzoReport, FolderTakesJsPsychsSavedDataByItsHeader) {
-    const fs::path two = fs::path(PONZO_REPORT_DATA) / "two";
-    fs::copy_file(two / "p01_s1_20261215_140000.csv", root_ / "p01_s1_20261215_140000.csv");
-    fs::copy_file(fs::path(PONZO_REPORT_DATA) / "online" / "W01_s1_20261215_192410.csv", root_ / "experiment_data.csv");
-    ASSERT_EQ(Run({root_.string(), "--out", (root_ / "first").string()}).status, 0);
-    fs::copy_file(root_ / "first" / "summary.csv", root_ / "summary.csv");
-    const RunResult r = Run({root_.string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("2 files, 2 participants, 14 trials summarised"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("1 file saved by jsPsych (ponzo online)"), std::string::npos) << r.out;
-}
-
 TEST_F(PonzoReport, TheSummaryAndTableLoadNoQtTheFilesDo) {
     // The dynamic loader names every library it loads, at start and by dlopen.
     const RunResult table = Run({PONZO_REPORT_DATA "/two"}, {"LD_DEBUG=files"});
@@ -216,6 +202,20 @@ TEST_F(PonzoReport, TheSummaryAndTableLoadNoQtTheFilesDo) {
     ASSERT_EQ(files.status, 0) << files.err;
     EXPECT_NE(files.err.find("ponzo-report-gui.so"), std::string::npos);
     EXPECT_NE(files.err.find("libQt6Svg"), std::string::npos);
+}
+
+// A folder holding a session's file and the data a participant's browser saved under
+// a name of its own: both are read, the report's own summary.csv is not.
+TEST_F(PonzoReport, FolderTakesJsPsychsSavedDataByItsHeader) {
+    const fs::path two = fs::path(PONZO_REPORT_DATA) / "two";
+    fs::copy_file(two / "p01_s1_20261215_140000.csv", root_ / "p01_s1_20261215_140000.csv");
+    fs::copy_file(fs::path(PONZO_REPORT_DATA) / "online" / "W01_s1_20261215_192410.csv", root_ / "experiment_data.csv");
+    ASSERT_EQ(Run({root_.string(), "--out", (root_ / "first").string()}).status, 0);
+    fs::copy_file(root_ / "first" / "summary.csv", root_ / "summary.csv");
+    const RunResult r = Run({root_.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("2 files, 2 participants, 14 trials summarised"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 file saved by jsPsych (ponzo online)"), std::string::npos) << r.out;
 }
 
 TEST_F(PonzoReport, HelpAndVersion) {
