@@ -92,6 +92,7 @@ bool DataFileReader::Next(Trial& trial) {
     if (row[Column::LocalTime].empty()) throw InputError(line, "an empty " + Name(Column::LocalTime));
     trial.pixelPitchMm = Measure(row, data::BrowserColumn::PixelPitchMm);
     trial.viewingDistanceMm = Measure(row, data::BrowserColumn::ViewingDistanceMm);
+    trial.shownExact = row[data::BrowserColumn::PixelsExact] != "false";
     return true;
 }
 

@@ -48,6 +48,9 @@ struct Trial {
     // What the page measured for this row (ponzo online): the size of one device
     // pixel and the viewing distance, in millimetres.
     std::optional<double> pixelPitchMm, viewingDistanceMm;
+    // False when the page says some frame of the trial did not show one raster pixel
+    // on one device pixel.
+    bool shownExact = true;
 };
 
 class DataFileReader {

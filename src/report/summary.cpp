@@ -268,6 +268,7 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             continue;
         }
         ++trials_;
+        if (!trial.shownExact) ++notExact_;
         // The page's own measures of this participant's screen and seat first.
         const std::optional<double> pitch = trial.pixelPitchMm ? trial.pixelPitchMm : filePitch;
         const std::optional<double> distanceMm = trial.viewingDistanceMm ? trial.viewingDistanceMm : givenDistanceMm;
@@ -428,6 +429,11 @@ Summary Summariser::Finish() const {
             if (measured < participants) text += std::string("; the others: ") + option;
             s.onlineNotes.push_back(std::move(text));
         };
+        if (notExact_ > 0)
+            s.onlineNotes.push_back(count(notExact_, "trial") +
+                                    " summarised whose page says a frame was not one raster pixel on one device "
+                                    "pixel (" + std::string(data::NameOf(data::BrowserColumn::PixelsExact)) +
+                                    " false)");
         if (participants > 0) note("pixel pitch", measuredPitch, range.minPitch, range.maxPitch,
              units_.pixelPitchMm ? "--pixel-pitch" : "no millimetres (give --pixel-pitch MM)");
         if (participants > 0) note("viewing distance", measuredDistance, range.minDistance, range.maxDistance,

@@ -149,7 +149,7 @@ private:
         double minPitch = kNaN, maxPitch = kNaN, minDistance = kNaN, maxDistance = kNaN;
     };
     std::map<std::string, PageMeasures> pageMeasures_;
-    long jsPsychFiles_ = 0, skippedRows_ = 0;
+    long jsPsychFiles_ = 0, skippedRows_ = 0, notExact_ = 0;
     long mmWithoutDistance_ = 0;  // trials
 };
 

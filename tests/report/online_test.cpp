@@ -133,7 +133,8 @@ TEST(OnlineData, TheCommandLineFillsInWhereThePageMeasuredNothing) {
     const TemporaryFolder folder;
     const fs::path quick = folder.Path() / "quick.csv";
     data::TrialRecord r = Record("Q01", "A", "100", 104, 98);
-    WriteText(quick, JsPsychCsv({OtherRow("instructions", {{"rt", "900"}}, 0), PonzoRow(r, {}, {}, 1)}));
+    WriteText(quick, JsPsychCsv({OtherRow("instructions", {{"rt", "900"}}, 0),
+                                 PonzoRow(r, {}, {{data::BrowserColumn::PixelsExact, "false"}}, 1)}));
 
     const Summary given = Summarise({kW01, kW02, quick}, {.pixelPitchMm = 0.5, .distanceCm = 57});
     ExpectByHand(given);
@@ -152,6 +153,10 @@ TEST(OnlineData, TheCommandLineFillsInWhereThePageMeasuredNothing) {
                             "(give --pixel-pitch MM)"),
               std::string::npos)
         << preamble;
+    EXPECT_NE(preamble.find("1 trial summarised whose page says a frame was not one raster pixel on one device pixel"),
+              std::string::npos)
+        << preamble;
+    EXPECT_EQ(FormatPreamble(Summarise({kW01})).find("raster pixel"), std::string::npos);
 
     // A measure that is no size is a fault of the file, named with its line.
     WriteText(quick, JsPsychCsv({PonzoRow(r, {}, {{data::BrowserColumn::ViewingDistanceMm, "NaN"}}, 0)}));
