@@ -6,6 +6,8 @@
 // writer, reads back the same (its parameters as the writer writes them). The
 // data that jsPsych saves of ponzo online are read the same way, their ponzo rows only.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,18 @@ bool SessionWrites(const TrialRecord& record) {
                        [](const std::string& text) { return ponzo::TryParseInteger(text).has_value(); });
 }
 
+// Whether the page could have written the row's measures: none, or sizes.
+bool PageWrites(const RowReader& row) {
+    for (const auto column : {ponzo::data::BrowserColumn::PixelPitchMm, ponzo::data::BrowserColumn::ViewingDistanceMm}) {
+        const std::string_view text = row[column];
+        if (text.empty() || text == "null") continue;
+        double value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0) return false;
+    }
+    return true;
+}
+
 // The record written by the writer under its header, read back by the data layer.
 void CheckWrittenAgain(const TrialRecord& record, const std::vector<std::string>& extraColumns) {
     const std::string file = ponzo::data::CsvLine(ponzo::data::DataColumns(extraColumns)) + ponzo::data::RowLine(record);
@@ -112,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             try {
                 if (rows->Next() && rows->Line() == e.Line()) {
                     const TrialRecord record = ponzo::data::ReadRecord(*rows);
-                    if (WrittenSo(record, *rows) && SessionWrites(record))
+                    if (WrittenSo(record, *rows) && SessionWrites(record) && PageWrites(*rows))
                         Fail("the report refuses a row the writer writes", e.what());
                 }
             } catch (const FormatError&) {
