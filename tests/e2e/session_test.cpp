@@ -114,7 +114,7 @@ constexpr const char* kTable =
     "long\t$78\t1\tB\n";  // 120, written in hexadecimal as a field may hold it
 
 TEST(Session, AWholeSessionDrivenByKeysIsInTheFileAsItWasDone) {
-    const testing_files::TempDir temp("ponzo-e2e-session");
+    const ponzo::testing_files::TempDir temp("ponzo-e2e-session");
     const fs::path top = temp.Path();
     std::ofstream(top / "conditions.tsv") << kTable;
     const fs::path data = top / "data";
@@ -249,7 +249,7 @@ TEST(Session, KilledAtRandomMomentsLosesNoEndedTrial) {
                                                          : static_cast<unsigned>(std::random_device{}());
     std::mt19937 random(seed);
     std::cout << "kill runs: " << runs << ", seed " << seed << " (PONZO_KILL_SEED)\n";
-    const testing_files::TempDir temp("ponzo-e2e-kill");
+    const ponzo::testing_files::TempDir temp("ponzo-e2e-kill");
     const fs::path top = temp.Path();
     std::ofstream(top / "conditions.tsv") << "name\tlength\na\t90\nb\t110\n";
     int killedMidTrial = 0, killedAfterClick = 0, clickRecorded = 0, resumed = 0;
