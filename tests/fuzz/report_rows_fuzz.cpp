@@ -3,7 +3,8 @@
 // trial the report takes holds the row's texts and errors that are the settings
 // minus the length; a row a session could have written is taken, and read by both
 // gives both the same values; and a row the data layer reads, written again by the
-// writer, reads back the same (its parameters as the writer writes them).
+// writer, reads back the same (its parameters as the writer writes them). The
+// data that jsPsych saves of ponzo online are read the same way, their ponzo rows only.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -83,16 +84,18 @@ void CheckWrittenAgain(const TrialRecord& record, const std::vector<std::string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // Both read the file from its start as often as they ask (twice for jsPsych's data).
+    const RowReader::Opener open = [text] { return ponzo::data::TextSource(text); };
     std::optional<ponzo::report::DataFileReader> reader;
     std::optional<RowReader> rows;
     try {
-        reader.emplace(ponzo::data::TextSource(text));
+        reader.emplace(open);
     } catch (const FormatError& e) {
         CheckRefusal(e, text);
         return 0;
     }
     try {
-        rows.emplace(ponzo::data::TextSource(text));
+        rows.emplace(open);
     } catch (const FormatError& e) {
         Fail("a header the report takes and the data layer refuses", e.what());
     }
