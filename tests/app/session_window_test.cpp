@@ -80,6 +80,10 @@ protected:
         session.reset();
         SetAfterHandler(nullptr);
         InstallErrorBox(nullptr, "");
+        // A test that starts several sessions in turn starts each in an empty folder,
+        // as the session files are named by a fixed start time.
+        std::error_code ec;
+        fs::remove_all(folder / "data", ec);
     }
 
     // Starts a session on a new window; calls may fail writes on demand.
