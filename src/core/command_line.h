@@ -23,7 +23,7 @@ struct OptionSpec {
 };
 
 struct GivenOption {
-    std::string_view name;   // the spec's name
+    std::string_view name;   // as its OptionSpec names it
     std::string_view value;  // empty for a flag
     bool hasValue;           // false for a flag
 
