@@ -12,6 +12,10 @@
 # in build-fuzz/corpus/TARGET for the next run; an input that fails a check, crashes,
 # or runs longer than 3 s is written to build-fuzz/artifacts/ and the script exits 1.
 # Replay one with build-fuzz/TARGET_fuzz FILE.
+#
+# PONZO_FUZZ_SEED=N fixes libFuzzer's random seed, so that a run from the committed
+# seeds alone tries the same inputs in the same order each time (the test command
+# does this, so that its outcome does not depend on luck).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +36,7 @@ for target in "${targets[@]}"; do
   # milliseconds here, one that walked a bar of 2^31 pixels would take far longer.
   options=(-max_total_time="$seconds" -timeout=3 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$build/artifacts/$target-")
+  [[ -n ${PONZO_FUZZ_SEED:-} ]] && options+=(-seed="$PONZO_FUZZ_SEED")
   dict=tests/fuzz/$target.dict
   # Resume and the report read the same data file.
   [[ $target == resume_rows || $target == report_rows ]] && dict=tests/fuzz/data_file.dict

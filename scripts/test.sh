@@ -42,5 +42,8 @@ cmake --build build-asan -j"$(nproc)"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -E '^(e2e.*|package)$' -LE package
 
-# Each fuzz target for a short while; scripts/fuzz.sh SECONDS runs them longer.
-scripts/fuzz.sh 20
+# Each fuzz target for a short while, from a fixed seed and no corpus of earlier
+# runs, so the inputs tried are the same on every run; scripts/fuzz.sh SECONDS
+# fuzzes longer and from fresh seeds.
+rm -rf build-fuzz-ci/corpus
+PONZO_FUZZ_SEED=1 PONZO_FUZZ_BUILD=build-fuzz-ci scripts/fuzz.sh 20

@@ -177,6 +177,8 @@ std::string CsvLine(const std::vector<std::string>& fields) {
 CsvReader::Source TextSource(std::string_view text) {
     return [text, pos = std::size_t{0}](char* buffer, std::size_t size) mutable {
         const std::size_t n = std::min(size, text.size() - pos);
+        // An empty view may hold a null pointer, which memcpy must never see.
+        if (n == 0) return n;
         std::memcpy(buffer, text.data() + pos, n);
         pos += n;
         return n;
