@@ -35,6 +35,7 @@
 #include "core/errors.h"
 #include "data/csv.h"
 #include "data/rows.h"
+#include "../data/rows_by_column.h"
 #include "../temp_folder.h"
 
 namespace ponzo {
@@ -54,15 +55,7 @@ std::vector<std::map<Column, std::string>> Rows(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
-    const std::string text = s.str();
-    data::RowReader reader(data::TextSource(text));
-    std::vector<std::map<Column, std::string>> rows;
-    while (reader.Next()) {
-        auto& row = rows.emplace_back();
-        for (std::size_t k = 0; k < data::kColumnCount; ++k)
-            row[static_cast<Column>(k)] = reader[static_cast<Column>(k)];
-    }
-    return rows;
+    return testing_files::RowsByColumn(s.str());
 }
 
 class SessionWindowTest : public ::testing::Test {

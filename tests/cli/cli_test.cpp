@@ -1,8 +1,5 @@
 // ponzo-render run as a program: what it writes, prints and returns.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -18,6 +15,7 @@
 #include "export/bmp.h"
 #include "stimulus/canvas.h"
 #include "stimulus/figures.h"
+#include "../run_program.h"
 
 extern char** environ;
 
@@ -26,16 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing_support::ReadFile;
+using testing_support::RunResult;
 
 void WriteFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -94,29 +84,7 @@ protected:
         for (char** e = environ; *e; ++e)
             if (home.empty() || std::string_view(*e).substr(0, 5) != "HOME=") env.emplace_back(*e);
         if (!home.empty()) env.push_back("HOME=" + home);
-        std::vector<char*> argv{const_cast<char*>(PONZO_RENDER_PATH)}, envp;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        for (auto& e : env) envp.push_back(e.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
-
-        const fs::path outPath = root_ / "stdout", errPath = root_ / "stderr";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        RunResult result;
-        pid_t pid = 0;
-        const int spawned = posix_spawn(&pid, PONZO_RENDER_PATH, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0);
-        if (spawned != 0) return result;
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-        result.out = ReadFile(outPath);
-        result.err = ReadFile(errPath);
-        return result;
+        return testing_support::RunProgram(PONZO_RENDER_PATH, args, root_, env);
     }
 
     bool WorkIsEmpty() const { return fs::is_empty(work_); }

@@ -10,22 +10,12 @@
 
 #include "cli/batch_table.h"
 #include "integer_model.h"
+#include "fuzz_check.h"
 
 namespace {
 
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-    std::fprintf(stderr, "%s: '%.*s'\n", what, static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
-
-bool UsableName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) return false;
-    }
-    return true;
-}
+using ponzo::fuzz::Fail;
+using ponzo::fuzz::UsableName;
 
 }  // namespace
 

@@ -15,15 +15,13 @@
 #include "core/convert.h"
 #include "data/columns.h"
 #include "session/conditions.h"
+#include "fuzz_check.h"
 
 namespace {
 
+using ponzo::fuzz::Fail;
+using ponzo::fuzz::UsableName;
 using ponzo::Parameter;
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-    std::fprintf(stderr, "%s: '%.*s'\n", what, static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
 
 constexpr ponzo::session::StartRule kRules[] = {
     {.balanced = false, .min = 0, .max = 0},
@@ -35,15 +33,6 @@ constexpr ponzo::session::StartRule kRules[] = {
 
 std::size_t LineCount(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-}
-
-bool UsableName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F) return false;
-    }
-    return true;
 }
 
 }  // namespace

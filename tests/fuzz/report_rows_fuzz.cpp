@@ -20,19 +20,16 @@
 #include "data/record.h"
 #include "data/rows.h"
 #include "report/data_file.h"
+#include "fuzz_check.h"
 
 namespace {
 
+using ponzo::fuzz::Fail;
 using ponzo::Parameter;
 using ponzo::data::Column;
 using ponzo::data::FormatError;
 using ponzo::data::RowReader;
 using ponzo::data::TrialRecord;
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-    std::fprintf(stderr, "%s: '%.*s'\n", what, static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
 
 std::size_t LineCount(std::string_view text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -14,9 +14,11 @@
 #include "data/columns.h"
 #include "data/record.h"
 #include "session/session.h"
+#include "fuzz_check.h"
 
 namespace {
 
+using ponzo::fuzz::Fail;
 using ponzo::Parameter;
 using ponzo::session::ReadRowsAgainstPlan;
 using ponzo::session::ResumeError;
@@ -24,11 +26,6 @@ using ponzo::session::RowsRead;
 using ponzo::session::SessionPlan;
 
 constexpr const char* kCsvPath = "P01_s2_20261215_140322.csv";
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-    std::fprintf(stderr, "%s: '%.*s'\n", what, static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
 
 // A session as it starts, through its JSON as resume reads it. The table has texts
 // that need quoting in the data file, non-ASCII, its length column last and a

@@ -13,18 +13,15 @@
 #include "data/columns.h"
 #include "data/session_json.h"
 #include "session/session.h"
+#include "fuzz_check.h"
 
 namespace {
 
+using ponzo::fuzz::Fail;
 using ponzo::data::JsonError;
 using ponzo::data::SessionFile;
 
 constexpr const char* kJsonPath = "P01_s1_20261215_140322.json";
-
-[[noreturn]] void Fail(const char* what, std::string_view detail) {
-    std::fprintf(stderr, "%s: '%.*s'\n", what, static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
 
 // The session's facts, the planned trials and the format version left aside.
 bool SameFacts(const SessionFile& a, const SessionFile& b) {

@@ -13,6 +13,7 @@
 
 #include "data/rows.h"
 #include "session/recorder.h"
+#include "../data/rows_by_column.h"
 
 namespace ponzo::session {
 namespace {
@@ -30,16 +31,7 @@ std::string Slurp(const fs::path& path) {
 }
 
 // A data file's rows, each field under its column.
-std::vector<std::map<Column, std::string>> Rows(const std::string& text) {
-    data::RowReader reader(data::TextSource(text));
-    std::vector<std::map<Column, std::string>> rows;
-    while (reader.Next()) {
-        auto& row = rows.emplace_back();
-        for (std::size_t k = 0; k < data::kColumnCount; ++k)
-            row[static_cast<Column>(k)] = reader[static_cast<Column>(k)];
-    }
-    return rows;
-}
+std::vector<std::map<Column, std::string>> Rows(const std::string& text) { return testing_files::RowsByColumn(text); }
 
 class Recorder : public ::testing::Test {
 public:  // the cases of a table reach in too
