@@ -135,12 +135,14 @@ std::string WithoutPrefix(std::string what) {
 // session's file and which a reader of the session's facts does not need. The
 // writer puts them last: reading stops there once the screen has been read (files
 // of the first version, with their keys in alphabetical order, are read on past
-// them). What is read is checked as JSON like any document.
+// them). What is read is checked as JSON like any document, its depth included:
+// counted here, the bytes after the stop need no scan of their own.
 class FactsBuilder : public nlohmann::json_sax<Json> {
 public:
     explicit FactsBuilder(Json& root) : root_(root) {}
 
     bool stopped = false;  // at the planned trials, everything else read
+    bool tooDeep = false;  // stopped where the nesting went deeper than kMaxDepth
     std::string error;
 
     bool null() override { return Add(nullptr); }
@@ -197,6 +199,10 @@ private:
         return true;
     }
     bool Open(Json&& empty) {
+        if (static_cast<int>(open_.size()) + skipping_ >= kMaxDepth) {
+            tooDeep = true;
+            return false;
+        }
         if (skipping_ > 0 || skipNext_) {
             skipNext_ = false;
             ++skipping_;
@@ -269,10 +275,13 @@ std::string WriteSessionJson(const SessionFile& f) {
 }
 
 SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
-    if (const auto line = TooDeepAt(bytes))
-        Bad("nested deeper than " + std::to_string(kMaxDepth) + " levels at line " + std::to_string(*line));
+    auto tooDeep = [&] {
+        if (const auto line = TooDeepAt(bytes))
+            Bad("nested deeper than " + std::to_string(kMaxDepth) + " levels at line " + std::to_string(*line));
+    };
     Json root;
     if (withPlan) {
+        tooDeep();
         try {
             root = Json::parse(bytes.begin(), bytes.end(), KeysOnce());
         } catch (const Json::exception& e) {
@@ -280,8 +289,11 @@ SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
         }
     } else {
         FactsBuilder builder(root);
-        if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder) && !builder.stopped)
+        if (!Json::sax_parse(bytes.begin(), bytes.end(), &builder) && !builder.stopped) {
+            // Too deep where the parser stopped; the scan finds the line to name.
+            if (builder.tooDeep) tooDeep();
             Bad("not JSON: " + builder.error);
+        }
     }
     try {
         if (!root.is_object()) Bad("not a JSON object");

@@ -1,0 +1,79 @@
+// Reading a whole small file: every byte of a regular file of any size, of a pipe
+// or device read in pieces, and a refusal past the limit that names it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/read_file.h"
+#include "../temp_folder.h"
+
+namespace ponzo {
+namespace {
+
+std::string Pattern(std::size_t size) {
+    std::string text(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return text;
+}
+
+TEST(ReadSmallFile, ReadsEveryByteOfARegularFile) {
+    testing_files::TempDir dir;
+    // Empty, smaller than the first piece, at and around the 64 KiB piece, and large.
+    for (const std::size_t size : {0u, 1u, 65535u, 65536u, 65537u, 300000u}) {
+        const std::string path = dir.Path() + "/f" + std::to_string(size);
+        const std::string bytes = Pattern(size);
+        std::ofstream(path, std::ios::binary) << bytes;
+        std::string why;
+        const auto text = ReadSmallFile(path, 1 << 20, why);
+        ASSERT_TRUE(text) << size << ": " << why;
+        EXPECT_TRUE(*text == bytes) << size;
+    }
+}
+
+TEST(ReadSmallFile, RefusesWhatIsLargerThanTheLimit) {
+    testing_files::TempDir dir;
+    const std::string path = dir.Path() + "/big";
+    std::ofstream(path, std::ios::binary) << Pattern((1 << 20) + 1);
+    // A regular file by its size; a device that never ends by what it gave.
+    for (const std::string& file : {path, std::string("/dev/zero")}) {
+        std::string why;
+        EXPECT_FALSE(ReadSmallFile(file, 1 << 20, why)) << file;
+        EXPECT_EQ(why, "larger than 1 MiB") << file;
+    }
+    std::string why;
+    EXPECT_TRUE(ReadSmallFile(path, (1 << 20) + 1, why)) << why;
+}
+
+TEST(ReadSmallFile, ReadsAPipeInPieces) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const std::string bytes = Pattern(200000);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        close(fds[0]);
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = write(fds[1], bytes.data() + done, std::min<std::size_t>(5000, bytes.size() - done));
+            if (n <= 0) _exit(1);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string why;
+    const auto text = ReadSmallFile("/proc/self/fd/" + std::to_string(fds[0]), 1 << 20, why);
+    close(fds[0]);
+    ASSERT_TRUE(text) << why;
+    EXPECT_TRUE(*text == bytes);
+}
+
+TEST(ReadSmallFile, SaysWhyAFileCannotBeOpened) {
+    std::string why;
+    EXPECT_FALSE(ReadSmallFile("/nonexistent/ponzo/file", 1 << 20, why));
+    EXPECT_EQ(why, "No such file or directory");
+}
+
+}  // namespace
+}  // namespace ponzo
