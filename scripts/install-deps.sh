@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  libboost-dev libsimdjson-dev nlohmann-json3-dev libssl-dev
+  libboost-dev libsimdjson-dev nlohmann-json3-dev libmd-dev
   fonts-ipafont-gothic
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

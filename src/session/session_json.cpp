@@ -1,8 +1,8 @@
 #include "session/session_json.h"
 
-#include <openssl/evp.h>
+#include <sha2.h>
 
-#include <array>
+#include <cstdint>
 
 namespace ponzo::session {
 namespace {
@@ -12,16 +12,10 @@ namespace {
 }  // namespace
 
 std::string Sha256Hex(std::string_view bytes) {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1)
-        throw std::runtime_error("SHA-256 failed");  // only when libcrypto cannot work at all
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < size; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
-    }
+    // libmd's hash: small, and with nothing to set up at run time (OpenSSL's
+    // digests load its provider tables, some 2 MB, for one hash of a table).
+    char hex[SHA256_DIGEST_STRING_LENGTH];
+    SHA256Data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), hex);
     return hex;
 }
 
