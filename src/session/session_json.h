@@ -38,7 +38,7 @@ struct SessionInfo {
 
 using data::JsonError;
 
-// Lower-case hex, by OpenSSL's libcrypto.
+// Lower-case hex, by libmd.
 std::string Sha256Hex(std::string_view bytes);
 std::string SessionJson(const SessionInfo& info);
 // Reads what SessionJson wrote (any version the data layer reads); raises JsonError
