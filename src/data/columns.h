@@ -59,6 +59,12 @@ constexpr std::size_t Index(Column column) { return static_cast<std::size_t>(col
 constexpr Column ColumnOf(Parameter parameter) {
     return static_cast<Column>(Index(kFirstParameterColumn) + static_cast<std::size_t>(parameter));
 }
+// The parameter columns above are named for reading; their order is kParameters'.
+static_assert(ColumnOf(Parameter::Kind) == Column::Kind && ColumnOf(Parameter::Diameter) == Column::Diameter &&
+              ColumnOf(Parameter::InducerGrey) == Column::InducerGrey &&
+              ColumnOf(Parameter::BackgroundGrey) == Column::BackgroundGrey &&
+              ColumnOf(Parameter::Length) == Column::Length && ColumnOf(Parameter::UpperRow) == Column::UpperRow &&
+              ColumnOf(Parameter::LowerRow) == Column::LowerRow);
 
 namespace detail {
 inline constexpr std::array<const char*, Index(kFirstParameterColumn)> kLeadingNames{
