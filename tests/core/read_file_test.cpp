@@ -1,6 +1,7 @@
 // Reading a whole small file: every byte of a regular file of any size, of a pipe
 // or device read in pieces, and a refusal past the limit that names it.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -65,6 +66,9 @@ TEST(ReadSmallFile, ReadsAPipeInPieces) {
     std::string why;
     const auto text = ReadSmallFile("/proc/self/fd/" + std::to_string(fds[0]), 1 << 20, why);
     close(fds[0]);
+    int status = 0;
+    waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer could not write all";
     ASSERT_TRUE(text) << why;
     EXPECT_TRUE(*text == bytes);
 }
