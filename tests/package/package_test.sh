@@ -10,11 +10,12 @@ export LC_ALL=C.UTF-8
 
 build=$(cd "$1" && pwd)
 work=$(mktemp -d)
-xvfb_pid=
 app_pid=
+# shellcheck source=../e2e/x-session.sh
+source "$(dirname "$0")/../e2e/x-session.sh"
 cleanup() {
   if [[ -n $app_pid ]]; then kill "$app_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  stop_x_session
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -99,16 +100,7 @@ if readelf -d "$report" | grep NEEDED | grep -q libQt6; then fail "ponzo-report 
 
 echo "== ponzo from the desktop entry"
 if [[ -z ${DISPLAY:-} ]]; then
-  # Xvfb picks a free display itself and writes its number to the file.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [[ -s $work/display ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-    sleep 0.1
-  done
-  [[ -s $work/display ]] || fail "Xvfb gave no display"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  start_xvfb 1280x1024 || fail "Xvfb did not start"
 fi
 exec_line=$(sed -n 's/^Exec=//p' "$usr/share/applications/ponzo.desktop")
 read -r -a argv <<<"${exec_line//%[a-zA-Z]/}"
