@@ -27,12 +27,12 @@ start_xvfb() {
   for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/install-deps.sh)" >&2; return 1; }
   done
-  # Xvfb takes a free display number itself (its lock files make the choice safe
-  # when several test suites start at once) and writes it to ready once it accepts
-  # clients. -noreset: by default the server resets whenever its last client has
-  # gone, and drops the connections that arrive meanwhile; the probe below is such a
-  # client, and the window manager started right after it was then refused now and
-  # again ("Failed to open the display").
+  # Xvfb takes a free display number itself (it skips any number whose socket is
+  # taken, so suites starting at once each get their own) and writes it to ready
+  # once it accepts clients. -noreset: by default the server resets whenever its
+  # last client has gone, and drops the connections that arrive meanwhile; the
+  # probe below is such a client, and the window manager started right after it
+  # was then refused now and again ("Failed to open the display").
   ready=$(mktemp)
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${size}x24" 3>"$ready" >/dev/null 2>&1 &
   x_session_xvfb=$!
