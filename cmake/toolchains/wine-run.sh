@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs one Windows program of the mingw-w64 build under Wine: CTest's emulator.
+#   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+# PREFIX is the build's own Wine prefix, made on first use; nothing of the user's
+# ~/.wine is read or written. Console programs need no display, so none is given:
+# Wine then never opens a window on the user's screen.
+set -euo pipefail
+prefix=$1
+shift
+
+export WINEPREFIX=$prefix
+export WINEDEBUG=${WINEDEBUG:--all}
+# No menu entries or file associations for the host's desktop.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+# Wine reads the command line in the locale's encoding: UTF-8, so Japanese file
+# names reach the program intact.
+export LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+
+if [[ ! -f $prefix/system.reg ]]; then
+  mkdir -p "$(dirname "$prefix")"
+  # Tests run in parallel: one of them makes the prefix, the others wait for it.
+  exec 9>"$prefix.lock"
+  flock 9
+  if [[ ! -f $prefix/system.reg ]]; then
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+  exec 9>&-
+fi
+
+# A cold start of Wine's services takes seconds: keep the server (and with it the
+# services) for a while after the last program, so that the next test starts warm.
+# A server that already runs keeps its own setting.
+wineserver -p30 2>/dev/null || true
+exec wine "$@"
