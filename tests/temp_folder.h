@@ -1,30 +1,46 @@
 #pragma once
 // Folders for tests that write files: a fresh temporary folder, and a small disk
-// that fills up. Shared by the save, session and window tests.
-#include <stdlib.h>
+// that fills up. Shared by the save, session and window tests, on Linux and on
+// Windows.
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
 namespace ponzo::testing_files {
 
-// A fresh folder from mkdtemp, removed with everything in it afterwards.
+// A path as UTF-8 text, on every system.
+inline std::string Utf8Text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+// A fresh folder under the system's temporary folder, made under a name nobody
+// has, removed with everything in it afterwards.
 class TempDir {
 public:
     explicit TempDir(const std::string& prefix = "ponzo-test") {
-        std::string name = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (mkdtemp(name.data()) == nullptr)
-            throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
-        path_ = name;
+        const std::filesystem::path temp = std::filesystem::temp_directory_path();
+        std::random_device seed;
+        std::mt19937_64 random(seed());
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const std::filesystem::path folder = temp / (prefix + "-" + std::to_string(random() % 1000000000000u));
+            std::error_code ec;
+            if (std::filesystem::create_directory(folder, ec)) path_ = Utf8Text(folder);
+            else if (ec) throw std::runtime_error("cannot make a folder in " + Utf8Text(temp) + ": " + ec.message());
+        }
+        if (path_.empty()) throw std::runtime_error("no free folder name in " + Utf8Text(temp));
     }
     ~TempDir() {
         std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::filesystem::remove_all(std::filesystem::path(std::u8string(path_.begin(), path_.end())), ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -37,12 +53,17 @@ private:
 };
 
 // A disk too small for what is written to it: a tmpfs of the given size mounted on
-// a new folder, unmounted afterwards. Only root can mount; otherwise Reason() says
-// why there is none, for the test to skip.
+// a new folder, unmounted afterwards. Only root can mount, and only on Linux;
+// otherwise Reason() says why there is none, for the test to skip.
 class SmallDisk {
 public:
     SmallDisk(const std::string& mountPoint, const std::string& size) : path_(mountPoint) {
         std::filesystem::create_directory(path_);
+#ifdef _WIN32
+        reason_ = "Windows has no small disk to mount (tmpfs) for a test";
+        (void)size;
+        return;
+#else
         if (geteuid() != 0) {
             reason_ = "not root: cannot mount a small tmpfs";
             return;
@@ -53,9 +74,12 @@ public:
             return;
         }
         mounted_ = true;
+#endif
     }
     ~SmallDisk() {
+#ifndef _WIN32
         if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+#endif
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;

@@ -8,6 +8,9 @@
 namespace ponzo::report {
 namespace {
 
+// Why a build lacks the plot and window module: Qt, which draws them, is not there.
+constexpr const char* kWithoutGui = "built without Qt, as on Windows";
+
 double PositiveNumber(const GivenOption& option) {
     const std::string_view text = option.value;
     double value = 0;
@@ -36,11 +39,15 @@ ReportCommand ParseReportCommand(std::span<const std::string_view> args) {
     }
     if (!command.help && !command.version && command.inputs.empty())
         throw UsageError("no data file or folder given");
+    if (!PONZO_REPORT_HAS_GUI && (command.outFolder || command.show))
+        throw UsageError(std::string("option ") + (command.show ? "'--show'" : "'--out'") + " is not part of this build (" +
+                         kWithoutGui + ")");
     return command;
 }
 
 std::string ReportUsageText() {
-    return "Usage: ponzo-report [OPTION]... FILE|FOLDER...\n"
+    std::string text =
+           "Usage: ponzo-report [OPTION]... FILE|FOLDER...\n"
            "Summarises ponzo data files: per condition and bar (upper, lower), the mean\n"
            "setting and the mean signed error (setting - test length) in pixels and in % of\n"
            "the test length, with SD, standard error and 95% confidence interval, per\n"
@@ -64,6 +71,10 @@ std::string ReportUsageText() {
            "Trials ended by closing the window are left out and counted. Exit status: 0\n"
            "done, 1 a bad data file (nothing summarised) or a failed write, 2 a bad command\n"
            "line.\n";
+    if (!PONZO_REPORT_HAS_GUI)
+        text += std::string("\nThis build has no plot and no window (") + kWithoutGui +
+                "): --out and --show are refused.\n";
+    return text;
 }
 
 std::string ReportVersionText() { return std::string("ponzo-report ") + PONZO_VERSION + "\n"; }

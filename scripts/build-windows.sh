@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds ponzo's console programs for 64-bit Windows with mingw-w64 and runs their
+# tests under Wine. Output: build-windows/ (ponzo-render.exe, ponzo-report.exe and
+# the test programs, each needing no DLL beyond Windows' own).
+#   scripts/build-windows.sh          build, then run the tests under Wine
+#   scripts/build-windows.sh --build  build only
+# There is no Qt for this build: the window and ponzo-report's PNG and --show are
+# left out. Installs whatever is missing with apt-get first (as root, or via sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+case "$*" in
+  "") run_tests=true ;;
+  --build) run_tests=false ;;
+  *) echo "usage: scripts/build-windows.sh [--build]" >&2; exit 2 ;;
+esac
+
+packages=(
+  cmake make g++-mingw-w64-x86-64-posix
+  # Header-only libraries, shared with the Linux build; zlib for the tests'
+  # gzipped fixtures, built for mingw.
+  nlohmann-json3-dev libboost-dev libz-mingw-w64-dev
+  # GoogleTest's sources, compiled here with the cross compiler.
+  googletest
+  wine wine64
+)
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build=build-windows
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPONZO_BUILD_APP=OFF -DPONZO_BUILD_BENCH=OFF "${launcher[@]}"
+cmake --build "$build" -j"${PONZO_JOBS:-$(nproc)}"
+
+$run_tests || exit 0
+
+# One Wine server for the whole run, kept alive between the tests (a cold start of
+# Wine takes seconds), in the build's own prefix; ended when the run ends.
+export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
+unset DISPLAY WAYLAND_DISPLAY
+# The first test program makes the prefix if it is not there yet.
+cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c exit 0
+wineserver -k 2>/dev/null || true
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+ctest --test-dir "$build" --output-on-failure -j"${PONZO_JOBS:-$(nproc)}"
