@@ -1,6 +1,5 @@
 // ponzo-render run as a program: what it writes, prints and returns.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -13,11 +12,11 @@
 
 #include "cli/options.h"
 #include "export/bmp.h"
+#include "platform/files.h"
 #include "stimulus/canvas.h"
 #include "stimulus/figures.h"
 #include "../run_program.h"
-
-extern char** environ;
+#include "../temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -70,19 +69,16 @@ std::string PixelOf(const std::string& bmp, int x, int y) {
 class PonzoRender : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ponzo-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = temp_.Path();
         work_ = root_ / "work";
         fs::create_directory(work_);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     // Runs the program with its output kept apart from the folder it writes into.
     RunResult Run(const std::vector<std::string>& args, const std::string& home = {}) {
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (home.empty() || std::string_view(*e).substr(0, 5) != "HOME=") env.emplace_back(*e);
+        for (const std::string& e : testing_support::CurrentEnvironment())
+            if (home.empty() || !e.starts_with("HOME=")) env.push_back(e);
         if (!home.empty()) env.push_back("HOME=" + home);
         return testing_support::RunProgram(PONZO_RENDER_PATH, args, root_, env);
     }
@@ -90,6 +86,7 @@ protected:
     bool WorkIsEmpty() const { return fs::is_empty(work_); }
     std::string At(const std::string& name) const { return (work_ / name).string(); }
 
+    testing_files::TempDir temp_{"ponzo-render"};
     fs::path root_, work_;
 };
 
@@ -125,6 +122,7 @@ TEST_F(PonzoRender, StartUpStimuliAreTheFilesGdiWrites) {
 }
 
 TEST_F(PonzoRender, WindowsFormPathMeansTheHomeFolder) {
+    if (platform::kIsWindows) GTEST_SKIP() << "on Windows c:\\x.bmp is a real path, used as typed";
     const RunResult r = Run({"--comparison=c:\\x.bmp"}, work_.string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(ReadFile(work_ / "x.bmp") == ComparisonBmp());

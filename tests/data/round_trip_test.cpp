@@ -2,7 +2,6 @@
 // read back by resume's reader and by ponzo-report's, and each field is the one
 // written, however hostile its text or extreme its value.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "report/data_file.h"
 #include "report/summary.h"
 #include "session/session.h"
+#include "../temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -174,8 +174,8 @@ std::string Slurp(const fs::path& path) {
 // A whole session with a hostile table and participant, closed mid-trial and
 // resumed: the files agree with resume's reading and with the report's.
 TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
-    char pattern[] = "/tmp/ponzo-round-trip-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-round-trip");
+    const fs::path folder = temp.Path();
     session::SessionSetup setup;
     setup.participant = "山田, \"T\"";
     setup.conditionsFile = session::ConditionsFile{
@@ -252,7 +252,6 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
         for (std::size_t e = 0; e < 2; ++e)
             EXPECT_EQ(c.extras[e], std::make_pair(resumed.Table().extraColumns[e], row.extras[e]));
     }
-    fs::remove_all(folder);
 }
 
 // The report's fixture files are ones the session itself would resume: its reader

@@ -1,7 +1,6 @@
 #include "procedure/trial_cycle.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "export/bmp.h"
 #include "stimulus/canvas.h"
 #include "stimulus/figures.h"
+#include "../temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -448,15 +448,8 @@ TEST_F(TrialCycleTest, FieldsReadIsToldOnlyOnceTheNextTrialCanRun) {
 
 class TrialCycleSaveTest : public TrialCycleTest {
 protected:
-    void SetUp() override {
-        TrialCycleTest::SetUp();
-        std::string pattern = (std::filesystem::temp_directory_path() / "ponzo-procedure-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::filesystem::path dir;
+    testing_files::TempDir temp{"ponzo-procedure"};
+    std::filesystem::path dir{temp.Path()};
 };
 
 TEST_F(TrialCycleSaveTest, SavesTheTestPictureThenFocusesButton1) {
