@@ -13,7 +13,7 @@
 #include <iostream>
 
 #include "core/error_text.h"
-#include "core/read_file.h"
+#include "platform/files.h"
 #include "session/naming.h"
 #include "session/options.h"
 
@@ -130,7 +130,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
     }
     if (options.conditions) {
         std::string why;
-        request.table = ReadSmallFile(*options.conditions, kMaxTableBytes, why);
+        request.table = platform::ReadSmallFile(*options.conditions, kMaxTableBytes, why);
         if (!request.table) {
             std::cerr << kProgram << ": cannot read '" << *options.conditions << "': " << why << '\n';
             request.exitStatus = kExitBadInput;

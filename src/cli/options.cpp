@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "export/save.h"
+#include "platform/files.h"
 
 namespace ponzo::cli {
 namespace {
@@ -71,7 +72,7 @@ void RequireNonEmpty(const std::optional<std::string>& value, std::string_view o
 // Whether two typed paths name one file, as far as the names and links show.
 bool SameFile(const std::string& a, const std::string& b) {
     auto resolved = [](const std::string& typed) {
-        const std::filesystem::path path(MapTypedPath(typed));
+        const std::filesystem::path path = platform::PathFromUtf8(MapTypedPath(typed));
         std::error_code error;
         const auto canonical = std::filesystem::weakly_canonical(path, error);
         return error ? path.lexically_normal() : canonical;

@@ -1,11 +1,5 @@
 #include "cli/render.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +10,7 @@
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "core/errors.h"
-#include "core/read_file.h"
+#include "platform/files.h"
 #include "export/save.h"
 
 namespace ponzo::cli {
@@ -35,7 +29,7 @@ struct Output {
 // The table's bytes, or nothing after reporting why they cannot be read.
 std::optional<std::string> ReadTable(const std::string& path, std::ostream& err) {
     std::string why;
-    auto text = ReadSmallFile(path, kMaxTableBytes, why);
+    auto text = platform::ReadSmallFile(path, kMaxTableBytes, why);
     if (!text) err << kProgram << ": cannot read '" << path << "': " << why << '\n';
     return text;
 }
@@ -105,11 +99,9 @@ int RunRender(std::span<const std::string_view> args, std::ostream& out, std::os
 
     if (line.batchTable) {
         // A stimulus set usually goes to a folder of its own: make it when missing.
-        std::error_code ec;
-        const std::string folder = MapTypedPath(*line.outFolder);
-        std::filesystem::create_directories(folder, ec);
-        if (ec) {
-            err << kProgram << ": cannot create folder '" << *line.outFolder << "': " << ec.message() << '\n';
+        if (!platform::MakeFolders(MapTypedPath(*line.outFolder))) {
+            err << kProgram << ": cannot create folder '" << *line.outFolder
+                << "': " << platform::ErrorText(platform::LastError()) << '\n';
             return kExitWriteFailed;
         }
     }

@@ -3,7 +3,7 @@
 // read too, as from a file passed through an editor), a field quoted (its quotes
 // doubled) only when it holds a comma, a double quote, CR or LF. The reader is
 // strict and streamed: only the record in hand and a buffer of the file are ever in
-// memory. No system calls here: the bytes come from a Source (see fd_source.h).
+// memory. No system calls here: the bytes come from a Source (platform::ReadingSource reads a file).
 #include <cstddef>
 #include <functional>
 #include <memory>

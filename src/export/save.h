@@ -11,7 +11,8 @@ namespace ponzo {
 // colon and a backslash (the default "c:\stimulus.bmp"), stands for the home folder,
 // its backslashes for folder separators; any other text is used exactly as typed.
 std::string MapTypedPath(std::string_view typed, std::string_view homeFolder);
-std::string MapTypedPath(std::string_view typed);  // with the user's home folder
+// With the user's home folder on Linux; on Windows such a path is real and used as typed.
+std::string MapTypedPath(std::string_view typed);
 
 // Writes the raster as a BMP file to the typed path. A regular file is replaced as
 // a whole (written beside it under a temporary name, then renamed over it), so a

@@ -38,6 +38,8 @@ std::string FolderOf(const std::string& path);
 // home folder; Windows: Documents).
 std::string HomeFolder();
 std::string DocumentsFolder();
+// The folder for temporary files (TMPDIR or /tmp; Windows: GetTempPathW).
+std::string TemporaryFolder();
 // Makes the folder and its parents; false with the error set when that fails.
 bool MakeFolders(const std::string& folder);
 
@@ -67,6 +69,23 @@ void Close(Handle file);
 // Bytes read into buffer (0 at the end), or -1.
 std::ptrdiff_t ReadSome(Handle file, char* buffer, std::size_t size);
 bool Rewind(Handle file);
+// A source of the open file's bytes for a streaming reader: bytes read into the
+// buffer, 0 at the end; throws std::runtime_error with the system's reason.
+std::function<std::size_t(char* buffer, std::size_t size)> ReadingSource(Handle file);
+
+// Closes the file it holds when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(Handle file) : file_(file) {}
+    ~OpenFile() { Close(file_); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    Handle Get() const { return file_; }
+    bool IsOpen() const { return file_ != kNoHandle; }
+
+private:
+    Handle file_;
+};
 
 enum class LockResult { Locked, InUse, Failed };
 // Takes the open file for this process until it is closed, refused while another
@@ -79,9 +98,10 @@ bool IsRemoved(Handle file);
 // The file's bytes, or nothing with why set to the system's reason or, past maxBytes,
 // "larger than N MiB" (a mistaken /dev/zero must not eat memory).
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& why);
+enum class SaveResult { Saved, CannotCreate, CannotWrite };
 // Writes bytes to a new file (never replacing one) and flushes it and its folder to
 // disk; on failure nothing is left behind and the error is set.
-bool WriteNewFile(const std::string& path, std::string_view bytes);
+SaveResult WriteNewFile(const std::string& path, std::string_view bytes);
 // Moves from over to, replacing to in one step, flushed to disk.
 bool MoveReplacing(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
@@ -92,12 +112,16 @@ void SyncFolder(const std::string& folder);
 // they are written beside it under a temporary name, flushed and moved over it,
 // keeping its permissions. A symbolic link is followed to the file it names; a
 // device or pipe is written in place.
-enum class SaveResult { Saved, CannotCreate, CannotWrite };
 SaveResult SaveReplacing(const std::string& path, std::string_view bytes);
 
 // ---- Programs ------------------------------------------------------------------
 // The command line as UTF-8 text (Windows gives argv in the ANSI code page).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
+// The folder of the running program's executable ("." when unknown).
+std::string ProgramFolder();
+// The address of symbol in the loaded module (a shared object or DLL), or nullptr
+// with why set; the module stays loaded until the program ends.
+void* LoadModuleEntry(const std::string& modulePath, const char* symbol, std::string& why);
 // Standard output and error take bytes as they are: no "\r\n" for "\n" on Windows.
 void UseBinaryStandardStreams();
 

@@ -1,15 +1,11 @@
 #include "report/data_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "core/error_text.h"
-#include "core/read_file.h"
-#include "data/fd_source.h"
+#include "platform/files.h"
 #include "data/session_json.h"
 
 namespace ponzo::report {
@@ -103,10 +99,10 @@ SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile) {
     std::error_code ec;
     if (!std::filesystem::exists(json, ec)) return facts;
     auto fail = [&](const std::string& why) {
-        return InputError(0, "its session file " + Quoted(json.filename().string()) + " " + why);
+        return InputError(0, "its session file " + Quoted(platform::Utf8FromPath(json.filename())) + " " + why);
     };
     std::string why;
-    const auto text = ReadSmallFile(json.string(), kMaxJsonBytes, why);
+    const auto text = platform::ReadSmallFile(platform::Utf8FromPath(json), kMaxJsonBytes, why);
     if (!text) throw fail("cannot be read: " + why);
     data::SessionFile file;
     try {
@@ -144,13 +140,13 @@ bool LooksLikeDataFileName(std::string_view name) {
 }
 
 bool BelongsToFolderReport(const std::filesystem::path& file) {
-    if (LooksLikeDataFileName(file.filename().string())) return true;
+    if (LooksLikeDataFileName(platform::Utf8FromPath(file.filename()))) return true;
     if (file.extension() != ".csv") return false;
-    const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const platform::OpenFile fd(platform::OpenToRead(platform::Utf8FromPath(file)));
+    if (!fd.IsOpen()) return false;
     bool ours = false;
     try {
-        data::CsvReader csv(data::FileDescriptorSource(fd));
+        data::CsvReader csv(platform::ReadingSource(fd.Get()));
         if (csv.Next() && data::IsJsPsychHeader(csv.Fields())) {
             ours = true;
             for (const std::string_view name : data::kColumnNames)
@@ -159,7 +155,6 @@ bool BelongsToFolderReport(const std::filesystem::path& file) {
     } catch (const std::exception&) {
         // Not CSV, or not readable: some other program's file.
     }
-    close(fd);
     return ours;
 }
 

@@ -1,11 +1,9 @@
-#include <dlfcn.h>
-
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
 #include "report/gui.h"
 #include "report/options.h"
 #include "report/report.h"
@@ -18,16 +16,11 @@ using namespace ponzo::report;
 // relative to it in the build tree and when installed, loaded only when asked for:
 // the summary and the table run without Qt in the process.
 int RunGuiModule(const GuiRequest& request) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    const fs::path module = (ec ? fs::path(".") : self.parent_path()) / PONZO_REPORT_GUI_MODULE;
-    void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
-    const auto entry = handle ? reinterpret_cast<GuiEntry>(dlsym(handle, kGuiEntry)) : nullptr;
+    const std::string module = ponzo::platform::ProgramFolder() + "/" + PONZO_REPORT_GUI_MODULE;
+    std::string why;
+    const auto entry = reinterpret_cast<GuiEntry>(ponzo::platform::LoadModuleEntry(module, kGuiEntry, why));
     if (!entry) {
-        const char* why = dlerror();
-        *request.err << "ponzo-report: cannot load the plot and window module '" << module.string()
-                     << "': " << (why ? why : "no entry") << '\n';
+        *request.err << "ponzo-report: cannot load the plot and window module '" << module << "': " << why << '\n';
         return kReportBadInput;
     }
     // Never unloaded: Qt's threads and handlers may outlive the call until exit.
@@ -37,7 +30,9 @@ int RunGuiModule(const GuiRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ponzo::platform::UseBinaryStandardStreams();
+    const std::vector<std::string> given = ponzo::platform::Utf8Arguments(argc, argv);
+    const std::vector<std::string_view> args(given.begin() + (argc > 0 ? 1 : 0), given.end());
     ReportCommand command;
     try {
         command = ParseReportCommand(args);

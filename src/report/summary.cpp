@@ -1,8 +1,5 @@
 #include "report/summary.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <boost/math/distributions/students_t.hpp>
 #include <cerrno>
@@ -12,7 +9,7 @@
 #include <numbers>
 
 #include "core/error_text.h"
-#include "data/fd_source.h"
+#include "platform/files.h"
 
 namespace ponzo::report {
 namespace {
@@ -49,20 +46,6 @@ Stats Shifted(const Stats& s, double offset, double scale) {
     t.high = offset + scale * (scale < 0 ? s.low : s.high);
     return t;
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 }  // namespace
 
@@ -190,13 +173,13 @@ void Summariser::AddFile(const std::filesystem::path& file) {
     const std::optional<double> filePitch = units_.pixelPitchMm ? units_.pixelPitchMm : facts.pixelPitchMm;
     const std::optional<double> givenDistanceMm =
         units_.distanceCm ? std::optional<double>(*units_.distanceCm * 10.0) : std::nullopt;
-    const FileDescriptor fd(open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) throw InputError(0, std::string("cannot be read: ") + std::strerror(errno));
+    const platform::OpenFile fd(platform::OpenToRead(platform::Utf8FromPath(file)));
+    if (!fd.IsOpen()) throw InputError(0, "cannot be read: " + platform::ErrorText(platform::LastError()));
 
     DataFileReader reader([&] {
-        if (lseek(fd.Get(), 0, SEEK_SET) != 0)
-            throw InputError(0, std::string("cannot be read again: ") + std::strerror(errno));
-        return data::FileDescriptorSource(fd.Get());
+        if (!platform::Rewind(fd.Get()))
+            throw InputError(0, "cannot be read again: " + platform::ErrorText(platform::LastError()));
+        return platform::ReadingSource(fd.Get());
     });
     ++files_;
     if (reader.IsJsPsych()) {

@@ -1,138 +1,97 @@
 #include "session/data_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <utility>
 
 namespace ponzo::session {
 namespace {
 
-std::string Why(int error) { return std::strerror(error); }
+using platform::Handle;
+using platform::kNoHandle;
 
-std::string FolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
+std::string Why(int error) { return platform::ErrorText(error); }
+std::string LastWhy() { return Why(platform::LastError()); }
 
-// Takes the file for this process until its descriptor is closed: two ponzo
-// processes resuming the same session would otherwise both append to it, and each
-// would cut the other's rows. Why not, or nothing.
-std::optional<std::string> LockProblem(int fd) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::nullopt;
-    if (errno == EWOULDBLOCK) return "the file is in use by another ponzo";
-    return "cannot lock it: " + Why(errno);
-}
-
-// All of bytes in as many writes as it takes; false with errno set on failure.
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+// Takes the file for this process until it is closed: two ponzo processes resuming
+// the same session would otherwise both append to it, and each would cut the
+// other's rows. Why not, or nothing.
+std::optional<std::string> LockProblem(Handle file) {
+    switch (platform::TryLock(file)) {
+        case platform::LockResult::Locked: return std::nullopt;
+        case platform::LockResult::InUse: return "the file is in use by another ponzo";
+        case platform::LockResult::Failed: break;
     }
-    return true;
+    return "cannot lock it: " + LastWhy();
 }
 
 }  // namespace
 
-FileCalls FileCalls::System() {
-    return {[](int fd, const void* data, std::size_t size) { return ::write(fd, data, size); },
-            [](int fd) { return ::fsync(fd); }, [](int fd, off_t size) { return ::ftruncate(fd, size); }};
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 void WriteNewFile(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw FileError("cannot create '" + path + "': " + Why(errno));
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        throw FileError("cannot write '" + path + "': " + Why(error));
-    }
-    ::close(fd);
-    SyncFolder(FolderOf(path));
+    const platform::SaveResult result = platform::WriteNewFile(path, bytes);
+    if (result == platform::SaveResult::Saved) return;
+    throw FileError((result == platform::SaveResult::CannotCreate ? "cannot create '" : "cannot write '") + path +
+                    "': " + LastWhy());
 }
 
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+void RewriteFile(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".tmp";
-    ::unlink(temporary.c_str());
+    platform::RemoveFile(temporary);
     WriteNewFile(temporary, bytes);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
+    if (!platform::MoveReplacing(temporary, path)) {
+        const int error = platform::LastError();
+        platform::RemoveFile(temporary);
         throw FileError("cannot write '" + path + "': " + Why(error));
     }
-    SyncFolder(FolderOf(path));
 }
 
-DataFile::DataFile(std::string path, int fd, std::string written, FileCalls calls)
-    : path_(std::move(path)), fd_(fd), written_(std::move(written)), calls_(std::move(calls)) {}
+DataFile::DataFile(std::string path, Handle file, std::string written, FileCalls calls)
+    : path_(std::move(path)), file_(file), written_(std::move(written)), calls_(std::move(calls)) {}
 
 DataFile::DataFile(DataFile&& other) noexcept
     : onRemade(std::move(other.onRemade)),
       path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
+      file_(std::exchange(other.file_, kNoHandle)),
       written_(std::move(other.written_)),
       pending_(std::move(other.pending_)),
       error_(std::move(other.error_)),
       calls_(std::move(other.calls_)),
       cut_(other.cut_) {}
 
-DataFile::~DataFile() {
-    if (fd_ >= 0) ::close(fd_);
-}
+DataFile::~DataFile() { platform::Close(file_); }
 
 DataFile DataFile::Create(const std::string& path, const std::string& header, FileCalls calls) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) throw FileError("cannot create '" + path + "': " + Why(errno));
-    if (const auto problem = LockProblem(fd)) {
+    const Handle file = platform::CreateNew(path, true);
+    if (file == kNoHandle) throw FileError("cannot create '" + path + "': " + LastWhy());
+    if (const auto problem = LockProblem(file)) {
         // Made by us an instant ago, yet taken: it is the other process's now.
-        ::close(fd);
+        platform::Close(file);
         throw FileError("cannot create '" + path + "': " + *problem);
     }
-    DataFile file(path, fd, {}, std::move(calls));
-    if (!file.WriteOne(header)) {
-        const std::string error = file.error_;
-        ::unlink(path.c_str());
+    DataFile data(path, file, {}, std::move(calls));
+    if (!data.WriteOne(header)) {
+        const std::string error = data.error_;
+        platform::Close(std::exchange(data.file_, kNoHandle));
+        platform::RemoveFile(path);
         throw FileError(error);
     }
-    SyncFolder(FolderOf(path));
-    return file;
+    platform::SyncFolder(platform::FolderOf(path));
+    return data;
 }
 
 DataFile DataFile::Append(const std::string& path, const std::string& existing, FileCalls calls) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) throw FileError("cannot open '" + path + "': " + Why(errno));
+    const Handle file = platform::OpenToAppend(path);
+    if (file == kNoHandle) throw FileError("cannot open '" + path + "': " + LastWhy());
     // Before the cut below, which would take rows the other process has written.
-    if (const auto problem = LockProblem(fd)) {
-        ::close(fd);
+    if (const auto problem = LockProblem(file)) {
+        platform::Close(file);
         throw FileError("cannot open '" + path + "': " + *problem);
     }
-    if (calls.ftruncate(fd, static_cast<off_t>(existing.size())) != 0 || calls.fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
+    if (!calls.truncate(file, existing.size()) || !calls.sync(file)) {
+        const int error = platform::LastError();
+        platform::Close(file);
         throw FileError("cannot write '" + path + "': " + Why(error));
     }
-    return DataFile(path, fd, existing, std::move(calls));
+    return DataFile(path, file, existing, std::move(calls));
 }
 
 bool DataFile::Fail(const std::string& what, int error) {
@@ -142,26 +101,23 @@ bool DataFile::Fail(const std::string& what, int error) {
 
 bool DataFile::WriteOne(const std::string& line) {
     if (cut_) {
-        if (calls_.ftruncate(fd_, static_cast<off_t>(written_.size())) != 0) return Fail("cannot write", errno);
+        if (!calls_.truncate(file_, written_.size())) return Fail("cannot write", platform::LastError());
         cut_ = false;
     }
     // One write per row: a reader (or a crash) sees the row whole or not at all,
     // short of the disk filling up in the middle of it, which the cut below undoes.
-    ssize_t n;
-    do {
-        n = calls_.write(fd_, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(line.size())) {
-        const int error = n < 0 ? errno : ENOSPC;
+    const std::ptrdiff_t n = calls_.write(file_, line.data(), line.size());
+    if (n != static_cast<std::ptrdiff_t>(line.size())) {
+        const int error = n < 0 ? platform::LastError() : platform::kDiskFull;
         cut_ = true;
-        if (calls_.ftruncate(fd_, static_cast<off_t>(written_.size())) == 0) cut_ = false;
+        if (calls_.truncate(file_, written_.size())) cut_ = false;
         return Fail("cannot write", error);
     }
-    if (calls_.fsync(fd_) != 0) {
+    if (!calls_.sync(file_)) {
         // Whether the row reached the disk is unknown: take it back and write it again.
-        const int error = errno;
+        const int error = platform::LastError();
         cut_ = true;
-        if (calls_.ftruncate(fd_, static_cast<off_t>(written_.size())) == 0) cut_ = false;
+        if (calls_.truncate(file_, written_.size())) cut_ = false;
         return Fail("cannot write", error);
     }
     written_ += line;
@@ -172,18 +128,17 @@ bool DataFile::WriteOne(const std::string& line) {
 bool DataFile::Remake() {
     // The file (or its whole folder) was removed while open: rows written to it now
     // would vanish with it.
-    std::error_code ec;
-    std::filesystem::create_directories(FolderOf(path_), ec);
-    if (ec) return Fail("cannot create the folder of", ec.value());
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return Fail("cannot create", errno);
-    if (const auto problem = LockProblem(fd)) {
-        ::close(fd);
+    if (!platform::MakeFolders(platform::FolderOf(path_)))
+        return Fail("cannot create the folder of", platform::LastError());
+    const Handle file = platform::CreateNew(path_, true);
+    if (file == kNoHandle) return Fail("cannot create", platform::LastError());
+    if (const auto problem = LockProblem(file)) {
+        platform::Close(file);
         error_ = "cannot create '" + path_ + "': " + *problem;
         return false;
     }
-    ::close(fd_);
-    fd_ = fd;
+    platform::Close(file_);
+    file_ = file;
     const std::string all = std::move(written_);
     written_.clear();
     cut_ = false;
@@ -191,22 +146,20 @@ bool DataFile::Remake() {
         written_.clear();
         cut_ = true;  // start over at the next chance
         const std::string error = error_;
-        ::close(fd_);
-        fd_ = -1;
-        ::unlink(path_.c_str());
+        platform::Close(std::exchange(file_, kNoHandle));
+        platform::RemoveFile(path_);
         written_ = all;
         error_ = error;
         return false;
     }
-    SyncFolder(FolderOf(path_));
+    platform::SyncFolder(platform::FolderOf(path_));
     if (onRemade) onRemade();
     return true;
 }
 
 bool DataFile::Flush() {
     if (pending_.empty()) return true;
-    struct stat st{};
-    const bool removed = fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_nlink == 0;
+    const bool removed = file_ == kNoHandle || platform::IsRemoved(file_);
     if (removed && !Remake()) return false;
     while (!pending_.empty()) {
         if (!WriteOne(pending_.front())) return false;

@@ -1,24 +1,19 @@
 #pragma once
-// The data file, written row by row: each row in one write() and then fsync(), so
-// a crash loses at most the trial in progress. A row that cannot be written stays
+// The data file, written row by row: each row in one write and then a flush to disk,
+// so a crash loses at most the trial in progress. A row that cannot be written stays
 // queued and goes out at the next Flush; nothing is dropped.
-#include <sys/types.h>
-
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "platform/files.h"
+
 namespace ponzo::session {
 
 // The system calls the writer makes, replaceable so tests can fail any of them.
-struct FileCalls {
-    std::function<ssize_t(int fd, const void* data, std::size_t size)> write;
-    std::function<int(int fd)> fsync;
-    std::function<int(int fd, off_t size)> ftruncate;
-    static FileCalls System();
-};
+using platform::FileCalls;
 
 // A file that could not be made or opened; the message names it and says why.
 class FileError : public std::runtime_error {
@@ -26,11 +21,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The file is locked (flock) for as long as the DataFile holds it, a file made again
+// The file is locked for as long as the DataFile holds it, a file made again
 // included: another process cannot take it for Create or Append meanwhile.
 class DataFile {
 public:
-    // Creates the file, never replacing one (O_EXCL), and writes the header line.
+    // Creates the file, never replacing one, and writes the header line.
     static DataFile Create(const std::string& path, const std::string& header, FileCalls calls = FileCalls::System());
     // Opens an existing file to add rows, first cutting it to keepBytes (a last line
     // cut short by a crash); existing holds those bytes, kept in case the file must
@@ -61,13 +56,13 @@ public:
     std::function<void()> onRemade;
 
 private:
-    DataFile(std::string path, int fd, std::string written, FileCalls calls);
+    DataFile(std::string path, platform::Handle file, std::string written, FileCalls calls);
     bool Fail(const std::string& what, int error);
     bool Remake();
     bool WriteOne(const std::string& line);
 
     std::string path_;
-    int fd_ = -1;
+    platform::Handle file_ = platform::kNoHandle;
     std::string written_;  // what the file holds, as far as it is known good
     std::deque<std::string> pending_;
     std::string error_;
@@ -75,11 +70,10 @@ private:
     bool cut_ = false;  // a failed write may have left part of a row: cut it first
 };
 
-// Writes bytes to a new file (O_EXCL) and fsyncs it and its folder; raises FileError.
+// Writes bytes to a new file (never replacing one) and flushes it and its folder to
+// disk; raises FileError.
 void WriteNewFile(const std::string& path, const std::string& bytes);
-// Replaces a file's content through a temporary file and rename; raises FileError.
-void ReplaceFile(const std::string& path, const std::string& bytes);
-// Fsyncs a folder so a new name in it survives a crash; errors are ignored.
-void SyncFolder(const std::string& folder);
+// Replaces a file's content through a temporary file moved over it; raises FileError.
+void RewriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace ponzo::session

@@ -5,6 +5,7 @@
 
 #include "core/error_text.h"
 #include "core/utf8.h"
+#include "platform/local_time.h"
 
 namespace ponzo::session {
 namespace {
@@ -66,9 +67,9 @@ Stamp LocalStamp(std::chrono::system_clock::time_point when) {
         millis += 1000;
         --seconds;
     }
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const long offset = local.tm_gmtoff / 60;
+    const platform::LocalTime now = platform::ToLocalTime(seconds);
+    const std::tm& local = now.fields;
+    const long offset = now.utcOffsetMinutes;
     const long offsetAbs = offset < 0 ? -offset : offset;
     char iso[64], file[32];
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld", local.tm_year + 1900,

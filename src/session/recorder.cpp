@@ -1,8 +1,6 @@
 #include "session/recorder.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
 #include "session/data_file.h"
 #include "session/naming.h"
@@ -14,7 +12,7 @@ namespace ponzo::session {
 TrialRecorder::TrialRecorder(Session& session) : session_(session) {
     session.File().onRemade = [&session] {
         try {
-            ReplaceFile(session.JsonPath(), SessionJson(session.Info()));
+            RewriteFile(session.JsonPath(), SessionJson(session.Info()));
         } catch (const FileError&) {
             // The rows matter most; the JSON is tried again with the next remake.
         }
@@ -114,7 +112,7 @@ Closing TrialRecorder::WindowClosing(Bars now, Clock::time_point t, const std::v
     const DataFile& file = session_.File();
     closing.written = false;
     closing.error = file.Error();
-    const std::string base = std::filesystem::path(file.Path()).stem().string();
+    const std::string base = platform::Utf8FromPath(platform::PathFromUtf8(file.Path()).stem());
     const std::string stamp = LocalStamp(std::chrono::system_clock::now()).file;
     for (const std::string& folder : rescueFolders) {
         const std::string path = folder + "/" + base + "_unsaved_" + stamp + ".csv";
@@ -130,11 +128,7 @@ Closing TrialRecorder::WindowClosing(Bars now, Clock::time_point t, const std::v
 }
 
 std::vector<std::string> TrialRecorder::RescueFolders() {
-    const auto variable = [](const char* name, const char* otherwise) {
-        const char* value = std::getenv(name);
-        return std::string(value && *value ? value : otherwise);
-    };
-    return {variable("HOME", "/"), variable("TMPDIR", "/tmp")};
+    return {platform::HomeFolder(), platform::TemporaryFolder()};
 }
 
 }  // namespace ponzo::session

@@ -1,17 +1,11 @@
 #include "session/session.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <optional>
 
 #include "core/convert.h"
-#include "core/read_file.h"
+#include "platform/files.h"
 #include "data/csv.h"
 #include "data/rows.h"
 
@@ -20,7 +14,7 @@ namespace {
 
 std::string ReadWhole(const std::string& path) {
     std::string why;
-    auto text = ReadSmallFile(path, std::string::npos, why);
+    auto text = platform::ReadSmallFile(path, std::string::npos, why);
     if (!text) throw ResumeError("cannot read '" + path + "': " + why);
     return std::move(*text);
 }
@@ -177,8 +171,8 @@ RowsRead ReadRowsAgainstPlan(const SessionPlan& s, std::string_view csv, const s
 }
 
 std::string DefaultDataFolder() {
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/ponzo-data";
+    // Linux: ~/ponzo-data, as ever; Windows: Documents\ponzo-data, where a user looks.
+    return platform::DocumentsFolder() + (platform::kIsWindows ? "\\ponzo-data" : "/ponzo-data");
 }
 
 Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, const Stamp& start,
@@ -203,9 +197,9 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     }
     info.columns = data::DataColumns(s.conditions_.extraColumns);
 
-    std::error_code ec;
-    std::filesystem::create_directories(setup.folder, ec);
-    if (ec) throw FileError("cannot create the folder '" + setup.folder + "': " + ec.message());
+    if (!platform::MakeFolders(setup.folder))
+        throw FileError("cannot create the folder '" + setup.folder + "': " +
+                        platform::ErrorText(platform::LastError()));
     const std::string base = setup.folder + "/" + DataBaseName(setup.participant, setup.session, start);
     s.jsonPath_ = base + ".json";
     // The data file claims the name first, so an existing session is never touched.
@@ -213,7 +207,9 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     try {
         WriteNewFile(s.jsonPath_, SessionJson(info));
     } catch (const FileError&) {
-        ::unlink(s.file_->Path().c_str());
+        const std::string made = s.file_->Path();
+        s.file_.reset();  // closed first: Windows removes no open file
+        platform::RemoveFile(made);
         throw;
     }
     return s;

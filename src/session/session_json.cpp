@@ -1,8 +1,6 @@
 #include "session/session_json.h"
 
-#include <sha2.h>
-
-#include <cstdint>
+#include "platform/sha256.h"
 
 namespace ponzo::session {
 namespace {
@@ -11,13 +9,7 @@ namespace {
 
 }  // namespace
 
-std::string Sha256Hex(std::string_view bytes) {
-    // libmd's hash: small, and with nothing to set up at run time (OpenSSL's
-    // digests load its provider tables, some 2 MB, for one hash of a table).
-    char hex[SHA256_DIGEST_STRING_LENGTH];
-    SHA256Data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), hex);
-    return hex;
-}
+std::string Sha256Hex(std::string_view bytes) { return platform::Sha256Hex(bytes); }
 
 std::string SessionJson(const SessionInfo& info) {
     data::SessionFile f;

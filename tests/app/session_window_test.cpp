@@ -88,12 +88,12 @@ protected:
         setup.start = session::StartRule{true, 5, 5};
         setup.folder = (folder / "data").string();
         session::FileCalls calls = session::FileCalls::System();
-        calls.write = [this, real = calls.write](int fd, const void* data, std::size_t size) -> ssize_t {
+        calls.write = [this, real = calls.write](platform::Handle file, const void* data, std::size_t size) -> std::ptrdiff_t {
             if (diskFull) {
-                errno = ENOSPC;
+                platform::SetLastError(platform::kDiskFull);
                 return -1;
             }
-            return real(fd, data, size);
+            return real(file, data, size);
         };
         session = std::make_unique<session::Session>(
             session::Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test", calls));

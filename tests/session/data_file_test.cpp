@@ -33,38 +33,38 @@ struct FaultyCalls {
     bool shortWrite = false; // a failing write stores half the row first
     int failFsyncs = 0;      // how many fsyncs fail next (after doing their work)
     int failTruncates = 0;   // how many ftruncates fail next (doing nothing)
-    int errorCode = ENOSPC;
+    int errorCode = platform::kDiskFull;
 
     FileCalls Calls() {
         FileCalls real = FileCalls::System();
-        return {[this, real](int fd, const void* data, std::size_t size) -> ssize_t {
+        return {[this, real](platform::Handle file, const void* data, std::size_t size) -> std::ptrdiff_t {
                     ++writes;
                     if (failWrites > 0) {
                         --failWrites;
-                        if (shortWrite) return real.write(fd, data, size / 2);
-                        errno = errorCode;
+                        if (shortWrite) return real.write(file, data, size / 2);
+                        platform::SetLastError(errorCode);
                         return -1;
                     }
-                    return real.write(fd, data, size);
+                    return real.write(file, data, size);
                 },
-                [this, real](int fd) {
+                [this, real](platform::Handle file) {
                     ++fsyncs;
-                    const int result = real.fsync(fd);
+                    const bool synced = real.sync(file);
                     if (failFsyncs > 0) {
                         --failFsyncs;
-                        errno = EIO;
-                        return -1;
+                        platform::SetLastError(platform::kDeviceError);
+                        return false;
                     }
-                    return result;
+                    return synced;
                 },
-                [this, real](int fd, off_t size) {
+                [this, real](platform::Handle file, std::uint64_t size) {
                     ++truncates;
                     if (failTruncates > 0) {
                         --failTruncates;
-                        errno = EIO;
-                        return -1;
+                        platform::SetLastError(platform::kDeviceError);
+                        return false;
                     }
-                    return real.ftruncate(fd, size);
+                    return real.truncate(file, size);
                 }};
     }
 };
@@ -176,14 +176,14 @@ TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DataFileFault,
-    ::testing::Values(Fault{"DiskFull", 3, false, ENOSPC, 0, 0, 3, true},
-                      Fault{"HalfARowThenFull", 3, true, ENOSPC, 0, 0, 3, true},
-                      Fault{"InputOutputError", 3, false, EIO, 0, 0, 3, true},
+    ::testing::Values(Fault{"DiskFull", 3, false, platform::kDiskFull, 0, 0, 3, true},
+                      Fault{"HalfARowThenFull", 3, true, platform::kDiskFull, 0, 0, 3, true},
+                      Fault{"InputOutputError", 3, false, platform::kDeviceError, 0, 0, 3, true},
                       // Whether the row reached the disk is unknown: it is taken back and written again.
                       Fault{"FsyncFailsOnce", 0, false, 0, 1, 0, 1, true},
                       // Half a row stays until the next call cuts it off, then the row goes out whole.
-                      Fault{"FtruncateFailsThenWorks", 1, true, ENOSPC, 0, 1, 1, false},
-                      Fault{"FtruncateFailsTwice", 1, true, ENOSPC, 0, 2, 2, false},
+                      Fault{"FtruncateFailsThenWorks", 1, true, platform::kDiskFull, 0, 1, 1, false},
+                      Fault{"FtruncateFailsTwice", 1, true, platform::kDiskFull, 0, 2, 2, false},
                       // The unsynced row stays in the file until it can be cut: never twice.
                       Fault{"FsyncAndItsCutFail", 0, false, 0, 1, 1, 1, false}),
     [](const auto& param) { return std::string(param.param.label); });

@@ -48,12 +48,12 @@ public:  // the cases of a table reach in too
         setup.repetitions = repetitions;
         setup.folder = (folder / "data").string();
         FileCalls calls = FileCalls::System();
-        calls.write = [this, real = calls.write](int fd, const void* data, std::size_t size) -> ssize_t {
+        calls.write = [this, real = calls.write](platform::Handle file, const void* data, std::size_t size) -> std::ptrdiff_t {
             if (diskFull) {
-                errno = ENOSPC;
+                platform::SetLastError(platform::kDiskFull);
                 return -1;
             }
-            return real(fd, data, size);
+            return real(file, data, size);
         };
         session.emplace(Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test", calls));
         recorder.emplace(*session);

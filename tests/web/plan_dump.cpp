@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/parameter_table.h"
-#include "core/read_file.h"
+#include "platform/files.h"
 #include "session/conditions.h"
 #include "session/plan.h"
 
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string why;
-    const auto text = ReadSmallFile(argv[1], 1 << 24, why);
+    const auto text = platform::ReadSmallFile(argv[1], 1 << 24, why);
     const auto order = ParseOrder(argv[3]);
     const auto rule = ParseStartRule(argv[4]);
     if (!text || !order || !rule) {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/read_file.h"
+#include "platform/files.h"
 #include "../temp_folder.h"
 
 namespace ponzo {
@@ -27,7 +27,7 @@ TEST(ReadSmallFile, ReadsEveryByteOfARegularFile) {
         const std::string bytes = Pattern(size);
         std::ofstream(path, std::ios::binary) << bytes;
         std::string why;
-        const auto text = ReadSmallFile(path, 1 << 20, why);
+        const auto text = platform::ReadSmallFile(path, 1 << 20, why);
         ASSERT_TRUE(text) << size << ": " << why;
         EXPECT_TRUE(*text == bytes) << size;
     }
@@ -40,11 +40,11 @@ TEST(ReadSmallFile, RefusesWhatIsLargerThanTheLimit) {
     // A regular file by its size; a device that never ends by what it gave.
     for (const std::string& file : {path, std::string("/dev/zero")}) {
         std::string why;
-        EXPECT_FALSE(ReadSmallFile(file, 1 << 20, why)) << file;
+        EXPECT_FALSE(platform::ReadSmallFile(file, 1 << 20, why)) << file;
         EXPECT_EQ(why, "larger than 1 MiB") << file;
     }
     std::string why;
-    EXPECT_TRUE(ReadSmallFile(path, (1 << 20) + 1, why)) << why;
+    EXPECT_TRUE(platform::ReadSmallFile(path, (1 << 20) + 1, why)) << why;
 }
 
 TEST(ReadSmallFile, ReadsAPipeInPieces) {
@@ -64,7 +64,7 @@ TEST(ReadSmallFile, ReadsAPipeInPieces) {
     }
     close(fds[1]);
     std::string why;
-    const auto text = ReadSmallFile("/proc/self/fd/" + std::to_string(fds[0]), 1 << 20, why);
+    const auto text = platform::ReadSmallFile("/proc/self/fd/" + std::to_string(fds[0]), 1 << 20, why);
     close(fds[0]);
     int status = 0;
     waitpid(writer, &status, 0);
@@ -75,7 +75,7 @@ TEST(ReadSmallFile, ReadsAPipeInPieces) {
 
 TEST(ReadSmallFile, SaysWhyAFileCannotBeOpened) {
     std::string why;
-    EXPECT_FALSE(ReadSmallFile("/nonexistent/ponzo/file", 1 << 20, why));
+    EXPECT_FALSE(platform::ReadSmallFile("/nonexistent/ponzo/file", 1 << 20, why));
     EXPECT_EQ(why, "No such file or directory");
 }
 
