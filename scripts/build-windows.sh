@@ -47,13 +47,10 @@ cmake --build "$build" -j"${PONZO_JOBS:-$(nproc)}"
 $run_tests || exit 0
 
 # One Wine server for the whole run, kept alive between the tests (a cold start of
-# Wine takes seconds), in the build's own prefix; ended when the run ends.
-export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
-unset DISPLAY WAYLAND_DISPLAY
-# The first test program makes the prefix if it is not there yet.
-cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c exit 0
-wineserver -k 2>/dev/null || true
-wineserver -w
-wineserver -p
+# Wine takes seconds), in the build's own prefix: the first call makes the prefix
+# if it is not there yet and starts the server and Wine's services; the server is
+# ended with the run.
+export WINEPREFIX=$PWD/$build/wine-prefix
+cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j"${PONZO_JOBS:-$(nproc)}"

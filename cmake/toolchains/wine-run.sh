@@ -23,7 +23,8 @@ if [[ ! -f $prefix/system.reg ]]; then
   exec 9>"$prefix.lock"
   flock 9
   if [[ ! -f $prefix/system.reg ]]; then
-    wineboot -i >/dev/null 2>&1
+    # Wine's services outlive wineboot: they must not inherit the lock.
+    wineboot -i >/dev/null 2>&1 9>&-
     wineserver -w
   fi
   exec 9>&-
@@ -31,6 +32,14 @@ fi
 
 # A cold start of Wine's services takes seconds: keep the server (and with it the
 # services) for a while after the last program, so that the next test starts warm.
-# A server that already runs keeps its own setting.
-wineserver -p30 2>/dev/null || true
+# A server that already runs keeps its own setting (and says so with status 2).
+# The services of a new server are started here, by a program whose output goes
+# nowhere: started by the test they would hold its output pipes open after it ends,
+# and CTest would wait for them until its timeout.
+exec 8>"$prefix.server.lock"
+flock 8
+if wineserver -p30 </dev/null >/dev/null 2>&1 8>&-; then
+  wine cmd /c exit 0 </dev/null >/dev/null 2>&1 8>&- || true
+fi
+exec 8>&-
 exec wine "$@"

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
+#include <stdexcept>
 
 #include "platform/files.h"
 
@@ -146,6 +147,16 @@ std::string DocumentsFolder() {
     return HomeFolder();
 }
 
+std::string TemporaryFolder() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return HomeFolder();
+    std::wstring text(folder, length);
+    // GetTempPathW ends it with a backslash; the POSIX side gives none.
+    if (text.size() > 3 && text.back() == L'\\') text.pop_back();
+    return Utf8(text);
+}
+
 bool MakeFolders(const std::string& folder) {
     if (folder.empty()) {
         ::SetLastError(ERROR_PATH_NOT_FOUND);
@@ -222,6 +233,14 @@ std::ptrdiff_t ReadSome(Handle file, char* buffer, std::size_t size) {
 
 bool Rewind(Handle file) { return ::SetFilePointerEx(Win(file), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0; }
 
+std::function<std::size_t(char*, std::size_t)> ReadingSource(Handle file) {
+    return [file](char* buffer, std::size_t size) -> std::size_t {
+        const std::ptrdiff_t n = ReadSome(file, buffer, size);
+        if (n < 0) throw std::runtime_error(ErrorText(LastError()));
+        return static_cast<std::size_t>(n);
+    };
+}
+
 LockResult TryLock(Handle file) {
     // Windows locks are mandatory: a locked byte cannot be read or written through
     // any other handle. The lock therefore covers one byte far past any real end of
@@ -283,17 +302,16 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t ma
 // NTFS journals its folders itself; there is no call to flush one.
 void SyncFolder(const std::string& /*folder*/) {}
 
-bool WriteNewFile(const std::string& path, std::string_view bytes) {
+SaveResult WriteNewFile(const std::string& path, std::string_view bytes) {
     const HANDLE file = OpenForWriting(path, CREATE_NEW);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    if (!WriteAll(file, bytes.data(), bytes.size()) || !::FlushFileBuffers(file)) {
-        KeepingError([&] {
-            ::CloseHandle(file);
-            ::DeleteFileW(Wide(path).c_str());
-        });
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return SaveResult::CannotCreate;
+    const bool written = WriteAll(file, bytes.data(), bytes.size()) && ::FlushFileBuffers(file);
+    KeepingError([&] { ::CloseHandle(file); });
+    if (!written) {
+        KeepingError([&] { ::DeleteFileW(Wide(path).c_str()); });
+        return SaveResult::CannotWrite;
     }
-    return ::CloseHandle(file) != 0;
+    return SaveResult::Saved;
 }
 
 bool MoveReplacing(const std::string& from, const std::string& to) {
@@ -406,6 +424,31 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     for (int i = 0; i < count; ++i) arguments.push_back(Utf8(wide[i]));
     ::LocalFree(wide);
     return arguments;
+}
+
+std::string ProgramFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return ".";
+        if (length < path.size()) {
+            path.resize(length);
+            return FolderOf(Utf8(path));
+        }
+        path.resize(path.size() * 2);  // cut short: a longer path than MAX_PATH
+    }
+}
+
+void* LoadModuleEntry(const std::string& modulePath, const char* symbol, std::string& why) {
+    // The module's own folder is searched for the DLLs it needs, not the program's.
+    const HMODULE module = ::LoadLibraryExW(Wide(modulePath).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (module == nullptr) {
+        why = ErrorText(LastError());
+        return nullptr;
+    }
+    const FARPROC entry = ::GetProcAddress(module, symbol);
+    if (entry == nullptr) why = ErrorText(LastError());
+    return reinterpret_cast<void*>(entry);
 }
 
 void UseBinaryStandardStreams() {

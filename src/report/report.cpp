@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/files.h"
 #include "report/summary.h"
 #include "report/table.h"
 
@@ -23,11 +24,14 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
         if (seen.insert(key).second) files.push_back(file);
     };
     for (const std::string& input : inputs) {
+        // The names are UTF-8, which a path made straight from the text does not
+        // read on Windows.
+        const fs::path given = platform::PathFromUtf8(input);
         std::error_code ec;
-        const fs::file_status status = fs::status(input, ec);
+        const fs::file_status status = fs::status(given, ec);
         if (fs::is_directory(status)) {
             std::vector<fs::path> found;
-            for (const auto& entry : fs::directory_iterator(input, ec))
+            for (const auto& entry : fs::directory_iterator(given, ec))
                 if (entry.is_regular_file() && BelongsToFolderReport(entry.path()))
                     found.push_back(entry.path());
             if (ec) {
@@ -40,11 +44,11 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
                 ok = false;
             }
             std::sort(found.begin(), found.end());
-            const fs::path real = fs::weakly_canonical(input, ec);
-            for (const fs::path& f : found) add(f, (ec ? fs::path(input) : real) / f.filename());
+            const fs::path real = fs::weakly_canonical(given, ec);
+            for (const fs::path& f : found) add(f, (ec ? given : real) / f.filename());
         } else if (fs::exists(status)) {
-            const fs::path real = fs::weakly_canonical(input, ec);
-            add(input, ec ? fs::path(input) : real);
+            const fs::path real = fs::weakly_canonical(given, ec);
+            add(given, ec ? given : real);
         } else {
             err << kProgram << ": " << input << ": " << (ec ? ec.message() : "no such file or folder") << '\n';
             ok = false;
@@ -62,7 +66,7 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
         try {
             summariser.AddFile(file);
         } catch (const InputError& e) {
-            err << kProgram << ": " << file.string();
+            err << kProgram << ": " << platform::Utf8FromPath(file);
             if (e.Line() > 0) err << ':' << e.Line();
             err << ": " << e.what() << '\n';
             ++bad;
