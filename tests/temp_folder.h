@@ -8,8 +8,10 @@
 #endif
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,16 @@ namespace ponzo::testing_files {
 inline std::string Utf8Text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+// Sets an environment variable of this process, or removes it (nullopt).
+inline void SetEnvironment(const char* name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value->c_str() : "");  // an empty value removes it
+#else
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+#endif
 }
 
 // A fresh folder under the system's temporary folder, made under a name nobody

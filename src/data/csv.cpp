@@ -104,7 +104,7 @@ bool CsvReader::SplitRecord() {
                 doubled = true;
                 q += 2;
             }
-            lines += std::count(start, q, '\n');
+            lines += static_cast<decltype(lines)>(std::count(start, q, '\n'));
             if (doubled) {
                 const std::size_t offset = scratch_.size();
                 for (const char* c = start; c < q; ++c) {

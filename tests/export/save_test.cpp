@@ -23,6 +23,7 @@
 
 #include "core/errors.h"
 #include "export/bmp.h"
+#include "platform/files.h"
 #include "stimulus/figures.h"
 #include "file_helpers.h"
 
@@ -49,16 +50,23 @@ Bytes Pattern(std::size_t size, std::uint8_t seed) {
     return b;
 }
 
-mode_t ModeOf(const std::string& path) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return 0;
-    return st.st_mode;
+// The path itself (a link, not what it names), as the file system has it.
+fs::file_status StatusOf(const std::string& path) {
+    std::error_code ec;
+    return fs::symlink_status(path, ec);
+}
+
+// Permission bits; Windows has only read-only or not, which they show.
+unsigned ModeOf(const std::string& path) { return static_cast<unsigned>(StatusOf(path).permissions() & fs::perms::mask); }
+
+void SetMode(const std::string& path, unsigned mode) {
+    fs::permissions(path, static_cast<fs::perms>(mode), fs::perm_options::replace);
 }
 
 // Everything in a folder: relative path -> kind, permission bits, contents or link.
 struct Entry {
     char kind;  // 'f' file, 'd' folder, 'l' link, '?' other
-    mode_t mode;
+    unsigned mode;
     Bytes contents;
     friend bool operator==(const Entry&, const Entry&) = default;
 };
@@ -68,16 +76,15 @@ Snapshot Snap(const std::string& dir) {
     Snapshot s;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         const std::string p = e.path().string();
-        struct stat st {};
-        lstat(p.c_str(), &st);
-        Entry entry{'?', static_cast<mode_t>(st.st_mode & 07777), {}};
-        if (S_ISLNK(st.st_mode)) {
+        const fs::file_status status = StatusOf(p);
+        Entry entry{'?', ModeOf(p), {}};
+        if (fs::is_symlink(status)) {
             entry.kind = 'l';
             const std::string target = fs::read_symlink(p).string();
             entry.contents.assign(target.begin(), target.end());
-        } else if (S_ISDIR(st.st_mode)) {
+        } else if (fs::is_directory(status)) {
             entry.kind = 'd';
-        } else if (S_ISREG(st.st_mode)) {
+        } else if (fs::is_regular_file(status)) {
             entry.kind = 'f';
             entry.contents = ReadBytes(p).value_or(Bytes{});
         }
@@ -195,25 +202,24 @@ INSTANTIATE_TEST_SUITE_P(
                       MapCase{"UncPath", "\\\\server\\x.bmp", "\\\\server\\x.bmp"}),
     [](const ::testing::TestParamInfo<MapCase>& p) { return std::string(p.param.name); });
 
+const char* const kDrivePathIsReal = "on Windows c:\\ is a real drive, used as typed";
+const char* const kNoSymlinks = "symbolic links need a privilege on Windows";
+
 // Sets HOME for one test and puts it back afterwards.
 class HomeOverride {
 public:
     explicit HomeOverride(const std::string& home) {
         if (const char* old = std::getenv("HOME")) old_ = old;
-        setenv("HOME", home.c_str(), 1);
+        SetEnvironment("HOME", home);
     }
-    ~HomeOverride() {
-        if (old_)
-            setenv("HOME", old_->c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
+    ~HomeOverride() { SetEnvironment("HOME", old_); }
 
 private:
     std::optional<std::string> old_;
 };
 
 TEST(MapTypedPathHome, UsesTheHomeFolder) {
+    if (platform::kIsWindows) GTEST_SKIP() << kDrivePathIsReal;
     HomeOverride home("/home/someone");
     EXPECT_EQ(MapTypedPath("c:\\stimulus.bmp"), "/home/someone/stimulus.bmp");
     EXPECT_EQ(MapTypedPath("/tmp/x"), "/tmp/x");
@@ -230,6 +236,7 @@ struct FailCase {
     std::function<std::string(const TempDir&)> prepare;
     Expect expect;
     bool homeIsTheFolder = false;  // for paths typed in Windows form
+    const char* notOnWindows = nullptr;  // why the case cannot be made there
 };
 
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
@@ -238,6 +245,7 @@ class SaveFailureTest : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(SaveFailureTest, RaisesAndLeavesFolderUnchanged) {
     const FailCase& c = GetParam();
+    if (platform::kIsWindows && c.notOnWindows) GTEST_SKIP() << c.notOnWindows;
     TempDir dir;
     const std::string typed = c.prepare(dir);
     const Snapshot before = Snap(dir.Path());
@@ -265,9 +273,9 @@ TEST_P(SaveFailureTest, RaisesAndLeavesFolderUnchanged) {
     EXPECT_EQ(StrayTemporaries(dir.Path()), std::vector<std::string>{});
 }
 
-std::string OldFile(const TempDir& d, const std::string& name, mode_t mode) {
+std::string OldFile(const TempDir& d, const std::string& name, unsigned mode) {
     WriteBytes(d / name, Pattern(1000, 3));
-    chmod((d / name).c_str(), mode);
+    SetMode(d / name, mode);
     return d / name;
 }
 
@@ -305,14 +313,15 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::create_symlink("old.bmp", d / "link.bmp");
                      return d / "link.bmp";
                  },
-                 Expect::CreateErrorNamingTyped},
-        FailCase{"DevFull", [](const TempDir&) { return std::string("/dev/full"); }, Expect::WriteError},
+                 Expect::CreateErrorNamingTyped, false, kNoSymlinks},
+        FailCase{"DevFull", [](const TempDir&) { return std::string("/dev/full"); }, Expect::WriteError, false,
+                 "Windows has no device that is always full"},
         FailCase{"LinkToDevFull",
                  [](const TempDir& d) {
                      fs::create_symlink("/dev/full", d / "full.bmp");
                      return d / "full.bmp";
                  },
-                 Expect::WriteError},
+                 Expect::WriteError, false, "Windows has no device that is always full"},
         FailCase{"MissingFolderInWindowsForm", [](const TempDir&) { return std::string("c:\\nowhere\\stimulus.bmp"); },
                  Expect::CreateErrorNamingTyped, true}),
     [](const ::testing::TestParamInfo<FailCase>& p) { return std::string(p.param.name); });
@@ -357,6 +366,7 @@ struct SavedCase {
     std::string typed;    // in the folder
     std::string holder;   // in the folder
     std::string names;    // everything in the folder afterwards
+    const char* notOnWindows = nullptr;  // why the case cannot be made there
 };
 
 void PrintTo(const SavedCase& c, std::ostream* os) { *os << c.name; }
@@ -368,22 +378,26 @@ class SavedTest : public SaveTest, public ::testing::WithParamInterface<SavedCas
 // file's), and no temporary file is left.
 TEST_P(SavedTest, HoldsTheBmpBytes) {
     const SavedCase& c = GetParam();
+    if (platform::kIsWindows && c.notOnWindows) GTEST_SKIP() << c.notOnWindows;
     c.prepare(dir_);
     const std::string typed = dir_ / c.typed, holder = dir_ / c.holder;
-    const bool link = S_ISLNK(ModeOf(typed));
+    const bool link = fs::is_symlink(StatusOf(typed));
     const std::string linkText = link ? fs::read_symlink(typed).string() : "";
-    const mode_t oldMode = ModeOf(holder) & 07777;
-    const mode_t mask = umask(022);
+    const bool existed = fs::exists(StatusOf(holder));
+    const unsigned oldMode = ModeOf(holder);
+    const auto mask = umask(022);
     ExpectSaved(typed, *first_);
     umask(mask);
     const auto bytes = ReadBytes(holder);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 480054u);
     EXPECT_TRUE(*bytes == FirstBytes());
-    EXPECT_TRUE(S_ISREG(ModeOf(holder)));
-    EXPECT_EQ(ModeOf(holder) & 07777, oldMode != 0 ? oldMode : 0644u) << std::oct << (ModeOf(holder) & 07777);
+    EXPECT_TRUE(fs::is_regular_file(StatusOf(holder)));
+    // Windows' files all show 0666 (not read-only) here, old or new.
+    const unsigned newFileMode = platform::kIsWindows ? 0666u : 0644u;
+    EXPECT_EQ(ModeOf(holder), existed ? oldMode : newFileMode) << std::oct << ModeOf(holder);
     if (link) {
-        EXPECT_TRUE(S_ISLNK(ModeOf(typed)));
+        EXPECT_TRUE(fs::is_symlink(StatusOf(typed)));
         EXPECT_EQ(fs::read_symlink(typed).string(), linkText);
     }
     EXPECT_EQ(Names(Snap(dir_.Path())), c.names);
@@ -395,10 +409,10 @@ TEST_P(SavedTest, HoldsTheBmpBytes) {
 }
 
 // An old file of the given size and mode.
-std::function<void(const TempDir&)> Old(const std::string& name, std::size_t size, mode_t mode = 0644) {
+std::function<void(const TempDir&)> Old(const std::string& name, std::size_t size, unsigned mode = 0644) {
     return [=](const TempDir& d) {
         WriteBytes(d / name, Pattern(size, 1));
-        chmod((d / name).c_str(), mode);
+        SetMode(d / name, mode);
     };
 }
 
@@ -427,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBytes(d / "target.bmp", Pattern(700, 2));
                       fs::create_symlink("target.bmp", d / "link.bmp");
                   },
-                  "link.bmp", "target.bmp", " link.bmp target.bmp"},
+                  "link.bmp", "target.bmp", " link.bmp target.bmp", kNoSymlinks},
         SavedCase{"SymbolicLinksIntoOtherFoldersAndChains",
                   [](const TempDir& d) {
                       fs::create_directory(d / "sub");
@@ -435,7 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_symlink("sub/target.bmp", d / "relative.bmp");
                       fs::create_symlink(d / "relative.bmp", d / "absolute.bmp");
                   },
-                  "absolute.bmp", "sub/target.bmp", " absolute.bmp relative.bmp sub sub/target.bmp"}),
+                  "absolute.bmp", "sub/target.bmp", " absolute.bmp relative.bmp sub sub/target.bmp", kNoSymlinks}),
     [](const ::testing::TestParamInfo<SavedCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SaveTest, SavingTwiceReplaces) {
@@ -446,10 +460,22 @@ TEST_F(SaveTest, SavingTwiceReplaces) {
 }
 
 TEST(SaveDevice, DevFullIsWrittenInPlaceNotReplaced) {
+    if (platform::kIsWindows) GTEST_SKIP() << "Windows has no device that is always full";
     auto raster = std::make_unique<Raster>();
     EXPECT_THROW(SaveBmp(*raster, "/dev/full"), EWriteError);
-    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/full")));
+    EXPECT_TRUE(fs::is_character_file(StatusOf("/dev/full")));
     EXPECT_EQ(StrayTemporaries("/dev"), std::vector<std::string>{});
+}
+
+// Windows' null device takes the bytes where it is: nothing is made beside it.
+TEST_F(SaveTest, NulIsWrittenInPlaceOnWindows) {
+    if (!platform::kIsWindows) GTEST_SKIP() << "NUL is a device name on Windows only";
+    const fs::path old = fs::current_path();
+    fs::current_path(dir_.Path());
+    const SaveResult r = TrySave(*first_, "NUL");
+    fs::current_path(old);
+    EXPECT_EQ(r.outcome, Outcome::Saved) << r.message;
+    EXPECT_EQ(Names(Snap(dir_.Path())), " (empty)");
 }
 
 TEST_F(SaveTest, RelativePathIsInTheWorkingFolder) {
@@ -463,6 +489,7 @@ TEST_F(SaveTest, RelativePathIsInTheWorkingFolder) {
 }
 
 TEST_F(SaveTest, WindowsFormPathGoesToHome) {
+    if (platform::kIsWindows) GTEST_SKIP() << kDrivePathIsReal;
     HomeOverride home(dir_.Path());
     ExpectSaved("c:\\stimulus.bmp", *first_);
     EXPECT_TRUE(ReadBytes(dir_ / "stimulus.bmp") == FirstBytes());
@@ -475,7 +502,7 @@ TEST_F(SaveTest, NoTemporaryLeftAfterMixedSuccessAndFailure) {
     ExpectSaved(dir_ / "one.bmp", *first_);
     EXPECT_THROW(SaveBmp(*first_, dir_ / "missing/two.bmp"), EFCreateError);
     WriteBytes(dir_ / "ro.bmp", Pattern(10, 1));
-    chmod((dir_ / "ro.bmp").c_str(), 0444);
+    SetMode(dir_ / "ro.bmp", 0444);
     EXPECT_THROW(SaveBmp(*first_, dir_ / "ro.bmp"), EFCreateError);
     ExpectSaved(dir_ / "one.bmp", *second_);
     EXPECT_EQ(StrayTemporaries(dir_.Path()), std::vector<std::string>{});

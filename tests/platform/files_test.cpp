@@ -137,8 +137,11 @@ TEST_P(Save, ReplacesWholeOrLeavesEverythingAsItWas) {
     const bool existed = fs::is_regular_file(PathFromUtf8(path));
     const std::string before = existed ? Read(path) : "";
     EXPECT_EQ(SaveReplacing(path, "new bytes"), GetParam().expected);
-    if (GetParam().expected == SaveResult::Saved) EXPECT_EQ(Read(path), "new bytes");
-    else if (existed) EXPECT_EQ(Read(path), before);
+    if (GetParam().expected == SaveResult::Saved) {
+        EXPECT_EQ(Read(path), "new bytes");
+    } else if (existed) {
+        EXPECT_EQ(Read(path), before);
+    }
     std::vector<std::string> left;
     for (const auto& entry : fs::recursive_directory_iterator(PathFromUtf8(dir.Path())))
         if (Utf8FromPath(entry.path().filename()).find("ponzo-save") != std::string::npos)

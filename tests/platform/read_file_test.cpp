@@ -1,11 +1,19 @@
 // Reading a whole small file: every byte of a regular file of any size, of a pipe
 // or device read in pieces, and a refusal past the limit that names it.
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "../temp_folder.h"
@@ -37,8 +45,11 @@ TEST(ReadSmallFile, RefusesWhatIsLargerThanTheLimit) {
     testing_files::TempDir dir;
     const std::string path = dir.Path() + "/big";
     std::ofstream(path, std::ios::binary) << Pattern((1 << 20) + 1);
-    // A regular file by its size; a device that never ends by what it gave.
-    for (const std::string& file : {path, std::string("/dev/zero")}) {
+    // A regular file by its size; a device that never ends by what it gave (Linux's
+    // /dev/zero: Windows has no such device).
+    std::vector<std::string> files{path};
+    if (!platform::kIsWindows) files.push_back("/dev/zero");
+    for (const std::string& file : files) {
         std::string why;
         EXPECT_FALSE(platform::ReadSmallFile(file, 1 << 20, why)) << file;
         EXPECT_EQ(why, "larger than 1 MiB") << file;
@@ -47,6 +58,38 @@ TEST(ReadSmallFile, RefusesWhatIsLargerThanTheLimit) {
     EXPECT_TRUE(platform::ReadSmallFile(path, (1 << 20) + 1, why)) << why;
 }
 
+#ifdef _WIN32
+// A named pipe, filled by another thread in small writes: its size is unknown until
+// the writer closes it.
+TEST(ReadSmallFile, ReadsAPipeInPieces) {
+    const std::string bytes = Pattern(200000);
+    const std::string name = "\\\\.\\pipe\\ponzo-read-test-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 0, 0,
+                                         nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    bool wroteAll = false;
+    std::thread writer([&] {
+        if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+        for (std::size_t done = 0; done < bytes.size();) {
+            DWORD n = 0;
+            if (!WriteFile(pipe, bytes.data() + done, static_cast<DWORD>(std::min<std::size_t>(5000, bytes.size() - done)),
+                           &n, nullptr) || n == 0)
+                return;
+            done += n;
+        }
+        wroteAll = true;
+        FlushFileBuffers(pipe);
+        DisconnectNamedPipe(pipe);
+    });
+    std::string why;
+    const auto text = platform::ReadSmallFile(name, 1 << 20, why);
+    writer.join();
+    CloseHandle(pipe);
+    EXPECT_TRUE(wroteAll) << "the writer could not write all";
+    ASSERT_TRUE(text) << why;
+    EXPECT_TRUE(*text == bytes);
+}
+#else
 TEST(ReadSmallFile, ReadsAPipeInPieces) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -72,11 +115,13 @@ TEST(ReadSmallFile, ReadsAPipeInPieces) {
     ASSERT_TRUE(text) << why;
     EXPECT_TRUE(*text == bytes);
 }
+#endif
 
 TEST(ReadSmallFile, SaysWhyAFileCannotBeOpened) {
     std::string why;
     EXPECT_FALSE(platform::ReadSmallFile("/nonexistent/ponzo/file", 1 << 20, why));
-    EXPECT_EQ(why, "No such file or directory");
+    // The system's own words: Windows says the folder is missing (ERROR_PATH_NOT_FOUND).
+    EXPECT_EQ(why, platform::kIsWindows ? platform::ErrorText(3) : "No such file or directory");
 }
 
 }  // namespace

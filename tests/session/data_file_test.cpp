@@ -1,7 +1,6 @@
 // The data file on disk: one write and one fsync per row, and rows
 // kept (never lost, never doubled) through failed writes and a removed folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -72,7 +71,7 @@ struct FaultyCalls {
 TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
     TempFolder folder;
     FaultyCalls calls;
-    const fs::path path = folder / "p.csv";
+    const std::string path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     calls.writes = calls.fsyncs = 0;
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Add("row" + std::to_string(i) + ",x\n"));
@@ -83,8 +82,8 @@ TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
 
 TEST(DataFile, NeverReplacesAFile) {
     TempFolder folder;
-    const fs::path path = folder / "p.csv";
-    std::ofstream(path) << "precious\n";
+    const std::string path = folder / "p.csv";
+    std::ofstream(path, std::ios::binary) << "precious\n";
     EXPECT_THROW(DataFile::Create(path, "h\n"), FileError);
     EXPECT_EQ(Slurp(path), "precious\n");
 }
@@ -93,7 +92,7 @@ TEST(DataFile, NeverReplacesAFile) {
 // rows: the file is taken for as long as one DataFile holds it.
 TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
     TempFolder folder;
-    const fs::path path = folder / "p.csv";
+    const std::string path = folder / "p.csv";
     const auto refused = [&](const std::string& existing) {
         try {
             DataFile::Append(path, existing);
@@ -102,7 +101,7 @@ TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
             return std::string(e.what());
         }
     };
-    const std::string inUse = "cannot open '" + path.string() + "': the file is in use by another ponzo";
+    const std::string inUse = "cannot open '" + path + "': the file is in use by another ponzo";
     {
         DataFile created = DataFile::Create(path, "h\n");
         EXPECT_EQ(refused("h\n"), inUse);
@@ -115,6 +114,7 @@ TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
     ASSERT_TRUE(first->Add("2\n"));
 
     // Made again after it was removed, the new file is taken as well.
+    if (platform::kIsWindows) GTEST_SKIP() << "Windows does not remove a file while it is open";
     fs::remove(path);
     ASSERT_TRUE(first->Add("3\n"));
     EXPECT_EQ(refused("h\n1\n2\n3\n"), inUse);
@@ -146,14 +146,14 @@ TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
     FaultyCalls calls;
     calls.shortWrite = fault.shortWrite;
     calls.errorCode = fault.error;
-    const fs::path path = folder / "p.csv";
+    const std::string path = folder / "p.csv";
     DataFile file = DataFile::Create(path, "h\n", calls.Calls());
     ASSERT_TRUE(file.Add("1\n"));
     calls.failWrites = fault.failWrites;
     calls.failFsyncs = fault.failFsyncs;
     calls.failTruncates = fault.failTruncates;
     EXPECT_FALSE(file.Add("2,two\n"));
-    EXPECT_NE(file.Error().find(path.string()), std::string::npos) << file.Error();
+    EXPECT_NE(file.Error().find(path), std::string::npos) << file.Error();
     EXPECT_EQ(file.Pending(), 1u);
     if (fault.cutAtOnce) {
         EXPECT_EQ(Slurp(path), "h\n1\n") << "a failed row leaves nothing behind";
@@ -189,10 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.label); });
 
 TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
+    if (platform::kIsWindows) GTEST_SKIP() << "Windows does not remove a folder while a file in it is open";
     TempFolder top;
-    const fs::path folder = top / "data";
+    const std::string folder = top / "data";
     fs::create_directories(folder);
-    const fs::path path = folder / "p.csv";
+    const std::string path = folder + "/p.csv";
     DataFile file = DataFile::Create(path, "h\n");
     int remade = 0;
     file.onRemade = [&] { ++remade; };
@@ -204,14 +205,15 @@ TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
 }
 
 TEST(DataFile, AFolderThatCannotBeMadeAgainKeepsTheRowsUntilItCan) {
+    if (platform::kIsWindows) GTEST_SKIP() << "Windows does not remove a folder while a file in it is open";
     TempFolder top;
-    const fs::path folder = top / "data";
+    const std::string folder = top / "data";
     fs::create_directories(folder);
-    const fs::path path = folder / "p.csv";
+    const std::string path = folder + "/p.csv";
     DataFile file = DataFile::Create(path, "h\n");
     ASSERT_TRUE(file.Add("1\n"));
     fs::remove_all(folder);
-    std::ofstream(folder) << "a file where the folder was";
+    std::ofstream(folder, std::ios::binary) << "a file where the folder was";
     EXPECT_FALSE(file.Add("2\n"));
     EXPECT_FALSE(file.Error().empty());
     EXPECT_EQ(file.Pending(), 1u);

@@ -3,7 +3,6 @@
 // a trial's time counts from its first picture, and rows that cannot be written at
 // the close go to a rescue file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "data/rows.h"
 #include "session/recorder.h"
 #include "../data/rows_by_column.h"
+#include "../temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -35,11 +35,7 @@ std::vector<std::map<Column, std::string>> Rows(const std::string& text) { retur
 
 class Recorder : public ::testing::Test {
 public:  // the cases of a table reach in too
-    void SetUp() override {
-        char pattern[] = "/tmp/ponzo-recorder-XXXXXX";
-        folder = mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    testing_files::TempDir temp{"ponzo-recorder"};
 
     void Start(std::optional<std::string> table = std::nullopt, int repetitions = 1) {
         SessionSetup setup;
@@ -80,7 +76,7 @@ public:  // the cases of a table reach in too
     }
     std::vector<std::map<Column, std::string>> Written() { return Rows(Slurp(session->File().Path())); }
 
-    fs::path folder;
+    fs::path folder{temp.Path()};
     std::optional<Session> session;
     std::optional<TrialRecorder> recorder;
     TrialParameters parameters{"0", "100", "0", "255", "100", "170", "250"};
