@@ -226,8 +226,9 @@ std::ptrdiff_t ReadSome(Handle file, char* buffer, std::size_t size) {
     DWORD read = 0;
     if (::ReadFile(Win(file), buffer, static_cast<DWORD>(std::min(size, kMaxChunk)), &read, nullptr))
         return static_cast<std::ptrdiff_t>(read);
-    // The writer of a pipe has closed it: that is its end, as on Linux.
-    if (::GetLastError() == ERROR_BROKEN_PIPE || ::GetLastError() == ERROR_HANDLE_EOF) return 0;
+    // The writer of a pipe has closed it or let it go: that is its end, as on Linux.
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_HANDLE_EOF) return 0;
     return -1;
 }
 

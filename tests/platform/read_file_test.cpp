@@ -69,22 +69,22 @@ TEST(ReadSmallFile, ReadsAPipeInPieces) {
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
     bool wroteAll = false;
     std::thread writer([&] {
-        if (!ConnectNamedPipe(pipe, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
-        for (std::size_t done = 0; done < bytes.size();) {
-            DWORD n = 0;
-            if (!WriteFile(pipe, bytes.data() + done, static_cast<DWORD>(std::min<std::size_t>(5000, bytes.size() - done)),
-                           &n, nullptr) || n == 0)
-                return;
-            done += n;
+        std::size_t done = 0;
+        if (ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+            while (done < bytes.size()) {
+                const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(5000, bytes.size() - done));
+                DWORD n = 0;
+                if (!WriteFile(pipe, bytes.data() + done, piece, &n, nullptr) || n == 0) break;
+                done += n;
+            }
         }
-        wroteAll = true;
-        FlushFileBuffers(pipe);
-        DisconnectNamedPipe(pipe);
+        wroteAll = done == bytes.size();
+        // Closed, not disconnected: the reader still gets what is in the pipe, then its end.
+        CloseHandle(pipe);
     });
     std::string why;
     const auto text = platform::ReadSmallFile(name, 1 << 20, why);
     writer.join();
-    CloseHandle(pipe);
     EXPECT_TRUE(wroteAll) << "the writer could not write all";
     ASSERT_TRUE(text) << why;
     EXPECT_TRUE(*text == bytes);

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "data/rows.h"
+#include "platform/files.h"
 #include "session/recorder.h"
 #include "../data/rows_by_column.h"
 #include "../temp_folder.h"
@@ -35,7 +36,16 @@ std::vector<std::map<Column, std::string>> Rows(const std::string& text) { retur
 
 class Recorder : public ::testing::Test {
 public:  // the cases of a table reach in too
-    testing_files::TempDir temp{"ponzo-recorder"};
+    void SetUp() override {
+        temp.emplace("ponzo-recorder");
+        folder = temp->Path();
+    }
+    // The files are closed before their folder goes: Windows removes no open file.
+    void TearDown() override {
+        recorder.reset();
+        session.reset();
+        temp.reset();
+    }
 
     void Start(std::optional<std::string> table = std::nullopt, int repetitions = 1) {
         SessionSetup setup;
@@ -76,7 +86,8 @@ public:  // the cases of a table reach in too
     }
     std::vector<std::map<Column, std::string>> Written() { return Rows(Slurp(session->File().Path())); }
 
-    fs::path folder{temp.Path()};
+    std::optional<testing_files::TempDir> temp;
+    fs::path folder;
     std::optional<Session> session;
     std::optional<TrialRecorder> recorder;
     TrialParameters parameters{"0", "100", "0", "255", "100", "170", "250"};
@@ -199,7 +210,7 @@ TEST_F(Recorder, RowsUnwrittenAtTheCloseGoToARescueFile) {
     fs::create_directory(rescue);
     const Closing closing = recorder->WindowClosing(bars, t0 + 2s, {(folder / "missing").string(), rescue.string()});
     EXPECT_FALSE(closing.written);
-    EXPECT_NE(closing.error.find("No space left"), std::string::npos) << closing.error;
+    EXPECT_NE(closing.error.find(platform::ErrorText(platform::kDiskFull)), std::string::npos) << closing.error;
     ASSERT_EQ(fs::path(closing.rescuePath).parent_path(), rescue);
     EXPECT_TRUE(fs::path(closing.rescuePath).filename().string().starts_with("P_s1_20261215_000000_unsaved_"));
     const auto rows = Rows(Slurp(closing.rescuePath));

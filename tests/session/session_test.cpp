@@ -106,7 +106,7 @@ protected:
 TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
     Session s = Session::Start(Setup(), ScreenInfo{1920, 1080, 2, 527, 296}, At(), "9.9.9");
     const fs::path csv = folder_ / "data" / "P01_s3_20261215_140322.csv";
-    EXPECT_EQ(s.File().Path(), csv.string());
+    EXPECT_EQ(fs::path(s.File().Path()), csv);  // by its parts: Windows takes '/' and '\\' alike
     const auto header = ReadRecords(Slurp(csv)).at(0);
     EXPECT_EQ(header, data::DataColumns({"block"}));
 
