@@ -1,6 +1,7 @@
 # Builds ponzo online's WebAssembly (web/build/ponzo.wasm) with Debian's clang-14 and
 # its WASI packages (wasi-libc, libc++-14-dev-wasm32, libc++abi-14-dev-wasm32,
-# libclang-rt-14-dev-wasm32, lld-14), whose headers and libraries sit under /usr.
+# libclang-rt-14-dev-wasm32, lld-14, and llvm-14 for its archiver), whose headers
+# and libraries sit under /usr.
 #   cmake -S . -B web/build/cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/wasm32-wasi.cmake
 # scripts/build-web.sh does this, then bundles the plugin. Only the Qt-free libraries
 # the browser calls are built, with web/wasm's exports (see the top CMakeLists.txt).
@@ -17,8 +18,8 @@ set(CMAKE_SYSROOT /usr)
 set(CMAKE_AR llvm-ar-14)
 set(CMAKE_RANLIB llvm-ranlib-14)
 
-# A WASI reactor cannot link without the exports it is built for, so CMake's
-# compiler checks build a static library instead of a program.
+# CMake's compiler checks build a static library, not a program: they test the
+# compiler, and the link flags below are for the one module this build makes.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # Nothing of the build machine's is found: the browser build uses no package.
@@ -30,8 +31,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Exceptions are on in the front end so that every throw reaches web/wasm/throw.cpp.
 # Bulk memory (every browser since 2020) makes each memset of a raster one
-# instruction. The whole program is optimized at link time (-flto), where most of
-# the painters' inlining happens, so these flags go to the link as well.
+# instruction. The whole module is optimized again at link time (-flto), which is
+# why CMake passes these flags, and the optimization level, to the link as well.
 set(CMAKE_CXX_FLAGS_INIT "-flto -mbulk-memory -fexceptions")
 # Release, the default here, optimizes with -O2 (CMake's own would be -O3 -DNDEBUG).
 if(NOT CMAKE_BUILD_TYPE)
