@@ -13,6 +13,7 @@ mkdir -p "$out/obj"
 sources=(
   src/core/convert.cpp src/core/color.cpp src/core/error_text.cpp src/core/parameter_table.cpp
   src/core/utf8_portable.cpp
+  src/core/portable_names.cpp
   src/stimulus/canvas.cpp src/stimulus/helpers.cpp src/stimulus/figures.cpp src/stimulus/spans.cpp
   src/cli/pictures.cpp
   src/data/columns.cpp src/data/csv.cpp src/data/record.cpp
