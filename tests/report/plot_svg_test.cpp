@@ -134,6 +134,11 @@ TEST(PlotSvg, OutsideTextsStayText) {
     EXPECT_TRUE(has("tab?here"));
     EXPECT_TRUE(has("?? bad"));
     EXPECT_TRUE(has("Participant <P&1>: mean over trials"));
+    // Every '&' starts an entity, or an XML reader stops there.
+    for (std::size_t at = svg.find('&'); at != std::string::npos; at = svg.find('&', at + 1))
+        EXPECT_TRUE(svg.compare(at, 5, "&amp;") == 0 || svg.compare(at, 4, "&lt;") == 0 ||
+                    svg.compare(at, 4, "&gt;") == 0 || svg.compare(at, 6, "&quot;") == 0)
+            << svg.substr(at, 12);
     // The long name in a band of 11: broken at spaces into three lines below each
     // other, the last cut short.
     const auto first = std::find_if(read.begin(), read.end(), [](const SvgText& t) { return t.text.starts_with("by"); });
