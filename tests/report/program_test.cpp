@@ -99,25 +99,34 @@ TEST_F(PonzoReport, WithoutQtTheFilesAreTheSameAndTheWindowIsRefused) {
 }
 
 // A folder that cannot be made, or a file in it that cannot be replaced: exit 1 with
-// the path named, and the files already there are kept whole.
+// the path named, the files already there kept whole; the "wrote" line names only
+// what was written (the PNG comes last, after summary.csv and summary.svg).
 TEST_F(PonzoReport, OutputFaultsNameThePathAndKeepWhatIsThere) {
     WriteText(root_ / "a-file", "kept");
-    const fs::path blocked = root_ / "blocked";
-    fs::create_directories(blocked / "summary.svg");
-    WriteText(blocked / "summary.csv", "old");
-    const std::pair<fs::path, std::string> cases[] = {
-        {root_ / "a-file" / "out", "cannot create folder '" + (root_ / "a-file" / "out").string() + "': "},
-        {blocked, "cannot write '" + (blocked / "summary.svg").string() + "': "},
+    const fs::path noSvg = root_ / "no-svg", noPng = root_ / "no-png";
+    fs::create_directories(noSvg / "summary.svg");
+    fs::create_directories(noPng / "summary.png");
+    const struct {
+        fs::path out;
+        std::string message;
+        std::string wrote;  // empty: no "wrote" line
+    } cases[] = {
+        {root_ / "a-file" / "out", "cannot create folder '" + (root_ / "a-file" / "out").string() + "': ", ""},
+        {noSvg, "cannot write '" + (noSvg / "summary.svg").string() + "': ", ""},
+        {noPng, "cannot write '" + (noPng / "summary.png").string() + "': ",
+         "wrote " + (noPng / "summary.csv").string() + ", summary.svg\n"},
     };
-    for (const auto& [out, message] : cases) {
-        const RunResult r = Run({PONZO_REPORT_DATA "/two", "--out", out.string()});
-        EXPECT_EQ(r.status, 1) << out;
-        EXPECT_NE(r.err.find("ponzo-report: " + message), std::string::npos) << r.err;
-        EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+    for (const auto& c : cases) {
+        const RunResult r = Run({PONZO_REPORT_DATA "/two", "--out", c.out.string()});
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_NE(r.err.find("ponzo-report: " + c.message), std::string::npos) << r.err;
+        if (c.wrote.empty()) EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+        else EXPECT_NE(r.out.find(c.wrote), std::string::npos) << r.out;
     }
     EXPECT_EQ(ReadFile(root_ / "a-file"), "kept");
-    EXPECT_TRUE(fs::is_directory(blocked / "summary.svg"));
-    EXPECT_FALSE(fs::exists(blocked / "summary.png"));
+    EXPECT_TRUE(fs::is_directory(noSvg / "summary.svg"));
+    EXPECT_TRUE(fs::is_directory(noPng / "summary.png"));
+    EXPECT_FALSE(ReadFile(noPng / "summary.svg").empty());
 }
 
 struct BadFile {
