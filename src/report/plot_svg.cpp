@@ -135,8 +135,6 @@ private:
     std::string text_;
 };
 
-std::string Colour(std::string_view colour) { return std::string(colour); }
-
 // The baseline that centres a line of Latin text of this size on y: the middle of
 // its capitals and digits sits about 0.36 em above the baseline.
 double Baseline(double centreY, double size) { return centreY + 0.36 * size; }
@@ -203,7 +201,7 @@ std::string PlotSvg(const PlotData& data) {
     svg.Text(10, Baseline(46, smallSize), data.caption, "font-size=\"" + Num(smallSize) + "\"");
 
     // Grid and value axis.
-    svg.Raw("<g stroke=\"" + Colour(kGridColour) + "\" stroke-width=\"1\">\n");
+    svg.Raw("<g stroke=\"" + std::string(kGridColour) + "\" stroke-width=\"1\">\n");
     for (long k = firstTick; k <= lastTick; ++k) {
         const double v = static_cast<double>(k) * step.size;
         svg.Line(left, y(v), right, y(v));
@@ -223,15 +221,15 @@ std::string PlotSvg(const PlotData& data) {
     svg.Text(left + plotWidth / 2, Baseline(height - 14, fontSize), "condition", "text-anchor=\"middle\"");
 
     // The zero line: no illusion.
-    svg.Raw("<g stroke=\"" + Colour(kZeroLineColour) + "\" stroke-width=\"1.5\">\n");
+    svg.Raw("<g stroke=\"" + std::string(kZeroLineColour) + "\" stroke-width=\"1.5\">\n");
     svg.Line(left, y(0), right, y(0));
     svg.Raw("</g>\n");
 
     // Legend, top right.
     const double legendY = 20;
-    svg.Raw("<g fill=\"" + Colour(kUpperColour) + "\">\n");
+    svg.Raw("<g fill=\"" + std::string(kUpperColour) + "\">\n");
     svg.Circle(width - 200 + markRadius, legendY, markRadius);
-    svg.Raw("</g>\n<g fill=\"" + Colour(kLowerColour) + "\">\n");
+    svg.Raw("</g>\n<g fill=\"" + std::string(kLowerColour) + "\">\n");
     svg.Square(width - 100 + markRadius, legendY, markRadius);
     svg.Raw("</g>\n");
     svg.Text(width - 200 + 18, Baseline(legendY, fontSize), "upper bar");
@@ -252,7 +250,7 @@ std::string PlotSvg(const PlotData& data) {
     svg.Raw("</g>\n");
     const double offset = std::min(band * 0.18, 40.0);
     for (std::size_t b = 0; b < 2; ++b) {
-        const std::string colour = Colour(b == 0 ? kUpperColour : kLowerColour);
+        const std::string colour = std::string(b == 0 ? kUpperColour : kLowerColour);
         const double side = b == 0 ? -offset : offset;
         svg.Raw("<g stroke=\"" + colour + "\" stroke-width=\"2\" fill=\"none\">\n");
         for (std::size_t c = 0; c < data.marks.size() && c < data.labels.size(); ++c) {
