@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/error_text.h"
+#include "platform/files.h"
 
 namespace ponzo::report {
 namespace {
@@ -19,7 +20,9 @@ double PositiveNumber(const GivenOption& option) {
 
 }  // namespace
 
-ReportCommand ParseReportCommand(std::span<const std::string_view> args) {
+std::string WhereTheGuiIs() { return platform::kIsWindows ? "the Linux version" : "a build with Qt"; }
+
+ReportCommand ParseReportCommand(std::span<const std::string_view> args, bool withGui) {
     static constexpr OptionSpec kKnownOptions[] = {
         {"out", true}, {"pixel-pitch", true}, {"distance", true}, {"show", false}, {"help", false}, {"version", false},
     };
@@ -36,11 +39,14 @@ ReportCommand ParseReportCommand(std::span<const std::string_view> args) {
     }
     if (!command.help && !command.version && command.inputs.empty())
         throw UsageError("no data file or folder given");
+    if (command.show && !withGui && !command.help && !command.version)
+        throw UsageError("--show needs " + WhereTheGuiIs() + ": this build has no window");
     return command;
 }
 
-std::string ReportUsageText() {
-    return "Usage: ponzo-report [OPTION]... FILE|FOLDER...\n"
+std::string ReportUsageText(bool withGui) {
+    std::string text =
+           "Usage: ponzo-report [OPTION]... FILE|FOLDER...\n"
            "Summarises ponzo data files: per condition and bar (upper, lower), the mean\n"
            "setting and the mean signed error (setting - test length) in pixels and in % of\n"
            "the test length, with SD, standard error and 95% confidence interval, per\n"
@@ -48,8 +54,10 @@ std::string ReportUsageText() {
            "(NAME_sN_YYYYMMDD_HHMMSS.csv) in it, and every .csv that jsPsych saved with\n"
            "ponzo online's trials, which are read with their page's own measures.\n"
            "\n"
-           "      --out=DIR           also write DIR/summary.csv, summary.svg, summary.png\n"
-           "      --show              open a window with the plot and the table\n"
+           "      --out=DIR           also write DIR/summary.csv, summary.svg and, on Linux,\n"
+           "                          summary.png\n"
+           "      --show              open a window with the plot and the table (Linux\n"
+           "                          only)\n"
            "      --pixel-pitch=MM    size of one screen pixel in millimetres: replaces the\n"
            "                          sessions' JSON files', fills in where a page measured\n"
            "                          none\n"
@@ -64,6 +72,10 @@ std::string ReportUsageText() {
            "Trials ended by closing the window are left out and counted. Exit status: 0\n"
            "done, 1 a bad data file (nothing summarised) or a failed write, 2 a bad command\n"
            "line.\n";
+    if (!withGui)
+        text += "\nThis build has no window and writes no PNG: --show and summary.png need\n" + WhereTheGuiIs() +
+                ".\n";
+    return text;
 }
 
 std::string ReportVersionText() { return std::string("ponzo-report ") + PONZO_VERSION + "\n"; }

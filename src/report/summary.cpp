@@ -191,7 +191,7 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             else ++filesWithoutPitch_;
         }
     }
-    const std::string name = file.string();
+    const std::string name = platform::Utf8FromPath(file);
     // This file's conditions and participants so far: a handful, searched in order,
     // which is cheaper per row than hashing.
     std::vector<std::pair<std::string, std::size_t>> fileConditions;

@@ -61,6 +61,10 @@ int main(int argc, char** argv) {
         std::cerr << "session_script: bad argument " << why << '\n';
         return 2;
     }
+    if (const auto problem = ParticipantProblem(args[2])) {
+        std::cout << *problem << '\n';
+        return 2;
+    }
     try {
         SessionSetup setup;
         setup.folder = args[1];
