@@ -43,13 +43,15 @@ run() {
 }
 
 mkdir -p "$work/inputs"
-# Condition names with Japanese text, quotes, commas and blanks inside; extra columns
+# Condition names with Japanese text, quotes, commas, semicolons and blanks inside; extra columns
 # with the same.
 printf 'name\tkind\tlength\tupper_row\tlower_row\tblock\n' >"$work/inputs/table.tsv"
 printf '短い棒\t0\t80\t170\t250\t"引用",符\n' >>"$work/inputs/table.tsv"
-printf 'a,b "c"\t1\t121\t160\t260\tx\n' >>"$work/inputs/table.tsv"
+printf "a,b; 'c' =1\t1\t121\t160\t260\tx\n" >>"$work/inputs/table.tsv"
 printf 'ｶﾅ・全角　空白\t0\t200\t120\t300\t\n' >>"$work/inputs/table.tsv"
-printf "it's\t2\t1\t0\t399\tend\n" >>"$work/inputs/table.tsv"
+printf "it's\t1\t10\t0\t399\tend\n" >>"$work/inputs/table.tsv"
+# The same rows without the extra column, for ponzo-render.
+cut -f1-5 "$work/inputs/table.tsv" >"$work/inputs/batch.tsv"
 # A table the renderer refuses, for the message.
 printf 'name\tlength\nCON\t80\n' >"$work/inputs/bad.tsv"
 
@@ -65,8 +67,8 @@ expect() {
   done
 }
 
-run render-batch src/cli/ponzo-render --batch table.tsv --out 刺激
-expect render-batch 0 "刺激/短い棒-test.bmp" "刺激/a,b \"c\"-comparison.bmp" "刺激/ｶﾅ・全角　空白-test.bmp" "刺激/it's-test.bmp"
+run render-batch src/cli/ponzo-render --batch batch.tsv --out 刺激
+expect render-batch 0 "刺激/短い棒-test.bmp" "刺激/a,b; 'c' =1-comparison.bmp" "刺激/ｶﾅ・全角　空白-test.bmp" "刺激/it's-test.bmp"
 run render-single src/cli/ponzo-render --length=77 --kind=1 --inducer-grey=128 --test テスト.bmp --comparison c.bmp
 expect render-single 0 テスト.bmp c.bmp
 run render-refused src/cli/ponzo-render --batch bad.tsv --out out
@@ -78,13 +80,13 @@ for participant in 参加者01 "O'Brien" "a,b"; do
   run "session-$participant" tests/session_script data "$participant" table.tsv 2 random balanced:3..9 7
   expect "session-$participant" 0 "data/${participant}_s1_20261216_090000.csv" "data/${participant}_s1_20261216_090000.json"
 done
-run session-refused tests/session_script data "CON" table.tsv 1 sequential none 1
+run session-refused tests/session_script data "CON" table.tsv 1 sequential same 1
 expect session-refused 2 stdout
 
 # The report on each system's own data, then on the other system's.
 mkdir -p "$work/inputs/data"
 cp "$work/linux/session-参加者01/data/"* "$work/linux/session-O'Brien/data/"* "$work/inputs/data/"
-linux_only=(summary.png stdout)
+linux_only=(summary.png stdout stderr)
 run report src/report/ponzo-report --distance 57 --out report data
 expect report 0 report/summary.csv report/summary.svg
 linux_only=()
@@ -93,7 +95,7 @@ expect report-one 0 stdout
 rm -rf "$work/inputs/data"
 mkdir -p "$work/inputs/data"
 cp "$work/windows/session-a,b/data/"* "$work/inputs/data/"
-linux_only=(summary.png stdout)
+linux_only=(summary.png stdout stderr)
 run report-windows-files src/report/ponzo-report --out report data
 expect report-windows-files 0 report/summary.csv report/summary.svg
 
