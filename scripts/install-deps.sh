@@ -16,8 +16,9 @@ packages=(
   locales  # the de_DE source the tests build a comma-decimal locale from
   zlib1g-dev
   # ponzo online: the WebAssembly build (clang-14 for wasm32-wasi, its C and C++
-  # runtimes, the wasm linker) and the browser its tests drive.
-  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14
+  # runtimes, the wasm linker, LLVM's archiver for the libraries' bitcode) and the
+  # browser its tests drive.
+  wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14 llvm-14
   chromium
 )
 

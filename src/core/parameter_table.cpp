@@ -5,6 +5,7 @@
 
 #include "core/convert.h"
 #include "core/error_text.h"
+#include "core/portable_names.h"
 #include "core/utf8.h"
 
 namespace ponzo {
@@ -26,18 +27,6 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 bool IsControl(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
-}
-
-// Why a name cannot start a file name in an output folder, or nothing.
-std::optional<std::string> NameProblem(std::string_view name) {
-    if (name.empty()) return "empty name";
-    if (name == "." || name == "..") return "name " + Quoted(name) + " is not a file name";
-    for (const char c : name) {
-        // A backslash would become a folder separator in a Windows-form folder.
-        if (c == '/' || c == '\\') return "name " + Quoted(name) + " contains a folder separator";
-        if (IsControl(c)) return "name " + Quoted(name) + " contains a control character";
-    }
-    return std::nullopt;
 }
 
 // A line holding bytes that are not UTF-8, refused at its first such field. Saved
@@ -102,7 +91,7 @@ TableError::TableError(std::size_t line, std::string problem, std::string boxTex
       column_(column),
       text_(std::move(text)) {}
 
-ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns) {
+ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns, NameRule nameRule) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     if (text.empty()) throw TableError(1, "the table is empty");
     // A final line end ends the last row; it does not start another.
@@ -135,7 +124,7 @@ ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns)
             switch (columns[k].role) {
                 case Column::Name:
                     row.name = fields[k];
-                    if (const auto problem = NameProblem(row.name))
+                    if (const auto problem = ConditionNameProblem(row.name, nameRule))
                         throw TableError(lineNumber, *problem, {}, k + 1, row.name);
                     if (!names.insert(row.name).second)
                         throw TableError(lineNumber, "duplicate name " + Quoted(row.name), {}, k + 1, row.name);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "core/portable_names.h"
 
 namespace ponzo {
 
@@ -54,9 +55,10 @@ struct ParameterTable {
 // entry with as many fields as the header. With allowExtraColumns, any other column
 // is kept as text; without it, it is refused. The text must be UTF-8; accepts a byte
 // order mark, CR-LF line ends and a final line end. Every name is usable as the
-// start of a file name (not empty, no '/', '\', control character, not . or ..) and
+// start of a file name on every system (ConditionNameProblem under `nameRule`) and
 // unique; every parameter value is an integer in the parameter-field syntax. Raises
 // TableError; returns at least one row.
-ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns);
+ParameterTable ReadParameterTable(std::string_view text, bool allowExtraColumns,
+                                  NameRule nameRule = NameRule::Portable);
 
 }  // namespace ponzo

@@ -1,68 +1,57 @@
 #include "report/gui.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QGuiApplication>
-#include <QSaveFile>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
-#include "report/plot.h"
-#include "report/table.h"
+#include "core/error_text.h"
+#include "platform/files.h"
+#include "report/plot_png.h"
 #include "report/window.h"
 
 namespace ponzo::report {
 namespace {
 
-namespace fs = std::filesystem;
 constexpr std::string_view kProgram = "ponzo-report";
 
-bool WriteOutputs(const Summary& summary, const std::string& folder, std::ostream& out, std::ostream& err) {
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        err << kProgram << ": cannot create folder '" << folder << "': " << ec.message() << '\n';
-        return false;
-    }
-    const QDir dir(QString::fromStdString(folder));
+// The PNG beside summary.csv and summary.svg, whole or not at all.
+bool WritePng(const GuiStepRequest& step, std::ostream& out, std::ostream& err) {
     try {
-        const std::string csv = SummaryCsv(summary);
-        QSaveFile file(dir.filePath("summary.csv"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(csv.data(), static_cast<qint64>(csv.size())) !=
-                                                     static_cast<qint64>(csv.size()) || !file.commit())
-            throw std::runtime_error("cannot write '" + dir.filePath("summary.csv").toStdString() +
-                                     "': " + file.errorString().toStdString());
-        const PlotData plot = MakePlotData(summary);
-        WritePlotSvg(dir.filePath("summary.svg"), plot);
-        WritePlotPng(dir.filePath("summary.png"), plot);
+        const std::string png = PlotPng(*step.svg);
+        platform::SetLastError(0);
+        if (platform::SaveReplacing(step.pngPath, png) != platform::SaveResult::Saved) {
+            const int error = platform::LastError();
+            throw std::runtime_error("cannot write " + Quoted(step.pngPath) + ": " +
+                                     (error != 0 ? platform::ErrorText(error) : "not a file that can be written"));
+        }
     } catch (const std::exception& e) {
         err << kProgram << ": " << e.what() << '\n';
+        // The other two are written all the same.
+        out << step.wrote << '\n';
         return false;
     }
-    out << "wrote " << (fs::path(folder) / "summary.csv").string() << ", summary.svg, summary.png\n";
+    out << step.wrote << ", summary.png\n";
     return true;
 }
 
 }  // namespace
 
 int RunGui(const GuiRequest& request) {
-    const ReportCommand& command = *request.command;
-    // Files need fonts but no display; only the window needs a real platform.
+    const GuiStepRequest& step = *request.step;
+    // The PNG needs fonts but no display; only the window needs a real platform.
     // Qt sets the C locale from the environment here; every number drawn or written
-    // from now on is formatted without it (FormatNumber).
+    // was formatted without it.
     std::unique_ptr<QCoreApplication> app;
-    if (command.show) {
+    if (step.show) {
         app = std::make_unique<QApplication>(*request.argc, request.argv);
     } else {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(*request.argc, request.argv);
     }
-    if (command.outFolder && !WriteOutputs(*request.summary, *command.outFolder, *request.out, *request.err))
-        return kReportBadInput;
+    if (!step.pngPath.empty() && !WritePng(step, *request.out, *request.err)) return kReportBadInput;
     request.out->flush();
-    if (command.show) {
-        const auto window = MakeReportWindow(*request.summary);
+    if (step.show) {
+        const auto window = MakeReportWindow(*step.summary, *step.svg);
         window->show();
         QApplication::exec();
     }

@@ -1,18 +1,16 @@
 #pragma once
-// The part of ponzo-report that needs Qt: --out's files (summary.csv, the SVG and
-// the PNG) and --show's window. It is built as a module of its own that the program
-// loads only for these two options, so the summary and the terminal table start
-// without loading Qt.
+// The part of ponzo-report that needs Qt: the PNG of the plot (--out) and --show's
+// window. It is a module of its own that the program loads only for these, so the
+// summary, the table, summary.csv and summary.svg never load Qt; a build without Qt
+// (Windows) has no module at all.
 #include <ostream>
 
-#include "report/options.h"
-#include "report/summary.h"
+#include "report/report.h"
 
 namespace ponzo::report {
 
 struct GuiRequest {
-    const ReportCommand* command;
-    const Summary* summary;
+    const GuiStepRequest* step;
     std::ostream* out;
     std::ostream* err;
     // The program's own, for QApplication (which may take Qt's options out of them).
@@ -20,8 +18,8 @@ struct GuiRequest {
     char** argv;
 };
 
-// Writes --out's files and then shows --show's window until it is closed; returns
-// the program's exit status.
+// Writes the PNG and then shows the window until it is closed; returns the program's
+// exit status.
 int RunGui(const GuiRequest& request);
 
 // The name the program looks the module's entry up by, and the entry's type.

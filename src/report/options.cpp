@@ -4,12 +4,10 @@
 #include <cmath>
 
 #include "core/error_text.h"
+#include "platform/files.h"
 
 namespace ponzo::report {
 namespace {
-
-// Why a build lacks the plot and window module: Qt, which draws them, is not there.
-constexpr const char* kWithoutGui = "built without Qt, as on Windows";
 
 double PositiveNumber(const GivenOption& option) {
     const std::string_view text = option.value;
@@ -22,7 +20,9 @@ double PositiveNumber(const GivenOption& option) {
 
 }  // namespace
 
-ReportCommand ParseReportCommand(std::span<const std::string_view> args) {
+std::string WhereTheGuiIs() { return platform::kIsWindows ? "the Linux version" : "a build with Qt"; }
+
+ReportCommand ParseReportCommand(std::span<const std::string_view> args, bool withGui) {
     static constexpr OptionSpec kKnownOptions[] = {
         {"out", true}, {"pixel-pitch", true}, {"distance", true}, {"show", false}, {"help", false}, {"version", false},
     };
@@ -39,13 +39,12 @@ ReportCommand ParseReportCommand(std::span<const std::string_view> args) {
     }
     if (!command.help && !command.version && command.inputs.empty())
         throw UsageError("no data file or folder given");
-    if (!PONZO_REPORT_HAS_GUI && (command.outFolder || command.show))
-        throw UsageError(std::string("option ") + (command.show ? "'--show'" : "'--out'") + " is not part of this build (" +
-                         kWithoutGui + ")");
+    if (command.show && !withGui && !command.help && !command.version)
+        throw UsageError("--show needs " + WhereTheGuiIs() + ": this build has no window");
     return command;
 }
 
-std::string ReportUsageText() {
+std::string ReportUsageText(bool withGui) {
     std::string text =
            "Usage: ponzo-report [OPTION]... FILE|FOLDER...\n"
            "Summarises ponzo data files: per condition and bar (upper, lower), the mean\n"
@@ -55,8 +54,10 @@ std::string ReportUsageText() {
            "(NAME_sN_YYYYMMDD_HHMMSS.csv) in it, and every .csv that jsPsych saved with\n"
            "ponzo online's trials, which are read with their page's own measures.\n"
            "\n"
-           "      --out=DIR           also write DIR/summary.csv, summary.svg, summary.png\n"
-           "      --show              open a window with the plot and the table\n"
+           "      --out=DIR           also write DIR/summary.csv, summary.svg and, on Linux,\n"
+           "                          summary.png\n"
+           "      --show              open a window with the plot and the table (Linux\n"
+           "                          only)\n"
            "      --pixel-pitch=MM    size of one screen pixel in millimetres: replaces the\n"
            "                          sessions' JSON files', fills in where a page measured\n"
            "                          none\n"
@@ -71,9 +72,9 @@ std::string ReportUsageText() {
            "Trials ended by closing the window are left out and counted. Exit status: 0\n"
            "done, 1 a bad data file (nothing summarised) or a failed write, 2 a bad command\n"
            "line.\n";
-    if (!PONZO_REPORT_HAS_GUI)
-        text += std::string("\nThis build has no plot and no window (") + kWithoutGui +
-                "): --out and --show are refused.\n";
+    if (!withGui)
+        text += "\nThis build has no window and writes no PNG: --show and summary.png need\n" + WhereTheGuiIs() +
+                ".\n";
     return text;
 }
 

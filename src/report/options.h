@@ -21,10 +21,15 @@ struct ReportCommand {
 };
 
 // The arguments after the program name, split as all of ponzo's programs split them;
-// every operand is a file or folder. Raises UsageError.
-ReportCommand ParseReportCommand(std::span<const std::string_view> args);
+// every operand is a file or folder. withGui: the build has the module that makes the
+// PNG and the --show window (not on Windows, where there is no Qt); without it --show
+// is refused. Raises UsageError.
+ReportCommand ParseReportCommand(std::span<const std::string_view> args, bool withGui);
 
-std::string ReportUsageText();
+std::string ReportUsageText(bool withGui);
+
+// What a build without the module lacks, for messages: "needs " + this.
+std::string WhereTheGuiIs();
 std::string ReportVersionText();
 
 inline constexpr int kReportOk = 0;

@@ -4,7 +4,9 @@
 #include <set>
 #include <system_error>
 
+#include "core/error_text.h"
 #include "platform/files.h"
+#include "report/plot_svg.h"
 #include "report/summary.h"
 #include "report/table.h"
 
@@ -13,6 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr std::string_view kProgram = "ponzo-report";
+
+std::string InFolder(const std::string& folder, const char* name) {
+    return platform::Utf8FromPath(platform::PathFromUtf8(folder) / name);
+}
 
 }  // namespace
 
@@ -24,14 +30,12 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
         if (seen.insert(key).second) files.push_back(file);
     };
     for (const std::string& input : inputs) {
-        // The names are UTF-8, which a path made straight from the text does not
-        // read on Windows.
-        const fs::path given = platform::PathFromUtf8(input);
+        const fs::path path = platform::PathFromUtf8(input);
         std::error_code ec;
-        const fs::file_status status = fs::status(given, ec);
+        const fs::file_status status = fs::status(path, ec);
         if (fs::is_directory(status)) {
             std::vector<fs::path> found;
-            for (const auto& entry : fs::directory_iterator(given, ec))
+            for (const auto& entry : fs::directory_iterator(path, ec))
                 if (entry.is_regular_file() && BelongsToFolderReport(entry.path()))
                     found.push_back(entry.path());
             if (ec) {
@@ -44,11 +48,11 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
                 ok = false;
             }
             std::sort(found.begin(), found.end());
-            const fs::path real = fs::weakly_canonical(given, ec);
-            for (const fs::path& f : found) add(f, (ec ? given : real) / f.filename());
+            const fs::path real = fs::weakly_canonical(path, ec);
+            for (const fs::path& f : found) add(f, (ec ? path : real) / f.filename());
         } else if (fs::exists(status)) {
-            const fs::path real = fs::weakly_canonical(given, ec);
-            add(given, ec ? given : real);
+            const fs::path real = fs::weakly_canonical(path, ec);
+            add(path, ec ? path : real);
         } else {
             err << kProgram << ": " << input << ": " << (ec ? ec.message() : "no such file or folder") << '\n';
             ok = false;
@@ -81,8 +85,44 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
     const Summary summary = summariser.Finish();
     out << FormatPreamble(summary) << '\n' << FormatTable(summary);
     out.flush();
-    if (command.outFolder || command.show) return gui(summary);
-    return kReportOk;
+    if (!command.outFolder && !command.show) return kReportOk;
+
+    const std::string svg = PlotSvg(MakePlotData(summary));
+    GuiStepRequest request{&summary, &svg, {}, {}, command.show};
+    if (command.outFolder) {
+        if (!WriteSummaryFiles(summary, svg, *command.outFolder, err)) return kReportBadInput;
+        request.wrote = "wrote " + InFolder(*command.outFolder, "summary.csv") + ", summary.svg";
+        if (gui) {
+            request.pngPath = InFolder(*command.outFolder, "summary.png");
+        } else {
+            out << request.wrote << " (summary.png needs " << WhereTheGuiIs() << ")\n";
+            out.flush();
+        }
+    }
+    return gui ? gui(request) : kReportOk;
+}
+
+bool WriteSummaryFiles(const Summary& summary, const std::string& svg, const std::string& folder,
+                       std::ostream& err) {
+    if (!platform::MakeFolders(folder)) {
+        err << kProgram << ": cannot create folder " << Quoted(folder) << ": "
+            << platform::ErrorText(platform::LastError()) << '\n';
+        return false;
+    }
+    const std::string csv = SummaryCsv(summary);
+    for (const auto& [name, bytes] : {std::pair<const char*, const std::string&>{"summary.csv", csv},
+                                      std::pair<const char*, const std::string&>{"summary.svg", svg}}) {
+        const std::string path = InFolder(folder, name);
+        platform::SetLastError(0);
+        if (platform::SaveReplacing(path, bytes) != platform::SaveResult::Saved) {
+            // A folder of that name fails before any system call, without an error code.
+            const int error = platform::LastError();
+            err << kProgram << ": cannot write " << Quoted(path) << ": "
+                << (error != 0 ? platform::ErrorText(error) : "not a file that can be written") << '\n';
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ponzo::report

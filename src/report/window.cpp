@@ -6,20 +6,30 @@
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "report/plot_svg.h"
+#include "report/table.h"
 
 namespace ponzo::report {
 
-PlotView::PlotView(PlotData plotData, QWidget* parent) : QWidget(parent), data_(std::move(plotData)) {
+PlotView::PlotView(const std::string& svg, QWidget* parent)
+    : QWidget(parent), svg_(QByteArray::fromStdString(svg)), renderer_(svg_) {
     setObjectName("plot");
     setMinimumSize(480, 320);
 }
 
+QSize PlotView::sizeHint() const { return {kPlotWidth, kPlotHeight}; }
+
 void PlotView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    DrawPlot(painter, QRectF(rect()), data_);
+    painter.fillRect(rect(), Qt::white);
+    const double scale = std::min(width() / double(kPlotWidth), height() / double(kPlotHeight));
+    const QSizeF size(kPlotWidth * scale, kPlotHeight * scale);
+    renderer_.render(&painter, QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
 }
 
-std::unique_ptr<QWidget> MakeReportWindow(const Summary& summary) {
+std::unique_ptr<QWidget> MakeReportWindow(const Summary& summary, const std::string& svg) {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle("ponzo-report");
     auto* layout = new QVBoxLayout(window.get());
@@ -28,7 +38,7 @@ std::unique_ptr<QWidget> MakeReportWindow(const Summary& summary) {
     layout->addWidget(preamble);
 
     auto* splitter = new QSplitter(Qt::Vertical);
-    splitter->addWidget(new PlotView(MakePlotData(summary)));
+    splitter->addWidget(new PlotView(svg));
     const TableCells cells = MakeTable(summary);
     auto* table = new QTableWidget(static_cast<int>(cells.rows.size()), static_cast<int>(cells.titles.size()));
     table->setObjectName("table");

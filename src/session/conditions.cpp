@@ -20,8 +20,8 @@ std::optional<std::string> ValueOf(const Condition& condition, Parameter paramet
 
 }  // namespace
 
-Conditions ReadConditions(std::string_view text) {
-    ParameterTable table = ReadParameterTable(text, true);
+Conditions ReadConditions(std::string_view text, NameRule names) {
+    ParameterTable table = ReadParameterTable(text, true, names);
     for (const Parameter p : table.parameterColumns)
         if (p == Parameter::UpperComparison || p == Parameter::LowerComparison)
             throw TableError(1, "column " + Quoted(InfoOf(p).column) +

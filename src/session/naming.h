@@ -5,14 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/portable_names.h"
+
 namespace ponzo::session {
 
-// Why a participant text cannot be part of a file name, or nothing. Refused: empty,
-// longer than 64 bytes, not UTF-8, a leading dot or hyphen, blanks (any Unicode
-// white space) at either end, control characters, folder separators and the
-// characters other systems refuse in names (: * ? " < > |), so the files copy to any
-// lab computer.
-std::optional<std::string> ParticipantProblem(std::string_view participant);
+// The participant's rule lives with the other name rules (the browser uses it too).
+using ponzo::ParticipantProblem;
 
 inline constexpr int kMaxSession = 999999;
 

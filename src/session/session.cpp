@@ -93,7 +93,9 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) 
         if (Sha256Hex(info.conditions->content) != sha)
             throw ResumeError("the conditions table kept in '" + jsonPath + "' does not match its SHA-256");
         try {
-            s.conditions = ReadConditions(info.conditions->content);
+            // The table was checked when the session started, perhaps under rules
+            // made stricter since; its files exist, so its names stand.
+            s.conditions = ReadConditions(info.conditions->content, NameRule::Kept);
         } catch (const TableError& e) {
             throw ResumeError("the conditions table kept in '" + jsonPath + "' is not usable: " + e.what());
         }

@@ -3,11 +3,13 @@
 // written, however hostile its text or extreme its value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
 
+#include "core/portable_names.h"
 #include "data/csv.h"
 #include "data/record.h"
 #include "data/rows.h"
@@ -262,6 +264,43 @@ TEST(RoundTrip, TheReportsFixturesAreFilesOfASession) {
         << "the seventh trial was closed";
     EXPECT_EQ(session::CheckSessionFiles((two / "p02_s1_20261215_151000.csv").string()), 4u)
         << "the fifth trial's line is cut short";
+}
+
+// A session started before names had to suit Windows, by participant "CON" with a
+// condition "a.", stopped after three of its four trials (tests/data/earlier, written
+// by that program): it resumes and ends, and ponzo-report reads it, names and all.
+TEST(RoundTrip, ASessionWhoseNamesAreRefusedNowStillResumesAndReports) {
+    ASSERT_NE(ParticipantProblem("CON"), std::nullopt);
+    ASSERT_NE(ConditionNameProblem("a."), std::nullopt);
+    char pattern[] = "/tmp/ponzo-earlier-XXXXXX";
+    const fs::path folder = mkdtemp(pattern);
+    for (const char* extension : {".csv", ".json"})
+        fs::copy_file(fs::path(PONZO_EARLIER_DATA) / (std::string("CON_s1_20261215_140000") + extension),
+                      folder / (std::string("CON_s1_20261215_140000") + extension));
+    const std::string path = (folder / "CON_s1_20261215_140000.csv").string();
+    {
+        session::Session s = session::Session::Resume(path, nullptr);
+        EXPECT_EQ(s.Info().participant, "CON");
+        ASSERT_EQ(s.Recorded(), 3u);
+        ASSERT_EQ(s.CurrentCondition()->name, "a.");
+        TrialRecord r = Plain();
+        for (const auto& [parameter, value] : s.CurrentCondition()->values)
+            r.parameters[static_cast<std::size_t>(parameter)] = value;
+        r.upperStart = session::StartValue(80, s.Current()->upperOffset);
+        r.lowerStart = session::StartValue(80, s.Current()->lowerOffset);
+        ASSERT_TRUE(s.Record(r));
+        EXPECT_TRUE(s.Done());
+    }
+    report::Summariser summariser({});
+    summariser.AddFile(path);
+    const report::Summary summary = summariser.Finish();
+    EXPECT_EQ(summary.trials, 4);
+    EXPECT_EQ(summary.participants, std::vector<std::string>{"CON"});
+    std::vector<std::string> conditions;
+    for (const report::Condition& c : summary.conditions) conditions.push_back(c.name);
+    std::sort(conditions.begin(), conditions.end());
+    EXPECT_EQ(conditions, (std::vector<std::string>{"a.", "long"}));
+    fs::remove_all(folder);
 }
 
 }  // namespace

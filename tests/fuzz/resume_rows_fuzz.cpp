@@ -45,7 +45,9 @@ SessionPlan MakeSession(bool withTable) {
                                                          "short\t1\t1\tplain\t80\n"
                                                          "long, \"wide\"\t0\t2\ta, b\t0x78\n"
                                                          "窓の既定\t0\t2\t\"quoted\"\t100\n"};
-        conditions = ponzo::session::ReadConditions(info.conditions->content);
+        // Kept in the JSON, the table is read as resume reads it: a quote in a name is
+        // refused for new tables but may stand in files of earlier sessions.
+        conditions = ponzo::session::ReadConditions(info.conditions->content, ponzo::NameRule::Kept);
         info.order = ponzo::session::Order::Random;
         info.seed = 7;
         info.repetitions = 2;

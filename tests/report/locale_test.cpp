@@ -1,7 +1,8 @@
 // Numbers that ponzo and ponzo-report write use a dot whatever the locale. ctest runs
 // this under LC_ALL=de_DE.UTF-8, whose decimal separator is a comma, made for the
 // test in the build tree: a session's data file and JSON, then ponzo-report on them
-// (the terminal table, summary.csv, the plot's SVG) and its --show window.
+// (the terminal table, summary.csv, the plot's SVG, the same bytes as under the C
+// locale) and its --show window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <regex>
 #include <sstream>
 
+#include "report/plot_svg.h"
 #include "report/summary.h"
 #include "report/window.h"
 #include "run_report.h"
@@ -154,13 +156,25 @@ TEST_F(CommaLocale, ASessionsFilesAndItsReportWriteDots) {
         decimals += std::regex_match(text, std::regex("-?[0-9]+\\.[0-9]+"));
     }
     EXPECT_GE(decimals, 3);
+
+    // The same bytes as the plot made here under the C locale.
+    report::Summariser summariser({});
+    summariser.AddFile(csv);
+    const report::Summary summarised = summariser.Finish();
+    const std::string underComma = report::PlotSvg(report::MakePlotData(summarised));
+    std::setlocale(LC_ALL, "C");
+    const std::string underC = report::PlotSvg(report::MakePlotData(summarised));
+    std::setlocale(LC_ALL, "");
+    EXPECT_EQ(underComma, underC);
+    EXPECT_EQ(ReadFile(out / "summary.svg"), underC);
 }
 
 TEST_F(CommaLocale, TheShowWindowsTableAndPreambleWriteDots) {
     const fs::path csv = RecordSession();
     report::Summariser summariser({});
     summariser.AddFile(csv);
-    const auto window = report::MakeReportWindow(summariser.Finish());
+    const report::Summary summary = summariser.Finish();
+    const auto window = report::MakeReportWindow(summary, report::PlotSvg(report::MakePlotData(summary)));
     const auto* table = window->findChild<QTableWidget*>("table");
     ASSERT_NE(table, nullptr);
     int decimals = 0;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <QColor>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,7 @@
 
 #include "../data/damaged_json.h"
 #include "fixture.h"
-#include "report/plot.h"
+#include "report/plot_svg.h"
 #include "run_report.h"
 #include "svg_marks.h"
 
@@ -61,11 +60,73 @@ TEST_F(PonzoReport, FolderGivesTheTableAndTheLabsFiles) {
     EXPECT_NE(csv.find("\npooled,,A,\"wide, grey\",0,100,0,255,100,170,250,upper,5,1,2,104.5,"), std::string::npos)
         << csv;
 
-    const SvgMarks marks = ReadSvgMarks(QString::fromStdString((out / "summary.svg").string()), kUpperColour,
-                                        kLowerColour, kZeroLineColour);
+    const SvgMarks marks = ReadSvgMarks(ReadFile(out / "summary.svg"), kUpperColour, kLowerColour, kZeroLineColour);
     EXPECT_EQ(marks.circles.size(), 3u);  // two conditions and the legend
     EXPECT_EQ(marks.squares.size(), 3u);
     EXPECT_EQ(ReadFile(out / "summary.png").substr(1, 3), "PNG");
+    EXPECT_NE(r.out.find("wrote " + (out / "summary.csv").string() + ", summary.svg, summary.png\n"), std::string::npos)
+        << r.out;
+}
+
+// The program as a build without Qt (Windows) makes it: --out writes the same
+// summary.csv and summary.svg, says that the PNG is missing and loads no Qt; --show
+// is refused as a usage error, before any file is read.
+TEST_F(PonzoReport, WithoutQtTheFilesAreTheSameAndTheWindowIsRefused) {
+    const fs::path withQt = root_ / "with", withoutQt = root_ / "without";
+    ASSERT_EQ(Run({PONZO_REPORT_DATA "/two", "--out", withQt.string()}).status, 0);
+    const RunResult r = RunReport({PONZO_REPORT_DATA "/two", "--out", withoutQt.string()}, root_, {"LD_DEBUG=files"},
+                                  PONZO_REPORT_WITHOUT_QT_PATH);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("wrote " + (withoutQt / "summary.csv").string() +
+                         ", summary.svg (summary.png needs a build with Qt)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.err.find("libstdc++"), std::string::npos) << "the loader said nothing: " << r.err;
+    EXPECT_EQ(r.err.find("libQt6"), std::string::npos);
+    EXPECT_EQ(ReadFile(withoutQt / "summary.csv"), ReadFile(withQt / "summary.csv"));
+    EXPECT_EQ(ReadFile(withoutQt / "summary.svg"), ReadFile(withQt / "summary.svg"));
+    EXPECT_FALSE(fs::exists(withoutQt / "summary.png"));
+
+    const RunResult show =
+        RunReport({"--show", (root_ / "missing").string()}, root_, {}, PONZO_REPORT_WITHOUT_QT_PATH);
+    EXPECT_EQ(show.status, 2);
+    EXPECT_NE(show.err.find("ponzo-report: --show needs a build with Qt: this build has no window\n"),
+              std::string::npos)
+        << show.err;
+    EXPECT_EQ(show.out, "");
+    const RunResult help = RunReport({"--help"}, root_, {}, PONZO_REPORT_WITHOUT_QT_PATH);
+    EXPECT_NE(help.out.find("This build has no window and writes no PNG"), std::string::npos) << help.out;
+}
+
+// A folder that cannot be made, or a file in it that cannot be replaced: exit 1 with
+// the path named, the files already there kept whole; the "wrote" line names only
+// what was written (the PNG comes last, after summary.csv and summary.svg).
+TEST_F(PonzoReport, OutputFaultsNameThePathAndKeepWhatIsThere) {
+    WriteText(root_ / "a-file", "kept");
+    const fs::path noSvg = root_ / "no-svg", noPng = root_ / "no-png";
+    fs::create_directories(noSvg / "summary.svg");
+    fs::create_directories(noPng / "summary.png");
+    const struct {
+        fs::path out;
+        std::string message;
+        std::string wrote;  // empty: no "wrote" line
+    } cases[] = {
+        {root_ / "a-file" / "out", "cannot create folder '" + (root_ / "a-file" / "out").string() + "': ", ""},
+        {noSvg, "cannot write '" + (noSvg / "summary.svg").string() + "': ", ""},
+        {noPng, "cannot write '" + (noPng / "summary.png").string() + "': ",
+         "wrote " + (noPng / "summary.csv").string() + ", summary.svg\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Run({PONZO_REPORT_DATA "/two", "--out", c.out.string()});
+        EXPECT_EQ(r.status, 1) << c.out;
+        EXPECT_NE(r.err.find("ponzo-report: " + c.message), std::string::npos) << r.err;
+        if (c.wrote.empty()) EXPECT_EQ(r.out.find("wrote"), std::string::npos) << r.out;
+        else EXPECT_NE(r.out.find(c.wrote), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(ReadFile(root_ / "a-file"), "kept");
+    EXPECT_TRUE(fs::is_directory(noSvg / "summary.svg"));
+    EXPECT_TRUE(fs::is_directory(noPng / "summary.png"));
+    EXPECT_FALSE(ReadFile(noPng / "summary.svg").empty());
 }
 
 struct BadFile {
@@ -190,7 +251,7 @@ TEST_F(PonzoReport, CommandLineFaults) {
     }
 }
 
-TEST_F(PonzoReport, TheSummaryAndTableLoadNoQtTheFilesDo) {
+TEST_F(PonzoReport, TheSummaryAndTableLoadNoQtThePngDoes) {
     // The dynamic loader names every library it loads, at start and by dlopen.
     const RunResult table = Run({PONZO_REPORT_DATA "/two"}, {"LD_DEBUG=files"});
     ASSERT_EQ(table.status, 0) << table.err;

@@ -1,10 +1,13 @@
 #pragma once
-// What the plot's SVG shows, read back from the file: the marks by colour and the
-// horizontal lines (grid and zero line) by stroke.
-#include <QColor>
-#include <QFile>
-#include <QXmlStreamReader>
+// What the plot's SVG shows, read back from its text without a toolkit (the Windows
+// build has none): the marks by fill colour, the horizontal lines by stroke colour,
+// and the texts with their entities read. Fill and stroke are inherited from
+// enclosing groups, as SVG does. Well-formedness is checked elsewhere, by Qt's reader.
+#include <charconv>
+#include <map>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ponzo::report::testing_support {
@@ -13,38 +16,82 @@ struct Point {
     double x, y;
 };
 
-struct SvgMarks {
-    std::vector<Point> circles, squares;  // centres, by fill colour
-    std::vector<double> lines;            // y of horizontal polylines of that stroke
+struct SvgText {
+    double x, y;
+    std::string text;  // entities read
 };
 
-// Circles filled with `circle`, squares filled with `square`, lines stroked with `line`.
-inline SvgMarks ReadSvgMarks(const QString& path, const QColor& circle, const QColor& square, const QColor& line) {
+struct SvgMarks {
+    std::vector<Point> circles, squares;  // centres, by fill colour
+    std::vector<double> lines;            // y of horizontal lines of that stroke
+    std::vector<SvgText> texts;           // every text, in order
+};
+
+inline double SvgNumber(const std::map<std::string, std::string>& attributes, const std::string& name) {
+    const auto found = attributes.find(name);
+    if (found == attributes.end()) return -1e9;
+    double value = -1e9;
+    std::from_chars(found->second.data(), found->second.data() + found->second.size(), value);
+    return value;
+}
+
+inline std::string SvgUnescaped(std::string text) {
+    static const std::pair<std::string, std::string> kEntities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (const auto& [entity, character] : kEntities)
+            if (text.compare(i, entity.size(), entity) == 0) {
+                out += character;
+                i += entity.size();
+                replaced = true;
+                break;
+            }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+// Circles filled with `circle`, squares (rects) filled with `square`, lines stroked
+// with `line`; colours as written, "#RRGGBB".
+inline SvgMarks ReadSvgMarks(const std::string& svg, std::string_view circle, std::string_view square,
+                             std::string_view line) {
     SvgMarks marks;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return marks;
-    QXmlStreamReader xml(&file);
-    std::vector<QString> fills{"none"}, strokes{"none"};
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isEndElement() && xml.name() == QStringLiteral("g")) {
-            fills.pop_back();
-            strokes.pop_back();
+    static const std::regex kTag(R"(<(/?)([a-z]+)((?:\s+[a-z][a-z0-9-]*="[^"]*")*)\s*(/?)>)");
+    static const std::regex kAttribute(R"re(([a-z][a-z0-9-]*)="([^"]*)")re");
+    std::vector<std::string> fills{"none"}, strokes{"none"};
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), kTag); it != std::sregex_iterator(); ++it) {
+        const std::smatch& tag = *it;
+        const std::string name = tag[2];
+        if (tag[1] == "/") {
+            if (name == "g" && fills.size() > 1) {
+                fills.pop_back();
+                strokes.pop_back();
+            }
+            continue;
         }
-        if (!xml.isStartElement()) continue;
-        const auto a = xml.attributes();
-        auto number = [&](const char* name) { return a.value(QString::fromLatin1(name)).toDouble(); };
-        if (xml.name() == QStringLiteral("g")) {
-            fills.push_back(a.hasAttribute("fill") ? a.value("fill").toString() : fills.back());
-            strokes.push_back(a.hasAttribute("stroke") ? a.value("stroke").toString() : strokes.back());
-        } else if (xml.name() == QStringLiteral("circle") && QColor(fills.back()) == circle) {
-            marks.circles.push_back({number("cx"), number("cy")});
-        } else if (xml.name() == QStringLiteral("rect") && QColor(fills.back()) == square) {
-            marks.squares.push_back({number("x") + number("width") / 2, number("y") + number("height") / 2});
-        } else if (xml.name() == QStringLiteral("polyline") && QColor(strokes.back()) == line) {
-            const QStringList points = a.value("points").toString().split(' ', Qt::SkipEmptyParts);
-            if (points.size() == 2 && points[0].section(',', 1) == points[1].section(',', 1))
-                marks.lines.push_back(points[0].section(',', 1).toDouble());
+        std::map<std::string, std::string> a;
+        const std::string attributes = tag[3];
+        for (auto at = std::sregex_iterator(attributes.begin(), attributes.end(), kAttribute);
+             at != std::sregex_iterator(); ++at)
+            a[(*at)[1]] = (*at)[2];
+        const std::string fill = a.count("fill") ? a["fill"] : fills.back();
+        const std::string stroke = a.count("stroke") ? a["stroke"] : strokes.back();
+        if (name == "g") {
+            fills.push_back(fill);
+            strokes.push_back(stroke);
+        } else if (name == "circle" && fill == circle) {
+            marks.circles.push_back({SvgNumber(a, "cx"), SvgNumber(a, "cy")});
+        } else if (name == "rect" && fill == square) {
+            marks.squares.push_back(
+                {SvgNumber(a, "x") + SvgNumber(a, "width") / 2, SvgNumber(a, "y") + SvgNumber(a, "height") / 2});
+        } else if (name == "line" && stroke == line && SvgNumber(a, "y1") == SvgNumber(a, "y2")) {
+            marks.lines.push_back(SvgNumber(a, "y1"));
+        } else if (name == "text") {
+            const std::size_t from = static_cast<std::size_t>(tag.position(0) + tag.length(0));
+            marks.texts.push_back(
+                {SvgNumber(a, "x"), SvgNumber(a, "y"), SvgUnescaped(svg.substr(from, svg.find('<', from) - from))});
         }
     }
     return marks;

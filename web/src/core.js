@@ -208,6 +208,17 @@ export function limits() {
 }
 
 /**
+ * Why a text cannot be a participant ID, in the desktop's words, or null. The ID
+ * becomes part of file names (the saved data, the desktop's data file) and of the
+ * browser's storage key, so the desktop's rule holds: a name every system can hold.
+ * A text, or its bytes as a Uint8Array.
+ */
+export function participantProblem(participant) {
+  const bytes = participant instanceof Uint8Array ? participant : String(participant);
+  return call("ponzo_participant_problem", put(bytes)) ? output().text() : null;
+}
+
+/**
  * A conditions table (the desktop's tab-separated format; a text, or the file's bytes
  * as a Uint8Array) as the desktop reads it:
  * { extraColumns, rows: [{ name, line, values: [[column, text], ...], extras }] }.

@@ -14,6 +14,8 @@ const en = {
   participantPrompt: "Please type your participant ID.",
   participantButton: "Start",
   participantMissing: "The participant ID cannot be empty.",
+  // The reason is the desktop program's own, in English, as it names the character at fault.
+  participantRefused: (why) => `This participant ID cannot be used: ${why}. Please type another.`,
   resumed: (next, total) =>
     `<p>Welcome back. The experiment goes on where it stopped, at trial ${next} of ${total}.</p>` +
     "<p>The trials you have done are kept.</p>",
@@ -78,6 +80,7 @@ const ja = {
   participantPrompt: "参加者IDを入力してください。",
   participantButton: "開始",
   participantMissing: "参加者IDを入力してください（空欄にはできません）。",
+  participantRefused: (why) => `この参加者IDは使えません（${why}）。別のIDを入力してください。`,
   resumed: (next, total) =>
     `<p>おかえりなさい。実験は中断したところ、全 ${total} 試行のうち第 ${next} 試行から続きます。</p>` +
     "<p>終えた試行の回答は保存されています。</p>",

@@ -189,8 +189,10 @@ export function createSession(jsPsych, options) {
   const seedGiven = options.seed !== undefined && options.seed !== null && options.seed !== "";
   if (seedGiven) integerOption("seed", options.seed, 0, maxSeed, `is not a seed from 0 to ${maxSeed}`);
   const session = integerOption("session", options.session ?? 1, 1, MAX_SESSION, `is not a session number from 1 to ${MAX_SESSION}`);
+  // The ID becomes part of the storage key and the saved file's name: the desktop's rule.
   const participant = String(options.participant ?? "");
-  if (participant === "") throw new core.PonzoError({ type: "Error", message: "the participant is empty" });
+  const refused = core.participantProblem(participant);
+  if (refused) throw new core.PonzoError({ type: "Error", message: refused });
 
   const textOfTable = typeof conditionsText === "string" ? conditionsText : new TextDecoder().decode(conditionsText);
   const setup = { conditions: textOfTable, repeat, order, start, seed: seedGiven ? Number(options.seed) : null };
@@ -394,7 +396,8 @@ export function createSession(jsPsych, options) {
 
 /**
  * Asks for the participant's ID on the page (before jsPsych runs); resolves to the
- * text typed, without blanks at either end.
+ * text typed, without blanks at either end. An ID the desktop would refuse is refused
+ * here, with the desktop's reason, and the participant may type another.
  */
 export function askParticipant(display_element, language) {
   const t = texts(language);
@@ -412,8 +415,10 @@ export function askParticipant(display_element, language) {
     form.addEventListener("submit", (event) => {
       event.preventDefault();
       const participant = input.value.trim();
-      if (participant === "") {
-        form.querySelector(".ponzo-participant-problem").textContent = t.participantMissing;
+      const refused = participant === "" ? t.participantMissing : core.participantProblem(participant);
+      if (refused) {
+        form.querySelector(".ponzo-participant-problem").textContent =
+          participant === "" ? refused : t.participantRefused(refused);
         return;
       }
       display_element.innerHTML = "";

@@ -141,6 +141,30 @@ describe("the example's URL parameters", () => {
     });
   }
 
+  test("a participant ID the desktop refuses stops the page with its reason; typed, it can be typed again", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.goto(`${server.url}/example/?quick=1&participant=con.txt`);
+    await page.waitForSelector(".ponzo-error");
+    assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent),
+      "the participant 'con.txt' starts with 'con', a device name on Windows, which no file can take");
+    assert.equal(await page.$("canvas"), null);
+
+    // Asked on the page: the reason in the participant's language around the desktop's words.
+    await page.goto(`${server.url}/example/?quick=1&lang=ja`);
+    await page.waitForSelector("#ponzo-participant");
+    await page.type("#ponzo-participant", "trail.");
+    await page.keyboard.press("Enter");
+    await page.waitForFunction(() => document.querySelector(".ponzo-participant-problem")?.textContent);
+    assert.equal(await page.$eval(".ponzo-participant-problem", (e) => e.textContent),
+      "この参加者IDは使えません（the participant 'trail.' ends with '.', which Windows drops from the end of a file name）。" +
+      "別のIDを入力してください。");
+    await page.$eval("#ponzo-participant", (input) => { input.value = ""; });
+    await page.type("#ponzo-participant", "試験_01");
+    await page.keyboard.press("Enter");
+    await waitShown(page);
+  });
+
   test("another seed for the same participant starts a new session and keeps the old rows aside", async (t) => {
     const page = await chromium.browser.newPage();
     t.after(() => page.close());

@@ -15,6 +15,7 @@
 #include "cli/pictures.h"
 #include "core/convert.h"
 #include "core/parameters.h"
+#include "core/portable_names.h"
 #include "data/columns.h"
 #include "data/csv.h"
 #include "data/record.h"
@@ -153,6 +154,16 @@ PONZO_EXPORT(ponzo_step) std::int32_t ponzo_step(std::int32_t value, std::int32_
 
 PONZO_EXPORT(ponzo_start_value) std::int32_t ponzo_start_value(std::int32_t length, std::int32_t offset) {
     return session::StartValue(length, offset);
+}
+
+// Why a text cannot be a participant ID, in the desktop's words: returns 1 and gives
+// the message, or 0 for an ID the desktop takes.
+PONZO_EXPORT(ponzo_participant_problem) std::int32_t ponzo_participant_problem(std::int32_t length) {
+    const auto problem = ParticipantProblem(Input(length));
+    if (!problem) return 0;
+    out.Clear();
+    out.Text(*problem);
+    return 1;
 }
 
 // The limits of a session's options: largest seed (as two halves), repetitions and

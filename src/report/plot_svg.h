@@ -1,25 +1,23 @@
 #pragma once
 // The plot of a report: the mean signed error of each condition with its 95%
-// interval, upper and lower bars side by side, drawn with QPainter so the same
-// drawing goes to the window, a PNG and an SVG.
-#include <QColor>
-#include <QRectF>
-#include <QString>
+// interval, upper and lower bars side by side, written as SVG text by our own code,
+// so every system (Windows has no Qt) writes the same bytes for the same summary.
+// The PNG and the window draw this very SVG.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/summary.h"
-
-class QPainter;
 
 namespace ponzo::report {
 
 // The marks' colours (Okabe-Ito blue and orange, told apart in colour blindness)
 // and shapes: upper a circle, lower a square.
-inline const QColor kUpperColour{0x00, 0x72, 0xB2};
-inline const QColor kLowerColour{0xD5, 0x5E, 0x00};
-inline const QColor kZeroLineColour{0x20, 0x20, 0x20};
+inline constexpr std::string_view kUpperColour = "#0072B2";
+inline constexpr std::string_view kLowerColour = "#D55E00";
+inline constexpr std::string_view kZeroLineColour = "#202020";
+inline constexpr std::string_view kGridColour = "#DDDDDD";
 
 struct PlotMark {
     double mean = kNaN, low = kNaN, high = kNaN;  // px; low and high NaN: no interval
@@ -34,13 +32,10 @@ struct PlotData {
 // Pooled rows when there are two or more participants, else the one participant's.
 PlotData MakePlotData(const Summary& summary);
 
-// The size the files are drawn at, in logical pixels; the PNG has twice as many.
+// The plot's size in CSS pixels (1/96 inch); the PNG has twice as many.
 inline constexpr int kPlotWidth = 900, kPlotHeight = 560;
 
-void DrawPlot(QPainter& painter, const QRectF& area, const PlotData& data);
-
-// Each written in full beside its path and renamed over it; raise std::runtime_error.
-void WritePlotSvg(const QString& path, const PlotData& data);
-void WritePlotPng(const QString& path, const PlotData& data);
+// The whole SVG file: UTF-8, "\n" line ends, numbers with a dot whatever the locale.
+std::string PlotSvg(const PlotData& data);
 
 }  // namespace ponzo::report
