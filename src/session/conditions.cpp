@@ -32,7 +32,9 @@ Conditions ReadConditions(std::string_view text, NameRule names) {
             throw TableError(1, "column " + Quoted(extra) + " is one the data file writes itself");
         // Online, jsPsych would overwrite it in the trial's row, or the saved file
         // would hold two meanings under one name; a data file of such a table would
-        // later be taken for jsPsych's data.
+        // later be taken for jsPsych's data. A session started before this rule
+        // still resumes with its kept table.
+        if (names == NameRule::Kept) continue;
         if (const auto writer = data::OnlineColumnWriter(extra))
             throw TableError(1, "column " + Quoted(extra) + " is one " + std::string(*writer) +
                                     "; give it another name");

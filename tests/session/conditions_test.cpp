@@ -74,6 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"Overlong", "name\tblock\na\t\xC0\xAF\n", 2, 2, kNotUtf8}),
     [](const auto& param) { return std::string(param.param.label); });
 
+// A session started before the online names were refused resumes with its table.
+TEST(ReadConditions, ATableKeptInASessionFileKeepsAColumnNamedAsOnline) {
+    EXPECT_EQ(ReadConditions("name\trt\tblock\na\t1\t2\n", NameRule::Kept).extraColumns,
+              (std::vector<std::string>{"rt", "block"}));
+    EXPECT_THROW(ReadConditions("name\tsession\na\t1\n", NameRule::Kept), TableError);
+}
+
 // A balanced start may not put a comparison bar below 1 pixel (a negative length
 // paints as its absolute value, so a step up would shorten the bar) nor past the
 // 32-bit range; a condition without a length starts from the window's.
