@@ -239,6 +239,7 @@ function showMessage(display, message, className) {
  *   trial        further parameters for every trial (keys, prompt, ...)
  *   display      where the page says that the session is open in another tab (document.body)
  *   storage      where rows are kept (window.localStorage); storageName its key's prefix
+ *   leaseMs      where the browser has no Web Locks: how long a crashed tab keeps the session (6000)
  */
 export async function createSession(jsPsych, options) {
   const t = texts(options.language);
@@ -518,9 +519,13 @@ export async function createSession(jsPsych, options) {
       if (!this.complete) throw new Error(`ponzo: ${plan.length - rows.length} trials still to run; the stored rows stay`);
       try {
         if (store && !storageProblem && stillOurs()) {
-          store.clearRows();
+          // The mark first: a page that goes between the two steps is done, not started anew.
           store.writeFacts({ ...facts, done: { file: this.fileName("csv"), at: localStamp().iso } });
+          store.clearRows();
         }
+      } catch (error) {
+        // The data are saved: rows left behind are saved once more after a reload, never lost.
+        console.error(`ponzo: the stored rows could not be cleared: ${error}`);
       } finally {
         claim.release();
       }

@@ -120,6 +120,8 @@ function claimWithLease(name, storage, onWait, onLost, leaseMs) {
       } catch {
         // A storage that takes nothing cannot hold a lease, nor the session's rows:
         // nothing for a second tab to spoil.
+        window.removeEventListener("storage", onChange);
+        clearInterval(timer);
         resolve({ kind: "none", holds: () => true, release: () => {} });
         return;
       }
