@@ -14,6 +14,14 @@ bool IsJsPsychColumn(std::string_view name) {
     return std::find(kJsPsychColumns.begin(), kJsPsychColumns.end(), name) != kJsPsychColumns.end();
 }
 
+std::optional<std::string_view> OnlineColumnWriter(std::string_view name) {
+    if (IsJsPsychColumn(name)) return "jsPsych writes online";
+    if (std::find(kPluginResultColumns.begin(), kPluginResultColumns.end(), name) != kPluginResultColumns.end())
+        return "most of jsPsych's plugins write online";
+    if (BrowserColumnNamed(name)) return "ponzo writes online for the browser's figures";
+    return std::nullopt;
+}
+
 bool IsJsPsychHeader(const std::vector<std::string_view>& header) {
     const auto has = [&](std::string_view name) { return std::find(header.begin(), header.end(), name) != header.end(); };
     return std::all_of(kJsPsychColumns.begin(), kJsPsychColumns.begin() + 3, has);

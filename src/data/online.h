@@ -50,6 +50,16 @@ inline constexpr std::array<std::string_view, 8> kJsPsychColumns{
     "timeline_variables", "extension_type", "extension_version"};
 bool IsJsPsychColumn(std::string_view name);
 
+// The columns nearly every one of jsPsych's own plugins writes for its trials (the
+// response time, what was shown, what was answered): in the saved file a table's
+// column of such a name would share one column with the other pages' rows.
+inline constexpr std::array<std::string_view, 3> kPluginResultColumns{"rt", "stimulus", "response"};
+
+// Who writes a column of this name into ponzo's rows online, or beside them in
+// jsPsych's data, as words for a message ("jsPsych writes online", ...); nothing
+// for a name free for a conditions table's own column.
+std::optional<std::string_view> OnlineColumnWriter(std::string_view name);
+
 // A header of jsPsych's saved data: it names the three columns jsPsych writes for
 // every trial, which no session's data file has (short of a conditions table with
 // all three as its own columns).

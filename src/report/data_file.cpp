@@ -35,6 +35,24 @@ std::optional<double> Measure(const data::RowReader& row, data::BrowserColumn co
 // Far beyond any session's file; a mistaken /dev/zero does not eat memory.
 constexpr std::size_t kMaxJsonBytes = 256 * 1024 * 1024;
 
+// The first line of a CSV file, or nothing when it is none (not CSV, not readable).
+std::optional<std::vector<std::string>> CsvHeader(const std::filesystem::path& file) {
+    const platform::OpenFile fd(platform::OpenToRead(platform::Utf8FromPath(file)));
+    if (!fd.IsOpen()) return std::nullopt;
+    try {
+        data::CsvReader csv(platform::ReadingSource(fd.Get()));
+        if (csv.Next()) return std::vector<std::string>(csv.Fields().begin(), csv.Fields().end());
+    } catch (const std::exception&) {
+        // Not CSV: whoever reads the file says so.
+    }
+    return std::nullopt;
+}
+
+bool IsJsPsychData(const std::filesystem::path& file) {
+    const auto header = CsvHeader(file);
+    return header && data::IsJsPsychHeader(std::vector<std::string_view>(header->begin(), header->end()));
+}
+
 }  // namespace
 
 std::string_view BarName(Bar bar) { return bar == Bar::Upper ? "upper" : "lower"; }
@@ -108,6 +126,9 @@ SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile) {
     try {
         file = data::ReadSessionJson(*text, false);
     } catch (const data::JsonError& e) {
+        // ponzo online writes no session file: beside jsPsych's data, a JSON of the
+        // same name is the page's own export of the same rows, or anything else.
+        if (IsJsPsychData(dataFile)) return facts;
         throw fail("is no ponzo session file: " + std::string(e.what()));
     }
     facts.found = true;
@@ -142,20 +163,13 @@ bool LooksLikeDataFileName(std::string_view name) {
 bool BelongsToFolderReport(const std::filesystem::path& file) {
     if (LooksLikeDataFileName(platform::Utf8FromPath(file.filename()))) return true;
     if (file.extension() != ".csv") return false;
-    const platform::OpenFile fd(platform::OpenToRead(platform::Utf8FromPath(file)));
-    if (!fd.IsOpen()) return false;
-    bool ours = false;
-    try {
-        data::CsvReader csv(platform::ReadingSource(fd.Get()));
-        if (csv.Next() && data::IsJsPsychHeader(csv.Fields())) {
-            ours = true;
-            for (const std::string_view name : data::kColumnNames)
-                ours = ours && std::find(csv.Fields().begin(), csv.Fields().end(), name) != csv.Fields().end();
-        }
-    } catch (const std::exception&) {
-        // Not CSV, or not readable: some other program's file.
-    }
-    return ours;
+    // Not CSV, not readable, or another program's CSV: not ours.
+    const auto header = CsvHeader(file);
+    if (!header || !data::IsJsPsychHeader(std::vector<std::string_view>(header->begin(), header->end())))
+        return false;
+    return std::all_of(data::kColumnNames.begin(), data::kColumnNames.end(), [&](std::string_view name) {
+        return std::find(header->begin(), header->end(), name) != header->end();
+    });
 }
 
 }  // namespace ponzo::report

@@ -86,7 +86,7 @@ struct SessionFacts {
 
 // The JSON beside a data file (same name, .json), read by the data layer's reader. A
 // missing file gives found=false; one that is not a ponzo session's raises
-// InputError naming it.
+// InputError naming it, except beside jsPsych's data, where it is left alone.
 SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile);
 
 // A file name as the recorder makes them: PARTICIPANT_sSESSION_YYYYMMDD_HHMMSS.csv

@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "core/error_text.h"
 #include "data/columns.h"
+#include "data/online.h"
 
 namespace ponzo::session {
 namespace {
@@ -26,9 +27,18 @@ Conditions ReadConditions(std::string_view text, NameRule names) {
         if (p == Parameter::UpperComparison || p == Parameter::LowerComparison)
             throw TableError(1, "column " + Quoted(InfoOf(p).column) +
                                     " is for ponzo-render; in a session the start rule sets the comparison bars");
-    for (const std::string& extra : table.extraColumns)
+    for (const std::string& extra : table.extraColumns) {
         if (data::IsFixedColumn(extra))
             throw TableError(1, "column " + Quoted(extra) + " is one the data file writes itself");
+        // Online, jsPsych would overwrite it in the trial's row, or the saved file
+        // would hold two meanings under one name; a data file of such a table would
+        // later be taken for jsPsych's data. A session started before this rule
+        // still resumes with its kept table.
+        if (names == NameRule::Kept) continue;
+        if (const auto writer = data::OnlineColumnWriter(extra))
+            throw TableError(1, "column " + Quoted(extra) + " is one " + std::string(*writer) +
+                                    "; give it another name");
+    }
 
     Conditions conditions{.extraColumns = std::move(table.extraColumns), .rows = {}};
     for (TableRow& row : table.rows) {

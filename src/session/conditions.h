@@ -25,8 +25,9 @@ struct Conditions {
 
 // Raises TableError. Beyond the --batch rules: the comparison lengths are refused
 // (the start rule sets them), a kind must be 0 or 1 (the window's two items), and a
-// further column may not take the name of a column the data file always has. A
-// table kept in a session's file is read with NameRule::Kept.
+// further column may not take the name of a column the data file always has, nor
+// (but in a table kept in a session's file, read with NameRule::Kept) one that
+// jsPsych or the browser write into the same rows online.
 Conditions ReadConditions(std::string_view text, NameRule names = NameRule::Portable);
 
 // Raises TableError, at the condition's line, when the start rule could start a

@@ -127,6 +127,24 @@ TEST(OnlineData, FilesJoinedEndToEndGiveTheSameFigures) {
     EXPECT_FALSE(BelongsToFolderReport(folder.Path() / "notes.txt"));
 }
 
+// The page may save the same rows as JSON too, under the same base name: that is
+// no session file, and whatever stands beside jsPsych's data leaves it readable.
+TEST(OnlineData, AJsonOfTheSameNameBesideIsNoSessionFile) {
+    const TemporaryFolder folder;
+    const fs::path csv = folder.Path() / kW01.filename();
+    WriteText(csv, ReadText(kW01));
+    fs::path json = csv;
+    json.replace_extension(".json");
+    for (const char* text : {R"([{"trial_type":"instructions","trial_index":0,"rt":900},)"
+                             R"({"trial_type":"ponzo","trial_index":1,"participant":"W01"}])",
+                             "{\"format\": ", ""}) {
+        WriteText(json, text);
+        const Summary s = Summarise({csv, kW02});
+        EXPECT_EQ(s.trials, 16) << text;
+        ExpectByHand(s);
+    }
+}
+
 // A page without calibration (the example's quick look) records no measures: the
 // command line's figures stand in for them, and never replace the page's own.
 TEST(OnlineData, TheCommandLineFillsInWhereThePageMeasuredNothing) {

@@ -50,6 +50,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"ComparisonColumn", "name\tupper_comparison\na\t1\n", 1, 0,
                  "column 'upper_comparison' is for ponzo-render; in a session the start rule sets the comparison bars"},
         BadTable{"ColumnTheFileWrites", "name\ttrial\na\t1\n", 1, 0, "column 'trial' is one the data file writes itself"},
+        // Online these share the row, or the saved file, with ponzo's own figures.
+        BadTable{"JsPsychColumn", "name\tblock\ttrial_index\na\t1\t2\n", 1, 0,
+                 "column 'trial_index' is one jsPsych writes online; give it another name"},
+        BadTable{"OlderJsPsychColumn", "name\tinternal_node_id\na\t1\n", 1, 0,
+                 "column 'internal_node_id' is one jsPsych writes online; give it another name"},
+        BadTable{"PluginsColumn", "name\trt\na\t1\n", 1, 0,
+                 "column 'rt' is one most of jsPsych's plugins write online; give it another name"},
+        BadTable{"BrowserColumn", "name\tpixels_exact\na\t1\n", 1, 0,
+                 "column 'pixels_exact' is one ponzo writes online for the browser's figures; give it another name"},
         BadTable{"OldAndNewName", "name\tlower_row\tlower-row\na\t1\t2\n", 1, 3,
                  "columns 'lower-row' and 'lower_row' name the same parameter"},
         BadTable{"KindNotAnItem", "name\tblock\tkind\na\tx\t2\n", 2, 3, "kind '2' is neither 0 nor 1"},
@@ -64,6 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"Surrogate", "name\tblock\na\t1\nb\t\xED\xA0\x80\n", 3, 2, kNotUtf8},
         BadTable{"Overlong", "name\tblock\na\t\xC0\xAF\n", 2, 2, kNotUtf8}),
     [](const auto& param) { return std::string(param.param.label); });
+
+// A session started before the online names were refused resumes with its table.
+TEST(ReadConditions, ATableKeptInASessionFileKeepsAColumnNamedAsOnline) {
+    EXPECT_EQ(ReadConditions("name\trt\tblock\na\t1\t2\n", NameRule::Kept).extraColumns,
+              (std::vector<std::string>{"rt", "block"}));
+    EXPECT_THROW(ReadConditions("name\tsession\na\t1\n", NameRule::Kept), TableError);
+}
 
 // A balanced start may not put a comparison bar below 1 pixel (a negative length
 // paints as its absolute value, so a step up would shorten the bar) nor past the

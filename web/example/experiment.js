@@ -38,7 +38,8 @@ async function main() {
     const participant = params.get("participant") ?? params.get("PROLIFIC_PID") ?? await askParticipant(display, language);
 
     const jsPsych = initJsPsych({ on_finish: () => finish(jsPsych, session, display, t) });
-    const session = createSession(jsPsych, {
+    // Waits, saying so, while the same session runs in another tab.
+    const session = await createSession(jsPsych, {
       conditions,
       repeat: SESSION.repeat,
       order: SESSION.order,
@@ -49,12 +50,14 @@ async function main() {
       language,
       trial: { prompt: t.trialPrompt },
       storageName: "ponzo-example",
+      display,
     });
 
     const quick = params.get("quick") === "1";
     const timeline = [];
-    // A participant back after a reload has read the instructions and been measured.
-    if (!quick && session.resumedTrials === 0) {
+    // A participant back after a reload has read the instructions and been measured;
+    // a session already done only says so.
+    if (!quick && session.resumedTrials === 0 && !session.done) {
       timeline.push({
         type: jsPsychInstructions,
         pages: t.instructions,
@@ -87,7 +90,8 @@ async function main() {
 }
 
 function finish(jsPsych, session, display, t) {
-  if (!session.complete) return;  // ended early: the stored rows stay for a reload
+  // Ended early, or stopped because another tab took the session: the stored rows stay.
+  if (!session.complete) return;
   const file = session.fileName("csv");
   // Saving. jsPsych's local save puts the CSV into the participant's downloads, as a
   // lab computer keeps its data file. On a host, its own call goes here instead, and the

@@ -20,6 +20,12 @@ const en = {
     `<p>Welcome back. The experiment goes on where it stopped, at trial ${next} of ${total}.</p>` +
     "<p>The trials you have done are kept.</p>",
   continueButton: "Continue",
+  // One session runs in one tab at a time.
+  openElsewhere: "<p><b>This session is open in another tab or window.</b> Please go on there.</p>" +
+    "<p>If you have closed it, this page goes on by itself in a few seconds.</p>",
+  sessionStopped: "<p><b>This session was ended or continued in another tab or window</b>, so this page " +
+    "has stopped. Your answers are kept. You may close this page.</p>",
+  sessionDone: "<h2>This session is done</h2><p>Its answers have been saved. You may close this page.</p>",
 
   // The browser's storage, which keeps every finished trial until the data are saved.
   storageFailed: (why) =>
@@ -85,6 +91,11 @@ const ja = {
     `<p>おかえりなさい。実験は中断したところ、全 ${total} 試行のうち第 ${next} 試行から続きます。</p>` +
     "<p>終えた試行の回答は保存されています。</p>",
   continueButton: "続ける",
+  openElsewhere: "<p><b>このセッションは別のタブまたはウィンドウで開かれています。</b>そちらで続けてください。</p>" +
+    "<p>そちらを閉じた場合は、数秒でこのページが自動的に続きます。</p>",
+  sessionStopped: "<p><b>このセッションは別のタブまたはウィンドウで終了したか、そちらで続けられています。</b>" +
+    "そのため、このページは停止しました。回答は保存されています。このページを閉じてかまいません。</p>",
+  sessionDone: "<h2>このセッションは終了しています</h2><p>回答は保存済みです。このページを閉じてかまいません。</p>",
 
   storageFailed: (why) =>
     "<p><b>このブラウザは、実験中の回答を保存しておくことができません</b>" +

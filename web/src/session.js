@@ -12,14 +12,23 @@
 // one, with the same start values, as `ponzo --resume` does; the rows found are put
 // back into jsPsych's data, so the data saved at the end hold every trial once. The
 // rows are removed only by clear(), once the complete data have been handed to saving.
+//
+// A session runs in one tab at a time (tab.js): a second tab of the same participant
+// and session waits, reading and writing nothing, until the first is gone. Each stored
+// row carries the identity made when its session started; rows of another identity
+// (a tab that outlived its session, an older page) are moved aside, never taken in,
+// and a tab writes a row only while the stored session is still its own. A saved
+// session leaves a mark that it is done, so that loading its page again runs nothing.
 import * as core from "./core.js";
 import { texts } from "./i18n.js";
 import PonzoPlugin from "./plugin.js";
+import { claimSession, randomId } from "./tab.js";
 
 // For pages that use the script-tag build, where the session module is the way in.
 export { showRefusal } from "./plugin.js";
 
-const FORMAT = 1;
+// 2: rows stored as { session, row }, the session's facts with its identity.
+const FORMAT = 2;
 
 // The same limits and words as the desktop's options.
 const MAX_SESSION = 999999;
@@ -74,7 +83,8 @@ function storageReason(error, t) {
 }
 
 // The rows of one session in localStorage: one key for the session's facts, one per
-// trial, so that each trial writes only its own row.
+// trial, so that each trial writes only its own row. Each row is stored with the
+// identity of the session that wrote it.
 class Store {
   constructor(storage, key) {
     this.storage = storage;
@@ -90,31 +100,75 @@ class Store {
   writeFacts(facts) {
     this.storage.setItem(this.key, JSON.stringify(facts));
   }
-  // The rows of trials 1, 2, ... up to the first trial without one.
-  readRows() {
+  // The stored rows' keys, trial numbers and contents, in no particular order.
+  storedRows() {
+    const prefix = `${this.key}/trial/`;
+    const found = [];
+    for (let k = 0; k < this.storage.length; k++) {
+      const key = this.storage.key(k);
+      if (key?.startsWith(prefix) && /^[1-9]\d*$/.test(key.slice(prefix.length)))
+        found.push({ key, trial: Number(key.slice(prefix.length)) });
+    }
+    return found.map((r) => {
+      let stored = null;
+      try {
+        stored = JSON.parse(this.storage.getItem(r.key));
+      } catch {
+        // Kept aside as it is, below.
+      }
+      return { ...r, text: this.storage.getItem(r.key), stored };
+    });
+  }
+  // Moves every row that is not the session `id`'s aside, under the identity that
+  // wrote it (rows of an older page have none): kept, never taken for this session's.
+  moveForeignAside(id) {
+    const moved = [];
+    for (const r of this.storedRows()) {
+      if (r.stored?.session === id && r.stored.row) continue;
+      const owner = typeof r.stored?.session === "string" ? r.stored.session : "unknown";
+      this.storage.setItem(this.asideKey(owner, r.trial), r.text);
+      this.storage.removeItem(r.key);
+      moved.push(r.trial);
+    }
+    return moved;
+  }
+  // Where a row of another session is kept; never over a row kept before.
+  asideKey(owner, trial) {
+    const base = `${this.key}/aside/${owner}/trial/${trial}`;
+    let key = base;
+    for (let n = 2; this.storage.getItem(key) !== null; n++) key = `${base}.${n}`;
+    return key;
+  }
+  // The session `id`'s rows of trials 1, 2, ... up to the first trial without one.
+  readRows(id) {
     const rows = [];
     for (let trial = 1; ; trial++) {
       const text = this.storage.getItem(this.rowKey(trial));
       if (text === null) return rows;
-      rows.push(JSON.parse(text));
+      const stored = JSON.parse(text);
+      if (stored?.session !== id) return rows;
+      rows.push(stored.row);
     }
   }
-  writeRow(trial, row) {
-    this.storage.setItem(this.rowKey(trial), JSON.stringify(row));
+  writeRow(trial, id, row) {
+    this.storage.setItem(this.rowKey(trial), JSON.stringify({ session: id, row }));
   }
-  clear(trials) {
-    for (let trial = 1; trial <= trials; trial++) this.storage.removeItem(this.rowKey(trial));
-    this.storage.removeItem(this.key);
+  writeAside(trial, id, row) {
+    this.storage.setItem(this.asideKey(id, trial), JSON.stringify({ session: id, row }));
+  }
+  // Removes the session's rows; its facts stay, marked done.
+  clearRows() {
+    for (const r of this.storedRows()) this.storage.removeItem(r.key);
   }
   // Moves the session's keys aside under a new name: kept, never mixed with another set-up's rows.
-  moveTo(key, trials) {
+  moveTo(key) {
     const to = new Store(this.storage, key);
-    for (let trial = 1; trial <= trials; trial++) {
-      const text = this.storage.getItem(this.rowKey(trial));
-      if (text !== null) this.storage.setItem(to.rowKey(trial), text);
+    for (const r of this.storedRows()) {
+      this.storage.setItem(to.rowKey(r.trial), r.text);
+      this.storage.removeItem(r.key);
     }
     this.storage.setItem(key, this.storage.getItem(this.key));
-    this.clear(trials);
+    this.storage.removeItem(this.key);
   }
 }
 
@@ -126,8 +180,9 @@ function openStorage() {
   }
 }
 
-// A page with a message and one button: the storage notice and the welcome back. Kept
-// here so the session needs no plugin beyond ponzo's.
+// A page with a message and one button: the storage notice and the welcome back; or
+// without a button, a page that ends nothing (the session is done, or stopped in this
+// tab). Kept here so the session needs no plugin beyond ponzo's.
 class NoticePlugin {
   static info = {
     name: "ponzo-notice",
@@ -145,8 +200,12 @@ class NoticePlugin {
 
   trial(display_element, trial) {
     display_element.innerHTML = `<div class="ponzo-notice-page" role="alert" style="max-width:40em;margin:auto">
-      ${trial.message}<p><button type="button" class="jspsych-btn"></button></p></div>`;
-    const button = display_element.querySelector("button");
+      ${trial.message}</div>`;
+    if (trial.button_label === null) return new Promise(() => {});  // the end of this page's experiment
+    const paragraph = display_element.firstChild.appendChild(document.createElement("p"));
+    const button = paragraph.appendChild(document.createElement("button"));
+    button.type = "button";
+    button.className = "jspsych-btn";
     button.textContent = trial.button_label;
     button.addEventListener("click", () => {
       display_element.innerHTML = "";
@@ -156,9 +215,18 @@ class NoticePlugin {
   }
 }
 
+// Shows a message on the page outside jsPsych's run (while this tab waits for another).
+function showMessage(display, message, className) {
+  if (!display) return;
+  display.innerHTML = `<div class="ponzo-notice-page ${className}" role="alert" style="max-width:40em;margin:20vh auto">
+    ${message}</div>`;
+}
+
 /**
- * Plans a session and gives its jsPsych timeline. Throws a PonzoError, with the
- * desktop's message, for a table, order, start rule or seed the desktop refuses.
+ * Plans a session and resolves to its jsPsych timeline, once this tab holds the
+ * session: while another tab runs the same participant's session, this one shows that
+ * it is open there and waits. Rejects with a PonzoError, with the desktop's message,
+ * for a table, order, start rule or seed the desktop refuses (before any waiting).
  *
  * options:
  *   conditions   the conditions table's text (or its bytes), the desktop's format
@@ -169,9 +237,11 @@ class NoticePlugin {
  *   participant  the participant's ID; session: its number (1)
  *   language     the participant's texts: "en" (default) or "ja"
  *   trial        further parameters for every trial (keys, prompt, ...)
+ *   display      where the page says that the session is open in another tab (document.body)
  *   storage      where rows are kept (window.localStorage); storageName its key's prefix
+ *   leaseMs      where the browser has no Web Locks: how long a crashed tab keeps the session (6000)
  */
-export function createSession(jsPsych, options) {
+export async function createSession(jsPsych, options) {
   const t = texts(options.language);
   const conditionsText = options.conditions;
   const table = core.readConditions(conditionsText);
@@ -197,32 +267,52 @@ export function createSession(jsPsych, options) {
   const textOfTable = typeof conditionsText === "string" ? conditionsText : new TextDecoder().decode(conditionsText);
   const setup = { conditions: textOfTable, repeat, order, start, seed: seedGiven ? Number(options.seed) : null };
 
-  // The stored session of this participant and session number, if its set-up is this one.
   const opened = options.storage === undefined ? openStorage() : { storage: options.storage, error: null };
   let storageProblem = opened.error ? storageReason(opened.error, t) : null;
   const key = `${options.storageName ?? "ponzo"}/${participant}/s${session}`;
   const store = opened.storage ? new Store(opened.storage, key) : null;
+
+  // Nothing of the session is read or written before this tab holds it.
+  const display = options.display ?? (typeof document === "undefined" ? null : document.body);
+  let lost = false;   // this tab stopped: its session was cleared or taken over under it
+  let taken = false;  // another tab took the session's lease over
+  const claim = await claimSession(key, {
+    storage: opened.storage,
+    onWait: () => showMessage(display, t.openElsewhere, "ponzo-open-elsewhere"),
+    onLost: () => { taken = true; },
+    leaseMs: options.leaseMs,
+  });
+  if (display?.querySelector(".ponzo-open-elsewhere")) display.innerHTML = "";
+
+  // The stored session of this participant and session number, if its set-up is this one.
   let facts = null;
   let restored = [];
   if (store) {
     try {
       facts = store.readFacts();
-      if (facts && JSON.stringify(facts.setup) !== JSON.stringify(setup)) {
-        // Another set-up (a changed table or options): its rows stay, under their own name.
-        store.moveTo(`${key}/${facts.started.file}`, facts.trials);
+      if (facts && !facts.done && (facts.format !== FORMAT || JSON.stringify(facts.setup) !== JSON.stringify(setup))) {
+        // Another set-up (a changed table or options, or an older page's): its rows
+        // stay, under their own name.
+        store.moveTo(`${key}/${facts.started?.file ?? randomId()}`);
         facts = null;
       }
-      if (facts) restored = store.readRows();
+      // Rows that are not this session's, or not any session's (left by a tab that
+      // outlived a session saved and cleared elsewhere): never resumed from.
+      const moved = store.moveForeignAside(facts && !facts.done ? facts.id : null);
+      if (moved.length) console.warn(`ponzo: rows of trials ${moved.join(", ")} belong to another session; kept aside under ${key}/aside/`);
+      if (facts && !facts.done) restored = store.readRows(facts.id);
     } catch (error) {
       storageProblem = storageReason(error, t);
       facts = null;
       restored = [];
     }
   }
-  const resumed = facts !== null;
+  const done = facts?.done ?? null;
+  const resumed = facts !== null && !done;
   if (!facts) {
     facts = {
       format: FORMAT,
+      id: randomId(),
       setup,
       seed: seedGiven ? Number(options.seed) : drawSeed(maxSeed),
       started: localStamp(),
@@ -231,9 +321,20 @@ export function createSession(jsPsych, options) {
     };
   }
 
+  // Whether the stored session is still this tab's, so that it may write.
+  const stillOurs = () => {
+    if (lost || taken || !claim.holds()) return false;
+    const now = store.readFacts();
+    return now !== null && now.id === facts.id && !now.done;
+  };
+  const stopHere = () => {
+    lost = true;
+    claim.release();
+  };
+
   const planned = core.makePlan(conditionsText, { repetitions: repeat, order, start, seed: facts.seed });
-  facts.trials = planned.length;
-  if (store && !storageProblem) {
+  if (!done) facts.trials = planned.length;
+  if (store && !storageProblem && !done) {
     try {
       store.writeFacts(facts);
     } catch (error) {
@@ -258,7 +359,6 @@ export function createSession(jsPsych, options) {
   });
 
   let announced = false;  // the storage notice is shown once
-  let stored = restored.length;
   const rows = [];        // every row of this session, restored and new, in trial order
 
   // Fills in the row's remaining columns and stores it: called by jsPsych as the
@@ -278,11 +378,17 @@ export function createSession(jsPsych, options) {
     for (const name of Object.keys(data)) delete data[name];
     for (const name of columns) data[name] = values[name];
     for (const [name, value] of Object.entries(values)) if (!(name in data)) data[name] = value;
-    rows.push(data);
     if (store && !storageProblem) {
       try {
-        store.writeRow(data.trial, data);
-        stored = data.trial;
+        if (!stillOurs()) {
+          // Cleared or taken over meanwhile: this row is kept, but aside, under this
+          // tab's identity, and this tab runs no more trials.
+          store.writeAside(data.trial, facts.id, data);
+          console.error(`ponzo: the session was ended or taken over in another tab; trial ${data.trial} is kept aside`);
+          stopHere();
+          return;
+        }
+        store.writeRow(data.trial, facts.id, data);
       } catch (error) {
         // From here on nothing more is stored: a reload resumes at this trial, and the
         // rows after it are run again rather than kept twice.
@@ -290,25 +396,31 @@ export function createSession(jsPsych, options) {
         console.error(`ponzo: trial ${data.trial} could not be stored in the browser: ${error}`);
       }
     }
+    // Without storage the rows live only in this page, and it goes on whatever the
+    // other tab does: stopping would lose them.
+    rows.push(data);
   };
 
   const messages = { language: options.language ?? "en", finish_button_label: t.finishButton };
   const trialNode = (p) => ({
-    type: PonzoPlugin,
-    ...messages,
-    ...options.trial,
-    ...p.parameters,
-    upper_start: p.upperStart,
-    lower_start: p.lowerStart,
-    data: {
-      participant,
-      session,
-      trial: p.trial,
-      repetition: p.repetition,
-      condition: p.name,
-      ...p.extras,
-    },
-    on_finish: finishRow,
+    timeline: [{
+      type: PonzoPlugin,
+      ...messages,
+      ...options.trial,
+      ...p.parameters,
+      upper_start: p.upperStart,
+      lower_start: p.lowerStart,
+      data: {
+        participant,
+        session,
+        trial: p.trial,
+        repetition: p.repetition,
+        condition: p.name,
+        ...p.extras,
+      },
+      on_finish: finishRow,
+    }],
+    conditional_function: () => !lost,
   });
   const storageNotice = {
     timeline: [{
@@ -317,15 +429,25 @@ export function createSession(jsPsych, options) {
       button_label: t.continueButton,
       on_finish: () => { announced = true; },
     }],
-    conditional_function: () => storageProblem !== null && !announced,
+    conditional_function: () => storageProblem !== null && !announced && !lost,
+  };
+  // The end of this tab's part: nothing after it runs, and the experiment's own end
+  // (saving) is never reached with another session's rows.
+  const stopped = {
+    timeline: [{ type: NoticePlugin, message: t.sessionStopped, button_label: null }],
+    conditional_function: () => lost,
   };
 
-  const remaining = plan.slice(restored.length);
+  const remaining = done ? [] : plan.slice(restored.length);
   const nodes = [];
-  if (resumed && remaining.length > 0) {
+  if (done) {
+    claim.release();
+    nodes.push({ type: NoticePlugin, message: t.sessionDone, button_label: null });
+  } else if (resumed && remaining.length > 0) {
     nodes.push({ type: NoticePlugin, message: t.resumed(remaining[0].trial, plan.length), button_label: t.continueButton });
   }
   for (const p of remaining) nodes.push(storageNotice, trialNode(p));
+  if (remaining.length) nodes.push(stopped);
 
   let restoredIntoData = false;
   const timeline = {
@@ -357,12 +479,16 @@ export function createSession(jsPsych, options) {
     get started() { return facts.started.iso; },
     /** How many trials had rows stored before this page loaded. */
     resumedTrials: restored.length,
+    /** The session was saved and cleared before this page loaded: its timeline only says so. */
+    done: done !== null,
+    /** This tab stopped: its session was ended or taken over elsewhere. */
+    get stopped() { return lost; },
     /** Why the browser cannot keep the rows (in the participant's words), or null. */
     get storageProblem() { return storageProblem; },
     /** The rows of the trials ended so far, restored ones included. */
     get rows() { return rows.slice(); },
     /** Whether every planned trial has ended. */
-    get complete() { return rows.length >= plan.length; },
+    get complete() { return !lost && !done && rows.length >= plan.length; },
     /** The desktop's name for the session's data file: PARTICIPANT_sN_YYYYMMDD_HHMMSS.csv. */
     fileName(extension = "csv") {
       return `${participant}_s${session}_${facts.started.file}.${extension}`;
@@ -373,7 +499,7 @@ export function createSession(jsPsych, options) {
      */
     setMeasures(measures) {
       facts.measures = { ...facts.measures, ...measures };
-      if (store && !storageProblem) {
+      if (store && !storageProblem && stillOurs()) {
         try {
           store.writeFacts(facts);
         } catch (error) {
@@ -384,12 +510,25 @@ export function createSession(jsPsych, options) {
     /** The measures set so far (restored with the session after a reload). */
     get measures() { return { ...facts.measures }; },
     /**
-     * Removes the stored rows: call it once the complete data have been handed to
-     * saving. Refuses while trials are still to run, as their rows would go.
+     * Removes the stored rows, leaving the mark that the session is done (a reload then
+     * runs nothing), and frees the session for other tabs: call it once the complete
+     * data have been handed to saving. Refuses while trials are still to run, as their
+     * rows would go.
      */
     clear() {
       if (!this.complete) throw new Error(`ponzo: ${plan.length - rows.length} trials still to run; the stored rows stay`);
-      store?.clear(Math.max(stored, plan.length));
+      try {
+        if (store && !storageProblem && stillOurs()) {
+          // The mark first: a page that goes between the two steps is done, not started anew.
+          store.writeFacts({ ...facts, done: { file: this.fileName("csv"), at: localStamp().iso } });
+          store.clearRows();
+        }
+      } catch (error) {
+        // The data are saved: rows left behind are saved once more after a reload, never lost.
+        console.error(`ponzo: the stored rows could not be cleared: ${error}`);
+      } finally {
+        claim.release();
+      }
     },
   };
 }

@@ -10,6 +10,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { launch, waitShown, webRoot } from "./browser.js";
+import { texts } from "../src/i18n.js";
 import { serve } from "../server.mjs";
 
 const core = await import(path.join(webRoot, "dist/core.js"));
@@ -115,11 +116,141 @@ describe("the example experiment", () => {
       assert.equal(row.device_pixel_ratio, "1.5");
       assert.equal(row.pixels_exact, "true");
     }
-    // Handed to saving: the browser keeps nothing more, and the page thanks.
-    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes("/Réka/"))), []);
+    // Handed to saving: the browser keeps no row, only the mark that the session is done, and the page thanks.
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes("/Réka/"))),
+      ["ponzo-example/Réka/s3"]);
     assert.match(await page.evaluate(() => document.body.textContent), /ありがとうございました/);
     assert.deepEqual(pageErrors, []);
     await page.close();
+  });
+});
+
+// A page's text without its markup, as textContent gives it.
+const plain = (html) => html.replace(/<[^>]+>/g, "");
+
+// The text of the notice page now shown.
+async function noticeText(page, selector = ".ponzo-notice-page") {
+  await page.waitForSelector(selector);
+  return (await page.$eval(selector, (n) => n.textContent)).trim();
+}
+
+// The CSV files saved so far.
+const savedFiles = (where) => fs.readdirSync(where).filter((f) => f.endsWith(".csv"));
+
+describe("one session, one tab", () => {
+  // The browser's Web Locks, and the lease in localStorage that stands in where they
+  // are missing; the first tab closed, or its renderer crashed (its lease then runs out).
+  const withoutLocks = () => { delete Navigator.prototype.locks; };
+  const ways = [
+    { what: "Web Locks, the first tab crashed", participant: "L1", language: "en", before: null, crash: true },
+    { what: "the lease, the first tab closed", participant: "L2", language: "ja", before: withoutLocks, crash: false },
+    { what: "the lease, the first tab crashed", participant: "L3", language: "en", before: withoutLocks, crash: true },
+  ];
+  for (const way of ways) {
+    test(`${way.what}: a second tab of the session waits, saying why, and goes on once the first is gone`, async (t) => {
+      const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
+      await downloadsTo(chromium.browser, downloads);
+      const address = `${server.url}/example/?quick=1&participant=${way.participant}&seed=11&lang=${way.language}`;
+      const open = async () => {
+        const page = await chromium.browser.newPage();
+        if (way.before) await page.evaluateOnNewDocument(way.before);
+        await page.goto(address);
+        return page;
+      };
+      const first = await open();
+      await runTrial(first, 1, 0);
+      await runTrial(first, 0, 1);
+      const second = await open();
+      t.after(() => second.close());
+      assert.equal(await noticeText(second, ".ponzo-open-elsewhere"), plain(texts(way.language).openElsewhere));
+      // The first tab goes on (in front: a hidden tab paints no frame); the second has run nothing meanwhile.
+      await first.bringToFront();
+      await runTrial(first, 2, 2);
+      assert.equal(await second.$("canvas"), null);
+      assert.equal(await second.evaluate(() => window.ponzo), undefined);
+      if (way.crash) {
+        const cdp = await first.createCDPSession();
+        cdp.send("Page.crash").catch(() => {});  // answered by nobody: the renderer is gone
+        t.after(() => first.close().catch(() => {}));
+      } else {
+        await first.close();
+      }
+      await second.bringToFront();
+
+      // The second tab takes the session over where the first left it.
+      const words = texts(way.language);
+      assert.equal(await noticeText(second, ".ponzo-notice-page:not(.ponzo-open-elsewhere)"),
+        plain(words.resumed(4, 8)) + words.continueButton);
+      await second.click(".ponzo-notice-page button");
+      for (let k = 4; k <= 8; k++) await runTrial(second, 1, 1);
+      const { rows } = readCsv(fs.readFileSync(await waitForFile(downloads), "utf8"));
+      const trials = rows.filter((r) => r.trial_type === "ponzo");
+      assert.deepEqual(trials.map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
+      assert.deepEqual(trials.slice(0, 3).map((r) => [r.upper_steps, r.lower_steps]), [["1", "0"], ["0", "1"], ["2", "2"]]);
+      assert.deepEqual(savedFiles(downloads).length, 1);
+    });
+  }
+
+  test("a tab whose session was cleared under it writes no row into the next session", async (t) => {
+    const stale = await chromium.browser.newPage();
+    t.after(() => stale.close());
+    await stale.goto(`${server.url}/example/?quick=1&participant=S1&seed=1`);
+    await runTrial(stale, 1, 0);
+    await runTrial(stale, 1, 0);
+    await waitShown(stale);
+    // The session's keys go while trial 3 is under way, as a clear() elsewhere or the
+    // browser's "clear site data" removes them.
+    await stale.evaluate(() => {
+      for (const key of Object.keys(localStorage)) if (key.startsWith("ponzo-example/S1/")) localStorage.removeItem(key);
+    });
+    await stale.keyboard.press("Enter");
+    assert.equal(await noticeText(stale), plain(texts("en").sessionStopped));
+    assert.equal(await stale.$("canvas"), null);
+    const aside = await stale.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("ponzo-example/S1/")));
+    assert.equal(aside.length, 1);
+    assert.match(aside[0], /^ponzo-example\/S1\/s1\/aside\/[0-9a-f]{32}\/trial\/3$/, "trial 3 kept, but aside");
+
+    // The next session of the participant starts at its first trial, with its own rows only.
+    const next = await chromium.browser.newPage();
+    t.after(() => next.close());
+    await next.goto(`${server.url}/example/?quick=1&participant=S1&seed=2`);
+    await runTrial(next, 0, 0);
+    await waitShown(next);
+    const now = await next.evaluate(() => ({
+      resumed: window.ponzo.session.resumedTrials,
+      trials: window.ponzo.session.rows.map((r) => r.trial),
+      stored: Object.keys(localStorage).filter((k) => k.startsWith("ponzo-example/S1/s1/trial/")),
+    }));
+    assert.deepEqual(now, { resumed: 0, trials: [1], stored: ["ponzo-example/S1/s1/trial/1"] });
+  });
+
+  test("a reload after the last trial saves the data once; on the thank-you page it says the session is done", async (t) => {
+    const downloads = fs.mkdtempSync(path.join(folder, "downloads-"));
+    await downloadsTo(chromium.browser, downloads);
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    const address = `${server.url}/example/?quick=1&participant=E1&seed=4`;
+    await page.goto(address);
+    for (let k = 1; k < 8; k++) await runTrial(page, 1, 0);
+    // The page goes before the data reach saving: the last trial's row is stored, nothing saved.
+    await page.evaluate(() => {
+      Object.getPrototypeOf(window.ponzo.jsPsych.data.get()).localSave = () => { throw new Error("gone before saving"); };
+    });
+    await runTrial(page, 1, 0);
+    await page.waitForSelector(".ponzo-error");
+    assert.deepEqual(savedFiles(downloads), []);
+
+    await page.reload();
+    const { rows } = readCsv(fs.readFileSync(await waitForFile(downloads), "utf8"));
+    assert.deepEqual(rows.filter((r) => r.trial_type === "ponzo").map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
+    assert.match(await page.evaluate(() => document.body.textContent), /Thank you/);
+
+    // Again, also without the quick look: no instructions, no trial, nothing saved again.
+    await page.goto(address.replace("quick=1&", ""));
+    assert.equal(await noticeText(page), plain(texts("en").sessionDone));
+    assert.equal(await page.$("canvas, #jspsych-instructions-next"), null);
+    assert.equal(savedFiles(downloads).length, 1);
+    assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes("/E1/s1/trial/"))), []);
   });
 });
 
@@ -179,7 +310,7 @@ describe("the example's URL parameters", () => {
     const kept = await page.evaluate(() => Object.keys(localStorage)
       .filter((k) => /^ponzo-example\/U2\/s1\/\d{8}_\d{6}\/trial\/1$/.test(k)).map((k) => JSON.parse(localStorage.getItem(k))));
     assert.equal(kept.length, 1);
-    assert.deepEqual(kept[0], first);
+    assert.deepEqual(kept[0].row, first);
   });
 });
 
@@ -311,6 +442,7 @@ describe("a conditions table the desktop refuses", () => {
     ["a kind beyond the two", "name\tkind\tlength\nk\t2\t80\n"],
     ["a length the balanced start could take below 1 pixel", "name\tlength\nshort\t12\n"],
     ["bytes that are not UTF-8", Buffer.from("name\tlength\ncaf\xe9\t100\n", "latin1")],
+    ["a column jsPsych writes into every row", "name\tlength\ttrial_type\nshort\t100\tx\n"],
   ];
   for (const [what, table] of cases) {
     test(`${what}: the desktop's message on the page and in the console, and no trial`, async (t) => {
