@@ -272,8 +272,8 @@ TEST(RoundTrip, TheReportsFixturesAreFilesOfASession) {
 TEST(RoundTrip, ASessionWhoseNamesAreRefusedNowStillResumesAndReports) {
     ASSERT_NE(ParticipantProblem("CON"), std::nullopt);
     ASSERT_NE(ConditionNameProblem("a."), std::nullopt);
-    char pattern[] = "/tmp/ponzo-earlier-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-earlier");
+    const fs::path folder = temp.Path();
     for (const char* extension : {".csv", ".json"})
         fs::copy_file(fs::path(PONZO_EARLIER_DATA) / (std::string("CON_s1_20261215_140000") + extension),
                       folder / (std::string("CON_s1_20261215_140000") + extension));
@@ -300,7 +300,6 @@ TEST(RoundTrip, ASessionWhoseNamesAreRefusedNowStillResumesAndReports) {
     for (const report::Condition& c : summary.conditions) conditions.push_back(c.name);
     std::sort(conditions.begin(), conditions.end());
     EXPECT_EQ(conditions, (std::vector<std::string>{"a.", "long"}));
-    fs::remove_all(folder);
 }
 
 }  // namespace
