@@ -13,6 +13,7 @@
 #include "data/csv.h"
 #include "data/record.h"
 #include "data/rows.h"
+#include "platform/files.h"
 #include "report/data_file.h"
 #include "report/summary.h"
 #include "session/session.h"
@@ -179,7 +180,9 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
     const testing_files::TempDir temp("ponzo-round-trip");
     const fs::path folder = temp.Path();
     session::SessionSetup setup;
-    setup.participant = "山田, \"T\"";
+    // Hostile to CSV (a comma, a quote, a blank, Japanese) yet a name every system can
+    // hold in a file name: no '"', which Windows refuses.
+    setup.participant = "山田, 'T'";
     setup.conditionsFile = session::ConditionsFile{
         "table.tsv", "name\tlength\tnote, first\t\"quoted\"\na,b\t2147483637\tsay \"hi\", then\t\"\n主観的輪郭\t11\t\t，\n"};
     setup.repetitions = 2;
@@ -218,7 +221,8 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
 
     // Resume's reading: each row is what was given, with who, which trial and which
     // condition filled in by the session.
-    const std::string text = Slurp(path);
+    // The path is UTF-8 text, which Windows reads only through PathFromUtf8.
+    const std::string text = Slurp(platform::PathFromUtf8(path));
     data::RowReader rows(data::TextSource(text));
     std::vector<TrialRecord> read;
     while (rows.Next()) read.push_back(data::ReadRecord(rows));
@@ -239,7 +243,7 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
 
     // The report's reading of the same file and its JSON.
     report::Summariser summariser({});
-    summariser.AddFile(path);
+    summariser.AddFile(platform::PathFromUtf8(path));
     const report::Summary summary = summariser.Finish();
     EXPECT_EQ(summary.trials, 4);
     EXPECT_EQ(summary.closed, 1);
