@@ -13,6 +13,7 @@
 #include "data/csv.h"
 #include "data/record.h"
 #include "data/rows.h"
+#include "platform/files.h"
 #include "report/data_file.h"
 #include "report/summary.h"
 #include "session/session.h"
@@ -179,7 +180,9 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
     const testing_files::TempDir temp("ponzo-round-trip");
     const fs::path folder = temp.Path();
     session::SessionSetup setup;
-    setup.participant = "山田, \"T\"";
+    // Hostile to CSV (a comma, a quote, a blank, Japanese) yet a name every system can
+    // hold in a file name: no '"', which Windows refuses.
+    setup.participant = "山田, 'T'";
     setup.conditionsFile = session::ConditionsFile{
         "table.tsv", "name\tlength\tnote, first\t\"quoted\"\na,b\t2147483637\tsay \"hi\", then\t\"\n主観的輪郭\t11\t\t，\n"};
     setup.repetitions = 2;
@@ -218,7 +221,8 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
 
     // Resume's reading: each row is what was given, with who, which trial and which
     // condition filled in by the session.
-    const std::string text = Slurp(path);
+    // The path is UTF-8 text, which Windows reads only through PathFromUtf8.
+    const std::string text = Slurp(platform::PathFromUtf8(path));
     data::RowReader rows(data::TextSource(text));
     std::vector<TrialRecord> read;
     while (rows.Next()) read.push_back(data::ReadRecord(rows));
@@ -239,7 +243,7 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
 
     // The report's reading of the same file and its JSON.
     report::Summariser summariser({});
-    summariser.AddFile(path);
+    summariser.AddFile(platform::PathFromUtf8(path));
     const report::Summary summary = summariser.Finish();
     EXPECT_EQ(summary.trials, 4);
     EXPECT_EQ(summary.closed, 1);
@@ -272,8 +276,8 @@ TEST(RoundTrip, TheReportsFixturesAreFilesOfASession) {
 TEST(RoundTrip, ASessionWhoseNamesAreRefusedNowStillResumesAndReports) {
     ASSERT_NE(ParticipantProblem("CON"), std::nullopt);
     ASSERT_NE(ConditionNameProblem("a."), std::nullopt);
-    char pattern[] = "/tmp/ponzo-earlier-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-earlier");
+    const fs::path folder = temp.Path();
     for (const char* extension : {".csv", ".json"})
         fs::copy_file(fs::path(PONZO_EARLIER_DATA) / (std::string("CON_s1_20261215_140000") + extension),
                       folder / (std::string("CON_s1_20261215_140000") + extension));
@@ -300,7 +304,6 @@ TEST(RoundTrip, ASessionWhoseNamesAreRefusedNowStillResumesAndReports) {
     for (const report::Condition& c : summary.conditions) conditions.push_back(c.name);
     std::sort(conditions.begin(), conditions.end());
     EXPECT_EQ(conditions, (std::vector<std::string>{"a.", "long"}));
-    fs::remove_all(folder);
 }
 
 }  // namespace
