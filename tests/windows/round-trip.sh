@@ -72,7 +72,7 @@ expect render-batch 0 "刺激/短い棒-test.bmp" "刺激/a,b; 'c' =1-comparison
 run render-single src/cli/ponzo-render --length=77 --kind=1 --inducer-grey=128 --test テスト.bmp --comparison c.bmp
 expect render-single 0 テスト.bmp c.bmp
 run render-refused src/cli/ponzo-render --batch bad.tsv --out out
-expect render-refused 1 stderr
+expect render-refused 2 stderr
 run render-usage src/cli/ponzo-render --length=x --test t.bmp
 expect render-usage 2 stderr
 
