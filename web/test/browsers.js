@@ -17,12 +17,11 @@ import { promisify } from "node:util";
 import { PNG } from "pngjs";
 import puppeteer from "puppeteer-core";
 
-import { chromium } from "./browser.js";
+import { chromium, firefox, needProgram } from "./browser.js";
 import { startDriver, WebDriverSession } from "./webdriver.js";
 
 const run = promisify(execFile);
 
-const firefox = process.env.PONZO_FIREFOX ?? "/usr/bin/firefox-esr";
 const webkitDriver = process.env.PONZO_WEBKIT_DRIVER ?? "/usr/bin/WebKitWebDriver";
 const miniBrowser = process.env.PONZO_WEBKIT_BROWSER ?? webkitBrowser();
 
@@ -31,10 +30,6 @@ function webkitBrowser() {
     .flatMap((lib) => ["webkit2gtk-4.1", "webkit2gtk-4.0"].map((v) => path.join(lib, v, "MiniBrowser")))
     .find((file) => fs.existsSync(file));
   return found ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
-}
-
-function needProgram(file, what) {
-  if (!fs.existsSync(file)) throw new Error(`${what} is missing (${file}): scripts/install-deps.sh installs it`);
 }
 
 /**
@@ -97,6 +92,20 @@ function readXwd(bytes) {
   const shifts = masks.map((mask) => Math.log2(mask & -mask));
   const start = headerSize + colours * 12;
   const data = Buffer.alloc(width * height * 4);
+  if (size === 4 && byteOrder === 0 && masks.join() === [0xff0000, 0xff00, 0xff].join()) {
+    // Xvfb's usual form, bytes blue, green, red, unused: copied without decoding.
+    for (let y = 0; y < height; y++) {
+      let at = start + y * bytesPerLine;
+      let out = y * width * 4;
+      for (let x = 0; x < width; x++, at += 4, out += 4) {
+        data[out] = bytes[at + 2];
+        data[out + 1] = bytes[at + 1];
+        data[out + 2] = bytes[at];
+        data[out + 3] = 255;
+      }
+    }
+    return { width, height, data };
+  }
   for (let y = 0; y < height; y++) {
     for (let x = 0; x < width; x++) {
       const at = start + y * bytesPerLine + x * size;
