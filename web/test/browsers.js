@@ -313,9 +313,11 @@ export function canvasesOnPage(page) {
  * pixels inside region (device pixels of the viewport, where the stimuli are) are the
  * framebuffer's, compared on a sparse grid of points and then along the region's
  * middle row. Only the stimuli are compared: text may be smoothed differently for a
- * screenshot. Null when the screen shows them nowhere.
+ * screenshot. The offset found before (hint) is tried first: a window keeps its place
+ * unless a bar of the browser's own came or went. Null when the screen shows them
+ * nowhere.
  */
-export function viewportOnScreen(shot, screen, region) {
+export function viewportOnScreen(shot, screen, region, hint = null) {
   const samples = [];
   for (let y = region.y + 1; y < region.y + region.height; y += 13) {
     for (let x = region.x + 2; x < region.x + region.width; x += 11) samples.push([x, y]);
@@ -327,6 +329,9 @@ export function viewportOnScreen(shot, screen, region) {
     const f = ((y + oy) * screen.width + x + ox) * 4;
     return shot.data[s] === screen.data[f] && shot.data[s + 1] === screen.data[f + 1] && shot.data[s + 2] === screen.data[f + 2];
   };
+  const fits = (ox, oy) => ox + region.x >= 0 && oy + region.y >= 0 &&
+    ox + region.x + region.width <= screen.width && oy + region.y + region.height <= screen.height;
+  if (hint && fits(hint.x, hint.y) && samples.every(([x, y]) => same(hint.x, hint.y, x, y))) return hint;
   for (let oy = -region.y; oy + region.y + region.height <= screen.height; oy++) {
     for (let ox = -region.x; ox + region.x + region.width <= screen.width; ox++) {
       if (samples.every(([x, y]) => same(ox, oy, x, y))) return { x: ox, y: oy };

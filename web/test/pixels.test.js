@@ -88,8 +88,8 @@ const screens = [
 
 /**
  * The stimuli as the browser's screenshot has them and as the X framebuffer shows
- * them, in BMP pixel rows. The viewport's place on the X screen is found once per
- * window (onScreen) and kept: the window does not move.
+ * them, in BMP pixel rows. The viewport's place on the X screen is kept in onScreen
+ * for the next call.
  */
 async function picturesShown(browser, onScreen) {
   const where = await x.canvasesOnPage(browser.page);
@@ -107,7 +107,7 @@ async function picturesShown(browser, onScreen) {
     x: Math.round(where.test.x), y: Math.round(where.test.y),
     width: Math.round(where.comparison.x) + where.comparison.width - Math.round(where.test.x), height: where.test.height,
   };
-  onScreen.at ??= x.viewportOnScreen(shot, screen, region);
+  onScreen.at = x.viewportOnScreen(shot, screen, region, onScreen.at);
   assert.ok(onScreen.at, "the X screen does not show the screenshot's stimuli anywhere");
   const pictures = { dpr: where.dpr, screenshot: {}, screen: {}, where };
   for (const which of ["test", "comparison"]) {
@@ -194,7 +194,11 @@ describe("a web font that arrives after the stimuli are shown", () => {
   });
 
   const prompt = "Make the two bars on the right as long as the two on the left.";
-  for (const { engine, scale } of [{ engine: "chromium", scale: 1.5 }, { engine: "firefox", scale: 1.25 }, { engine: "firefox", scale: 1.5 }]) {
+  const runs = [
+    { engine: "chromium", scale: 1.5 }, { engine: "firefox", scale: 1.25 }, { engine: "firefox", scale: 1.5 },
+    { engine: "webkit", scale: 2 },
+  ];
+  for (const { engine, scale } of runs) {
     test(`${engine} at ${scale}: the stimuli are placed on the grid again, still 1:1, and the row says so`, async (t) => {
       assert.ok(fs.existsSync(fontFile), `${fontFile} is missing: scripts/install-deps.sh installs fonts-ipafont-gothic`);
       const browser = await x.openBrowser(engine, scale);
@@ -212,11 +216,12 @@ describe("a web font that arrives after the stimuli are shown", () => {
       const promptHeight = () => document.querySelector(".ponzo-prompt").getBoundingClientRect().height;
       const before = { height: await browser.page.evaluate(promptHeight), seen: await picturesShown(browser, onScreen) };
       assertPictures(before.seen, want, "with the fallback font");
-      assert.equal(await browser.page.evaluate(() => document.fonts.check('23px "Late"')), false, "the font came early");
+      const lateLoaded = () => [...document.fonts].some((f) => f.family.replaceAll('"', "") === "Late" && f.status === "loaded");
+      assert.equal(await browser.page.evaluate(lateLoaded), false, "the font came early");
 
       await asked;
       font.release();
-      await browser.page.waitFor(() => document.fonts.check('23px "Late"') && document.fonts.status === "loaded");
+      await browser.page.waitFor(lateLoaded);
       await browser.page.evaluate(x.twoFrames);
       const height = await browser.page.evaluate(promptHeight);
       // The flex column centres the prompt, the stimuli and the button: the stimuli
@@ -231,7 +236,8 @@ describe("a web font that arrives after the stimuli are shown", () => {
       await browser.page.press("Enter");
       const [data] = await x.finished(browser.page);
       assert.equal(data.pixels_exact, true);
-      assert.equal(data.device_box_checked, true);
+      // WebKit does not report the device-pixel content box: its position check stands alone.
+      assert.equal(data.device_box_checked, engine !== "webkit");
     });
   }
 });
