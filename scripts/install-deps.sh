@@ -17,9 +17,11 @@ packages=(
   zlib1g-dev
   # ponzo online: the WebAssembly build (clang-14 for wasm32-wasi, its C and C++
   # runtimes, the wasm linker, LLVM's archiver for the libraries' bitcode) and the
-  # browser its tests drive.
+  # browsers its tests drive: Chromium, Firefox ESR, and WebKitGTK through WebKit's
+  # WebDriver (with its MiniBrowser, in libwebkit2gtk-4.1-0). xvfb and x11-apps
+  # (xwd) above give them a private X screen to be read back from.
   wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 lld-14 llvm-14
-  chromium
+  chromium firefox-esr webkit2gtk-driver libwebkit2gtk-4.1-0
 )
 
 missing=()

@@ -14,14 +14,22 @@ const types = {
   ".png": "image/png", ".json": "application/json", ".map": "application/json",
 };
 
-/** Serves a folder (web/ unless told) on 127.0.0.1; resolves to { url, close }. */
-export function serve({ root = webRoot, port = 0 } = {}) {
+/**
+ * Serves a folder (web/ unless told) on 127.0.0.1; resolves to { url, close }. routes
+ * maps further paths to handlers (request, response), for tests that decide how and
+ * when an answer comes.
+ */
+export function serve({ root = webRoot, port = 0, routes = {} } = {}) {
   const server = http.createServer((request, response) => {
     let pathname;
     try {
       pathname = decodeURIComponent(new URL(request.url, "http://localhost").pathname);
     } catch {
       response.writeHead(400).end();
+      return;
+    }
+    if (Object.hasOwn(routes, pathname)) {
+      routes[pathname](request, response);
       return;
     }
     let file = path.join(root, path.normalize(pathname));

@@ -4,7 +4,12 @@
 // canvas gets that size, is nudged by the fraction of a CSS pixel that puts its corner
 // on the grid, and is checked: by its position, and by the device-pixel content box
 // where the browser reports one. The layout is redone when the window changes size
-// or the device-pixel ratio changes (zoom, a move to another screen).
+// or the device-pixel ratio changes (zoom, a move to another screen), and whenever
+// anything else may have moved the canvases: a web font arriving late (jsPsych's
+// own is `font-display: swap`, so the prompt grows after the first frames), an
+// element beside them changing size, scrolling. Each frame the canvases' position is
+// measured again (check()), so a move that none of these events announced is found
+// before that frame is painted.
 
 // CSS pixels are logical: one CSS pixel is devicePixelRatio device pixels.
 const cssFromDevice = (devicePixels, dpr) => devicePixels / dpr;
@@ -43,10 +48,17 @@ export class DevicePixelLayout {
     this.observer = null;
     this.mediaQuery = null;
     this.onRatioChange = () => this.place();
+    this.onMaybeMoved = () => this.check();
+    this.neighbours = null;
   }
 
-  start() {
+  // neighbours: the elements whose size decides where the canvases are (the text
+  // above them, the button below, their row); a change of any of them is checked.
+  start(neighbours = []) {
     window.addEventListener("resize", this.onResize);
+    // Capture: a scroll of any element, not only of the document, may carry them.
+    document.addEventListener("scroll", this.onMaybeMoved, { capture: true, passive: true });
+    document.fonts?.addEventListener("loadingdone", this.onMaybeMoved);
     if (typeof ResizeObserver === "function") {
       this.observer = new ResizeObserver((entries) => this.observed(entries));
       for (const canvas of this.canvases) {
@@ -56,14 +68,37 @@ export class DevicePixelLayout {
           // A browser without the device-pixel box: the position check stands alone.
         }
       }
+      // Called after layout and before paint: a neighbour that grew is answered in
+      // the same frame.
+      this.neighbours = new ResizeObserver(this.onMaybeMoved);
+      for (const element of neighbours) this.neighbours.observe(element);
     }
     this.place();
   }
 
   stop() {
     window.removeEventListener("resize", this.onResize);
+    document.removeEventListener("scroll", this.onMaybeMoved, { capture: true });
+    document.fonts?.removeEventListener("loadingdone", this.onMaybeMoved);
     this.mediaQuery?.removeEventListener("change", this.onRatioChange);
     this.observer?.disconnect();
+    this.neighbours?.disconnect();
+  }
+
+  /**
+   * Measures where the canvases are now and places them again if the ratio changed
+   * or a corner left the device-pixel grid; otherwise evaluates what was measured.
+   * Returns the state, which holds for the frame about to be painted.
+   */
+  check() {
+    const dpr = window.devicePixelRatio;
+    const moved = !this.state || this.state.dpr !== dpr || this.canvases.some((canvas) => {
+      const r = canvas.getBoundingClientRect();
+      return !onGrid(r.left, dpr) || !onGrid(r.top, dpr);
+    });
+    if (moved) this.place();
+    else this.evaluate();
+    return this.state;
   }
 
   // A query that stops matching when the ratio changes; a new one for the new ratio.

@@ -303,15 +303,15 @@ class PonzoPlugin {
     $(".ponzo-marks").addEventListener("click", pickBar);
     if (button.isConnected) button.addEventListener("click", () => finish("mouse"));
 
-    layout.start();
-    // Before every frame: a ratio changed since the last layout is laid out now, before
-    // this frame paints (the change's own event may come a frame later); a shown
-    // layout found inexact is noted.
+    layout.start([$(".ponzo-prompt"), row, button]);
+    // Before every frame: the canvases are measured where this frame will paint them
+    // (a new ratio, a late font or anything else may have moved them since the last
+    // frame) and placed again if they left the grid; the row's pixels_exact is false
+    // only if a frame shown to the participant was still not 1:1 after that.
     const watch = () => {
       if (ended) return;
-      if (layout.state && window.devicePixelRatio !== layout.state.dpr) layout.place();
-      const s = layout.state;
-      if (s && !row.classList.contains("ponzo-hidden") && !(s.fits && s.exact)) exactWhenShown = false;
+      const s = layout.check();
+      if (!row.classList.contains("ponzo-hidden") && !(s.fits && s.exact)) exactWhenShown = false;
       requestAnimationFrame(watch);
     };
     requestAnimationFrame(watch);

@@ -1,6 +1,7 @@
-// What the browser suites share: a small file server for web/, Debian's Chromium
-// driven headless through puppeteer-core (never a downloaded browser), screenshots at
-// device resolution and ponzo-render's BMP files to hold them against.
+// What the browser suites share: a small file server for web/, Debian's Chromium and
+// Firefox ESR driven headless through puppeteer-core (never a downloaded browser),
+// screenshots at device resolution and ponzo-render's BMP files to hold them against.
+// browsers.js has the three engines on a private X screen.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -13,6 +14,12 @@ import puppeteer from "puppeteer-core";
 export const webRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
 export const chromium = process.env.PONZO_CHROMIUM ?? "/usr/bin/chromium";
+export const firefox = process.env.PONZO_FIREFOX ?? "/usr/bin/firefox-esr";
+
+/** A browser that is missing fails the suite: it is never skipped. */
+export function needProgram(file, what) {
+  if (!fs.existsSync(file)) throw new Error(`${what} is missing (${file}): scripts/install-deps.sh installs it`);
+}
 
 /** ponzo-render of the build under test: scripts/test.sh names it. */
 export function renderProgram() {
@@ -29,6 +36,7 @@ export { serve } from "../server.mjs";
  * without one the tests set the ratio per page by emulation.
  */
 export async function launch(extraArgs = []) {
+  needProgram(chromium, "Chromium");
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-chromium-"));
   const browser = await puppeteer.launch({
     executablePath: chromium,
@@ -40,6 +48,36 @@ export async function launch(extraArgs = []) {
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
       "--force-color-profile=srgb", "--window-size=1200,800", ...extraArgs,
     ],
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * Firefox ESR headless over WebDriver BiDi with a fresh profile, at a display scale
+ * (its own preference, as a participant's settings set it).
+ */
+export async function launchFirefox(scale) {
+  needProgram(firefox, "Firefox ESR");
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "ponzo-firefox-"));
+  const browser = await puppeteer.launch({
+    browser: "firefox",
+    executablePath: firefox,
+    headless: true,
+    defaultViewport: null,
+    userDataDir: profile,
+    args: ["--width=1200", "--height=800"],
+    extraPrefsFirefox: {
+      "layout.css.devPixelsPerPx": String(scale),
+      "browser.shell.checkDefaultBrowser": false,
+      "datareporting.policy.dataSubmissionEnabled": false,
+      "app.update.enabled": false,
+    },
   });
   return {
     browser,
@@ -81,10 +119,15 @@ export async function screenRaster(page, selector) {
     const dpr = window.devicePixelRatio;
     return { x: r.left * dpr, y: r.top * dpr, width: canvas.width, height: canvas.height, dpr };
   });
-  const cdp = await page.createCDPSession();
-  const { data } = await cdp.send("Page.captureScreenshot", { format: "png" });
-  await cdp.detach();
-  const png = PNG.sync.read(Buffer.from(data, "base64"));
+  let png;
+  if (page.browser().protocol === "cdp") {
+    const cdp = await page.createCDPSession();
+    const { data } = await cdp.send("Page.captureScreenshot", { format: "png" });
+    await cdp.detach();
+    png = PNG.sync.read(Buffer.from(data, "base64"));
+  } else {
+    png = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png" })));
+  }
   const x0 = Math.round(where.x);
   const y0 = Math.round(where.y);
   const rowBytes = where.width * 3;

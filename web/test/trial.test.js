@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  differingPixels, launch, renderPictures, screenRaster, serve, startTrials, trialPage, waitShown,
+  differingPixels, launch, launchFirefox, renderPictures, screenRaster, serve, startTrials, trialPage, waitShown,
 } from "./browser.js";
 
 let server, folder;
@@ -33,88 +33,118 @@ async function press(page, key, times = 1) {
   for (let k = 0; k < times; k++) await page.keyboard.press(key);
 }
 
-describe("adjusting the bars", () => {
-  let chromium, page;
-  before(async () => {
-    chromium = await launch(["--force-device-scale-factor=1.25"]);
-    page = await trialPage(chromium.browser, server, null);
-  });
-  after(() => chromium?.close());
+// The same keys, clicks and data in Chromium and in Firefox ESR, at a display scale of
+// 1.25 in both.
+for (const [engine, open] of [["Chromium", () => launch(["--force-device-scale-factor=1.25"])], ["Firefox ESR", () => launchFirefox(1.25)]]) {
+  describe(`adjusting the bars in ${engine}`, () => {
+    let browser, page;
+    before(async () => {
+      browser = await open();
+      page = await trialPage(browser.browser, server, null);
+    });
+    after(() => browser?.close());
 
-  test("Up and Down step the bar with the focus, Tab moves the focus, Enter ends the trial", async () => {
-    const done = startTrials(page, [{ length: "120", upper_start: 110, lower_start: 131 }]);
-    await waitShown(page);
-    await press(page, "ArrowUp", 3);
-    await press(page, "Tab");
-    await press(page, "ArrowDown", 5);
-    await press(page, "Tab");
-    await press(page, "ArrowUp");
-    await press(page, "ArrowDown");
-    await press(page, "ArrowDown");
-    await assertScreenShows(page, { length: "120", upper_comparison: "112", lower_comparison: "126" }, "after the keys");
-    await press(page, "Enter");
-    const [data] = await done;
-    assert.deepEqual(
-      [data.upper_start, data.lower_start, data.upper_setting, data.lower_setting, data.upper_steps, data.lower_steps],
-      [110, 131, 112, 126, 6, 5]);
-    assert.equal(data.length, 120);
-    assert.equal(data.ended_by, "button");
-    assert.equal(data.ended_with, "key");
-    assert.equal(data.pixels_exact, true);
-    assert.equal(data.device_box_checked, true);
-    assert.equal(data.enlarge_requested, false);
-    assert.equal(data.device_pixel_ratio, 1.25);
-    assert.ok(data.duration_ms > 0, `duration ${data.duration_ms}`);
-    assert.ok(data.screen_width > 0 && data.screen_height > 0);
-  });
+    test("Up and Down step the bar with the focus, Tab moves the focus, Enter ends the trial", async () => {
+      const done = startTrials(page, [{ length: "120", upper_start: 110, lower_start: 131 }]);
+      await waitShown(page);
+      await press(page, "ArrowUp", 3);
+      await press(page, "Tab");
+      await press(page, "ArrowDown", 5);
+      await press(page, "Tab");
+      await press(page, "ArrowUp");
+      await press(page, "ArrowDown");
+      await press(page, "ArrowDown");
+      await assertScreenShows(page, { length: "120", upper_comparison: "112", lower_comparison: "126" }, "after the keys");
+      await press(page, "Enter");
+      const [data] = await done;
+      assert.deepEqual(
+        [data.upper_start, data.lower_start, data.upper_setting, data.lower_setting, data.upper_steps, data.lower_steps],
+        [110, 131, 112, 126, 6, 5]);
+      assert.equal(data.length, 120);
+      assert.equal(data.ended_by, "button");
+      assert.equal(data.ended_with, "key");
+      assert.equal(data.pixels_exact, true);
+      assert.equal(data.device_box_checked, true);
+      assert.equal(data.enlarge_requested, false);
+      assert.equal(data.device_pixel_ratio, 1.25);
+      assert.ok(data.duration_ms > 0, `duration ${data.duration_ms}`);
+      assert.ok(data.screen_width > 0 && data.screen_height > 0);
+    });
 
-  test("the keys are parameters; a click picks the nearer bar; the button ends the trial", async () => {
-    const done = startTrials(page, [{
-      up_key: "w", down_key: "s", switch_key: "x", finish_key: null, finish_button_label: "Next",
-      upper_row: "100", lower_row: "300",
-    }]);
-    await waitShown(page);
-    await press(page, "ArrowUp");  // no longer a key of the trial
-    await press(page, "Enter");
-    await press(page, "w", 2);
-    const canvas = await page.$(".ponzo-comparison");
-    const box = await canvas.boundingBox();
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.7);  // nearer the lower bar (row 300)
-    await press(page, "s", 4);
-    await press(page, "x");
-    await press(page, "W");  // letters match in either case
-    const button = await page.$(".ponzo-finish");
-    assert.equal(await button.evaluate((b) => b.textContent), "Next");
-    await button.click();
-    const [data] = await done;
-    assert.deepEqual([data.upper_setting, data.lower_setting, data.upper_steps, data.lower_steps], [103, 96, 3, 4]);
-    assert.equal(data.ended_with, "mouse");
-  });
+    test("the keys are parameters; a click picks the nearer bar; the button ends the trial", async () => {
+      const done = startTrials(page, [{
+        up_key: "w", down_key: "s", switch_key: "x", finish_key: null, finish_button_label: "Next",
+        upper_row: "100", lower_row: "300",
+      }]);
+      await waitShown(page);
+      await press(page, "ArrowUp");  // no longer a key of the trial
+      await press(page, "Enter");
+      await press(page, "w", 2);
+      const canvas = await page.$(".ponzo-comparison");
+      const box = await canvas.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.7);  // nearer the lower bar (row 300)
+      await press(page, "s", 4);
+      await press(page, "x");
+      await press(page, "W");  // letters match in either case
+      const button = await page.$(".ponzo-finish");
+      assert.equal(await button.evaluate((b) => b.textContent), "Next");
+      await button.click();
+      const [data] = await done;
+      assert.deepEqual([data.upper_setting, data.lower_setting, data.upper_steps, data.lower_steps], [103, 96, 3, 4]);
+      assert.equal(data.ended_with, "mouse");
+    });
 
-  test("a bar steps past the 32-bit range as the window's spinner does", async () => {
-    const done = startTrials(page, [{ upper_start: 2147483647, lower_start: -2147483648 }]);
-    await waitShown(page);
-    await press(page, "ArrowUp");
-    await press(page, "Tab");
-    await press(page, "ArrowDown");
-    await assertScreenShows(page, { upper_comparison: "-2147483648", lower_comparison: "2147483647" }, "wrapped");
-    await press(page, "Enter");
-    const [data] = await done;
-    assert.deepEqual([data.upper_setting, data.lower_setting], [-2147483648, 2147483647]);
-  });
+    test("a bar steps past the 32-bit range as the window's spinner does", async () => {
+      const done = startTrials(page, [{ upper_start: 2147483647, lower_start: -2147483648 }]);
+      await waitShown(page);
+      await press(page, "ArrowUp");
+      await press(page, "Tab");
+      await press(page, "ArrowDown");
+      await assertScreenShows(page, { upper_comparison: "-2147483648", lower_comparison: "2147483647" }, "wrapped");
+      await press(page, "Enter");
+      const [data] = await done;
+      assert.deepEqual([data.upper_setting, data.lower_setting], [-2147483648, 2147483647]);
+    });
 
-  test("the numbers are never on the page", async () => {
-    const done = startTrials(page, [{ length: "123", upper_start: 171, lower_start: 94 }]);
-    await waitShown(page);
-    await press(page, "ArrowUp");
-    const text = await page.evaluate(() => document.body.innerText);
-    for (const number of ["123", "171", "172", "94"]) assert.ok(!text.includes(number), `${number} shown`);
-    await press(page, "Enter");
-    await done;
+    test("the numbers are never on the page", async () => {
+      const done = startTrials(page, [{ length: "123", upper_start: 171, lower_start: 94 }]);
+      await waitShown(page);
+      await press(page, "ArrowUp");
+      const text = await page.evaluate(() => document.body.innerText);
+      for (const number of ["123", "171", "172", "94"]) assert.ok(!text.includes(number), `${number} shown`);
+      await press(page, "Enter");
+      await done;
+    });
   });
-});
+}
 
 describe("one raster pixel on one device pixel", () => {
+  // A page's own text above the stimuli changes size (an image in it loads, a script
+  // writes to it): the stimuli move by a fraction of a device pixel and are placed
+  // on the grid again before the participant sees them.
+  for (const [engine, open] of [["Chromium", () => launch(["--force-device-scale-factor=1.5"])], ["Firefox ESR", () => launchFirefox(1.5)]]) {
+    test(`${engine}: the prompt growing by a fraction of a pixel moves the stimuli back onto the grid`, async (t) => {
+      const browser = await open();
+      t.after(() => browser.close());
+      const page = await trialPage(browser.browser, server, null);
+      const done = startTrials(page, [{ diameter: "90", prompt: "<div class=grows>Adjust the bars.</div>" }]);
+      await waitShown(page);
+      for (const height of ["37.3px", "41.9px", "12.45px"]) {
+        await page.$eval(".grows", (e, h) => { e.style.height = h; }, height);
+        await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+        const corners = await page.$$eval("canvas", (all) => all.flatMap((c) => {
+          const r = c.getBoundingClientRect();
+          return [r.left * devicePixelRatio, r.top * devicePixelRatio];
+        }));
+        for (const v of corners) assert.ok(Math.abs(v - Math.round(v)) < 0.05, `prompt ${height}: a corner at ${v} device pixels`);
+        await assertScreenShows(page, { diameter: "90" }, `prompt ${height}`);
+      }
+      await press(page, "Enter");
+      const [data] = await done;
+      assert.equal(data.pixels_exact, true);
+    });
+  }
+
   test("a move to a screen of another ratio mid-trial lays the stimuli out again, still 1:1", async (t) => {
     // Two screens side by side, as a participant's laptop and an external display.
     const chromium = await launch([
