@@ -1,5 +1,5 @@
-// Builds without simdjson (Windows) take the plain check, which the tests hold to
-// simdjson's answers on Linux.
+// Builds without simdjson (the browser, Windows) take the plain check, which the
+// tests hold to simdjson's answers on Linux.
 #include "core/utf8.h"
 
 namespace ponzo {
