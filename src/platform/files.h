@@ -69,6 +69,8 @@ void Close(Handle file);
 // Bytes read into buffer (0 at the end), or -1.
 std::ptrdiff_t ReadSome(Handle file, char* buffer, std::size_t size);
 bool Rewind(Handle file);
+// The size of a regular file on disk; 0 for a pipe or device, or when unknown.
+std::uint64_t SizeOnDisk(Handle file);
 // A source of the open file's bytes for a streaming reader: bytes read into the
 // buffer, 0 at the end; throws std::runtime_error with the system's reason.
 std::function<std::size_t(char* buffer, std::size_t size)> ReadingSource(Handle file);

@@ -234,12 +234,10 @@ std::ptrdiff_t ReadSome(Handle file, char* buffer, std::size_t size) {
 
 bool Rewind(Handle file) { return ::SetFilePointerEx(Win(file), LARGE_INTEGER{}, nullptr, FILE_BEGIN) != 0; }
 
-std::function<std::size_t(char*, std::size_t)> ReadingSource(Handle file) {
-    return [file](char* buffer, std::size_t size) -> std::size_t {
-        const std::ptrdiff_t n = ReadSome(file, buffer, size);
-        if (n < 0) throw std::runtime_error(ErrorText(LastError()));
-        return static_cast<std::size_t>(n);
-    };
+std::uint64_t SizeOnDisk(Handle file) {
+    LARGE_INTEGER size{};
+    if (::GetFileType(Win(file)) != FILE_TYPE_DISK || !::GetFileSizeEx(Win(file), &size) || size.QuadPart < 0) return 0;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 LockResult TryLock(Handle file) {
@@ -262,42 +260,6 @@ bool IsRemoved(Handle file) {
     FILE_STANDARD_INFO info{};
     if (!::GetFileInformationByHandleEx(Win(file), FileStandardInfo, &info, sizeof info)) return false;
     return info.DeletePending != FALSE;
-}
-
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& why) {
-    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        why = ErrorText(LastError());
-        return std::nullopt;
-    }
-    auto fail = [&](std::string reason) {
-        why = std::move(reason);
-        ::CloseHandle(file);
-        return std::nullopt;
-    };
-    auto tooLarge = [&] { return fail("larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MiB"); };
-    // A file on disk is read into a string of its size; its size is only a hint, as
-    // the file may change while it is read. Pipes and devices are read in pieces.
-    std::size_t expected = 0;
-    LARGE_INTEGER size{};
-    if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) && size.QuadPart > 0)
-        expected = static_cast<std::size_t>(size.QuadPart);
-    if (expected > maxBytes) return tooLarge();
-    std::string text;
-    text.resize(std::max<std::size_t>(expected + 1, 65536));
-    std::size_t used = 0;
-    for (;;) {
-        if (used == text.size()) text.resize(text.size() * 2);
-        const std::ptrdiff_t n = ReadSome(Ours(file), text.data() + used, text.size() - used);
-        if (n < 0) return fail(ErrorText(LastError()));
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-        if (used > maxBytes) return tooLarge();
-    }
-    ::CloseHandle(file);
-    text.resize(used);
-    return text;
 }
 
 // NTFS journals its folders itself; there is no call to flush one.
