@@ -5,6 +5,7 @@
 // reload, and to JATOS (a small stand-in for jatos.js and its server) whose appends
 // fail at first; in the end every row is there once by its key.
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -61,6 +62,36 @@ const keyOf = (row) => [row.participant, row[SESSION_ID], row.trial, row[ATTEMPT
 
 function sessionFiles(where) {
   return fs.readdirSync(where).filter((f) => f.endsWith(".csv"));
+}
+
+// ponzo-report of this build on the given files or folders: what it printed, and its
+// summary.csv's rows per participant as { "CONDITION/BAR": { n, mean_error } }.
+function report(...inputs) {
+  const program = process.env.PONZO_REPORT;
+  if (!program) throw new Error("PONZO_REPORT must name the ponzo-report program that reads the rows");
+  const out = fs.mkdtempSync(path.join(folder, "report-"));
+  const printed = execFileSync(program, ["--out", out, ...inputs], { env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } }).toString();
+  const { records } = parseCsv(fs.readFileSync(path.join(out, "summary.csv"), "utf8"));
+  const [header, ...lines] = records;
+  const cells = {};
+  for (const line of lines) {
+    const row = Object.fromEntries(header.map((name, k) => [name, line[k]]));
+    if (row.level === "participant") cells[`${row.condition}/${row.bar}`] = { n: Number(row.n), mean_error: Number(row.mean_error) };
+  }
+  return { printed, cells };
+}
+
+// The same cells worked out from the rows themselves.
+function cellsOf(rows) {
+  const cells = {};
+  for (const row of rows) {
+    for (const bar of ["upper", "lower"]) {
+      const cell = (cells[`${row.condition}/${bar}`] ??= { n: 0, sum: 0 });
+      cell.n += 1;
+      cell.sum += Number(row[`${bar}_error`]);
+    }
+  }
+  return Object.fromEntries(Object.entries(cells).map(([k, c]) => [k, { n: c.n, mean_error: c.sum / c.n }]));
 }
 
 // A row as the example sends it, from the data layer's columns.
@@ -233,6 +264,11 @@ describe("the example with an endpoint", () => {
     const saved = await page.evaluate(() => window.ponzo.jsPsych.data.get().filter({ trial_type: "ponzo" }).values());
     assert.deepEqual(saved.map((r) => r[HOST_STATUS]), Array(8).fill("acknowledged"));
     assert.deepEqual(pageErrors, []);
+
+    // ponzo-report reads the endpoint's folder as it is.
+    const { printed, cells } = report(where);
+    assert.match(printed, /^1 file, 1 participant, 8 trials summarised$/m);
+    assert.deepEqual(cells, cellsOf(rows));
   });
 
   test("a row the endpoint refuses stays in the browser, is said at the end and in the data", async (t) => {
@@ -320,6 +356,14 @@ describe("the example on JATOS", () => {
     const { rows } = csvRows(jatosResult.text);
     assert.deepEqual(rows.filter((r) => r.trial_type === "ponzo").map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
     assert.ok(rows.every((r) => r.trial_type !== "ponzo" || r[HOST_STATUS] === "acknowledged"));
+    // ponzo-report reads the result data in either form, and both together (a row
+    // appended and then in the complete data) with each trial once.
+    const exported = path.join(folder, "jatos-result.txt");
+    fs.writeFileSync(exported, jatosResult.submitted + jatosResult.text);
+    const { printed, cells } = report(exported);
+    assert.match(printed, /^1 file, 1 participant, 8 trials summarised$/m);
+    assert.match(printed, /^8 rows that came again \(the same participant, session_id, trial and attempt\) counted once$/m);
+    assert.deepEqual(cells, cellsOf(rows.filter((r) => r.trial_type === "ponzo")));
     assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("ponzo-example/J1/s1/outbox/"))), []);
   });
 });
