@@ -12,7 +12,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launch, waitShown, webRoot } from "./browser.js";
+import { launch, launchFirefox, waitShown, webRoot } from "./browser.js";
 import { serve } from "../server.mjs";
 import { createEndpoint, MAX_BODY_BYTES } from "../endpoint.mjs";
 import { csvOfRow, parseCsv } from "../src/csv.js";
@@ -194,8 +194,18 @@ async function until(check, what, ms = 15000) {
 
 const trialOf = (key) => Number(key.split("/")[2]);
 
+// The whole course in Chromium, and in Firefox ESR (its own fetch and storage) once more.
+const engines = [["Chromium", () => chromium], ["Firefox ESR", () => firefox]];
+let firefox;
+before(async () => {
+  firefox = await launchFirefox(1);
+});
+after(async () => {
+  await firefox?.close();
+});
+
 describe("the example with an endpoint", () => {
-  test("every row reaches a failing endpoint as its trial ends, once by key, also over a reload mid-send", async (t) => {
+  for (const [engine, browser] of engines) test(`${engine}: every row reaches a failing endpoint as its trial ends, once by key, also over a reload mid-send`, async (t) => {
     const where = fs.mkdtempSync(path.join(folder, "endpoint-"));
     // What each trial's requests meet, in order: 503, a cut connection, a row stored
     // whose answer is lost, and an answer held back until after a reload.
@@ -216,11 +226,12 @@ describe("the example with an endpoint", () => {
     t.after(() => endpoint.close());
     t.after(release);
 
-    const page = await chromium.browser.newPage();
+    const page = await browser().browser.newPage();
     t.after(() => page.close());
     const pageErrors = [];
     page.on("pageerror", (e) => pageErrors.push(e.message));
-    const address = `${server.url}/example/?quick=1&participant=H1&seed=3&host=${encodeURIComponent(endpoint.url)}`;
+    const participant = `H1${engine[0]}`;
+    const address = `${server.url}/example/?quick=1&participant=${participant}&seed=3&host=${encodeURIComponent(endpoint.url)}`;
     await page.goto(address);
     const storedTrials = () => stored.map(trialOf);
     for (let trial = 1; trial <= 4; trial++) {
@@ -232,7 +243,7 @@ describe("the example with an endpoint", () => {
     assert.deepEqual(storedTrials(), [1, 2, 3]);
     assert.ok(requests[1] >= 3 && requests[2] >= 2 && requests[3] >= 2, JSON.stringify(requests));
     // Trial 4's row waits in the browser for its answer; the page is reloaded.
-    const outbox = () => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith("ponzo-example/H1/s1/outbox/")).length);
+    const outbox = () => page.evaluate((p) => Object.keys(localStorage).filter((k) => k.startsWith(`ponzo-example/${p}/s1/outbox/`)).length, participant);
     assert.equal(await outbox(), 1);
     await page.reload();
     await page.waitForSelector(".ponzo-notice-page button");
@@ -249,8 +260,8 @@ describe("the example with an endpoint", () => {
     // The session's one file: each of the 8 trials once, under the header written once.
     const files = sessionFiles(where);
     assert.equal(files.length, 1);
-    const id = await page.evaluate(() => JSON.parse(localStorage.getItem("ponzo-example/H1/s1")).id);
-    assert.equal(files[0], `H1_s1_${id}.csv`);
+    const id = await page.evaluate((p) => JSON.parse(localStorage.getItem(`ponzo-example/${p}/s1`)).id, participant);
+    assert.equal(files[0], `${participant}_s1_${id}.csv`);
     const { rows, headers } = csvRows(fs.readFileSync(path.join(where, files[0]), "utf8"));
     assert.equal(headers.length, 1);
     assert.deepEqual(rows.map((r) => Number(r.trial)).sort((a, b) => a - b), [1, 2, 3, 4, 5, 6, 7, 8]);
