@@ -43,7 +43,8 @@ async function main() {
     const participant = params.get("participant") ?? params.get("PROLIFIC_PID") ?? await askParticipant(display, language);
 
     const hostName = params.get("host");
-    if (hostName === "jatos") await loadJatos();
+    // On JATOS, jatos.js is ready only once its onLoad has come.
+    if (hostName === "jatos" || (!hostName && window.jatos)) await loadJatos();
 
     const jsPsych = initJsPsych({ on_finish: () => finish(jsPsych, session, display, t) });
     // Waits, saying so, while the same session runs in another tab.

@@ -129,6 +129,9 @@ export function hostFrom(named, { format } = {}) {
   return endpointHost(String(named), { format });
 }
 
+// Rows sent at once; the others wait for one of them to be answered.
+const MAX_IN_FLIGHT = 4;
+
 /**
  * The outbox of one session's storage key: every row handed to send() is stored
  * under KEY/outbox/SESSION_ID/TRIAL/ATTEMPT until the host acknowledges it.
@@ -238,10 +241,17 @@ export class RowSender {
     this.timer = null;
     const now = Date.now();
     let next = Infinity;
+    let inFlight = [...this.pending.values()].filter((e) => e.inFlight).length;
     for (const [key, entry] of this.pending) {
       if (entry.inFlight || entry.refused) continue;
-      if (entry.nextAt <= now) this.attempt(key, entry);
-      else next = Math.min(next, entry.nextAt);
+      // A few at a time: a browser allows requests that outlive the page only up to
+      // 64 KiB in all, and an outbox that filled while offline should not flood the host.
+      if (entry.nextAt <= now && inFlight < MAX_IN_FLIGHT) {
+        inFlight += 1;
+        this.attempt(key, entry);
+      } else if (entry.nextAt > now) {
+        next = Math.min(next, entry.nextAt);
+      }
     }
     if (next < Infinity) this.timer = setTimeout(() => this.pump(), next - now);
   }

@@ -548,8 +548,9 @@ export async function createSession(jsPsych, options) {
       const unsent = await sender.settle(timeoutMs);
       for (const row of rows) {
         const status = sender.statusOf(row);
-        // A row restored after a reload and acknowledged by an earlier page is no longer in the outbox.
-        row[core.hostColumns.hostStatus] = status ?? "acknowledged";
+        // A row restored after a reload and acknowledged by an earlier page is no longer
+        // in the outbox; one from a page that sent nothing has no session identity.
+        row[core.hostColumns.hostStatus] = status ?? (row[core.hostColumns.sessionId] ? "acknowledged" : "unsent");
       }
       return unsent;
     },
