@@ -38,11 +38,13 @@ fi
 stage "the Linux tests"
 
 # ponzo online: the WebAssembly build and the plugin's bundles, then their browser
-# tests in Chromium, held against this build's ponzo-render, plan and ponzo's messages.
+# tests in Chromium, held against this build's ponzo-render, plan and ponzo's messages,
+# and read back by its ponzo-report.
 scripts/build-web.sh
 stage "the WebAssembly build"
 (cd web && PONZO_RENDER="$PWD/../build/src/cli/ponzo-render" PONZO_PLAN="$PWD/../build/tests/plan_dump" \
-   PONZO_PROGRAM="$PWD/../build/src/app/ponzo" node --test test/*.test.js)
+   PONZO_PROGRAM="$PWD/../build/src/app/ponzo" PONZO_REPORT="$PWD/../build/src/report/ponzo-report" \
+   node --test test/*.test.js)
 stage "the browser tests"
 
 if $quick; then

@@ -10,6 +10,12 @@ std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<HostColumn> HostColumnNamed(std::string_view name) {
+    for (std::size_t k = 0; k < kHostColumnCount; ++k)
+        if (kHostColumnNames[k] == name) return static_cast<HostColumn>(k);
+    return std::nullopt;
+}
+
 bool IsJsPsychColumn(std::string_view name) {
     return std::find(kJsPsychColumns.begin(), kJsPsychColumns.end(), name) != kJsPsychColumns.end();
 }
@@ -19,6 +25,7 @@ std::optional<std::string_view> OnlineColumnWriter(std::string_view name) {
     if (std::find(kPluginResultColumns.begin(), kPluginResultColumns.end(), name) != kPluginResultColumns.end())
         return "most of jsPsych's plugins write online";
     if (BrowserColumnNamed(name)) return "ponzo writes online for the browser's figures";
+    if (HostColumnNamed(name)) return "ponzo writes online for the row's host";
     return std::nullopt;
 }
 

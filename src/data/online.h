@@ -34,6 +34,19 @@ static_assert(static_cast<std::size_t>(BrowserColumn::EndedWith) + 1 == kBrowser
 constexpr std::string_view NameOf(BrowserColumn column) { return kBrowserColumnNames[static_cast<std::size_t>(column)]; }
 std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);
 
+// What a row carries for the host it is sent to as its trial ends: with the
+// participant and the trial, its key, by which a host (and the report) drops a row
+// that reached it twice. The session's identity is made when the session starts;
+// the attempt counts the trial's runs in the session (a trial under way at a reload
+// runs again). host_status is written into the data saved at the end only: whether
+// the host acknowledged the row, or why not.
+enum class HostColumn : std::size_t { SessionId, Attempt, HostStatus };
+inline constexpr std::array<std::string_view, 3> kHostColumnNames{"session_id", "attempt", "host_status"};
+inline constexpr std::size_t kHostColumnCount = kHostColumnNames.size();
+static_assert(static_cast<std::size_t>(HostColumn::HostStatus) + 1 == kHostColumnCount);
+constexpr std::string_view NameOf(HostColumn column) { return kHostColumnNames[static_cast<std::size_t>(column)]; }
+std::optional<HostColumn> HostColumnNamed(std::string_view name);
+
 // The column in which jsPsych names each row's plugin, and ponzo's plugin name there.
 inline constexpr std::string_view kTrialTypeColumn = "trial_type";
 inline constexpr std::string_view kPonzoTrialType = "ponzo";

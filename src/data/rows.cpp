@@ -16,7 +16,7 @@ void CheckNamesOnce(const std::vector<std::string_view>& names, long line) {
 }
 
 bool IsOwnColumn(std::string_view name) {
-    return IsFixedColumn(name) || BrowserColumnNamed(name) || IsJsPsychColumn(name);
+    return IsFixedColumn(name) || BrowserColumnNamed(name) || HostColumnNamed(name) || IsJsPsychColumn(name);
 }
 
 }  // namespace
@@ -74,6 +74,7 @@ RowReader::Layout RowReader::MakeLayout(const std::vector<std::string_view>& nam
     layout.line = line;
     layout.index.fill(kMissing);
     layout.browser.fill(kMissing);
+    layout.host.fill(kMissing);
     layout.extra.assign(extraColumns_.size(), kMissing);
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (const auto column = ColumnNamed(names[i])) {
@@ -82,6 +83,7 @@ RowReader::Layout RowReader::MakeLayout(const std::vector<std::string_view>& nam
         }
         if (jsPsych_) {
             if (const auto browser = BrowserColumnNamed(names[i])) layout.browser[static_cast<std::size_t>(*browser)] = i;
+            if (const auto host = HostColumnNamed(names[i])) layout.host[static_cast<std::size_t>(*host)] = i;
             if (names[i] == kTrialTypeColumn) layout.trialType = i;
         }
         for (std::size_t e = 0; e < extraColumns_.size(); ++e)

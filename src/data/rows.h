@@ -63,6 +63,8 @@ public:
     std::string_view operator[](BrowserColumn column) const {
         return FieldAt(layout_.browser[static_cast<std::size_t>(column)]);
     }
+    // Its field for the host (online.h); empty where the file has none.
+    std::string_view operator[](HostColumn column) const { return FieldAt(layout_.host[static_cast<std::size_t>(column)]); }
     // Its field of the e-th extra column; empty in a part of jsPsych's data without it.
     std::string_view Extra(std::size_t e) const { return FieldAt(layout_.extra[e]); }
     // The line the current row starts on.
@@ -82,6 +84,7 @@ private:
         std::size_t fields = 0;
         std::array<std::size_t, kColumnCount> index{};
         std::array<std::size_t, kBrowserColumnCount> browser{};
+        std::array<std::size_t, kHostColumnCount> host{};
         std::vector<std::size_t> extra;  // per ExtraColumns()
         std::size_t trialType = kMissing;
         std::string_view missing;  // a fixed column the header lacks

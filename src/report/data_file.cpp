@@ -107,6 +107,9 @@ bool DataFileReader::Next(Trial& trial) {
     trial.pixelPitchMm = Measure(row, data::BrowserColumn::PixelPitchMm);
     trial.viewingDistanceMm = Measure(row, data::BrowserColumn::ViewingDistanceMm);
     trial.shownExact = row[data::BrowserColumn::PixelsExact] != "false";
+    trial.sessionId = row[data::HostColumn::SessionId];
+    trial.trialNumber = row[Column::Trial];
+    trial.attempt = row[data::HostColumn::Attempt];
     return true;
 }
 

@@ -51,6 +51,10 @@ struct Trial {
     // False when the page says some frame of the trial did not show one raster pixel
     // on one device pixel.
     bool shownExact = true;
+    // With the participant, the row's key for its host (ponzo online): the
+    // session's identity, the trial's number and its attempt. sessionId and attempt
+    // are empty in a session's file and in older pages' data.
+    std::string_view sessionId, trialNumber, attempt;
 };
 
 class DataFileReader {

@@ -206,6 +206,17 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             ++withoutLength_;
             continue;
         }
+        if (!trial.sessionId.empty()) {
+            key_.assign(trial.participant);
+            for (const std::string_view part : {trial.sessionId, trial.trialNumber, trial.attempt}) {
+                key_ += '\0';
+                key_ += part;
+            }
+            if (!rowKeys_.insert(key_).second) {
+                ++repeatedRows_;
+                continue;
+            }
+        }
         // Named conditions are found by their name; by hand, by the parameters' key.
         const bool byHand = trial.condition.empty();
         if (byHand) ConditionKey(trial);
@@ -405,6 +416,10 @@ Summary Summariser::Finish() const {
         const long participants = static_cast<long>(pageMeasures_.size());
         s.onlineNotes.push_back(count(jsPsychFiles_, "file") + " saved by jsPsych (ponzo online): " +
                                 count(skippedRows_, "row") + " of other plugins skipped");
+        if (repeatedRows_ > 0)
+            s.onlineNotes.push_back(count(repeatedRows_, "row") + " that came again (the same participant, " +
+                                    std::string(data::NameOf(data::HostColumn::SessionId)) + ", trial and " +
+                                    std::string(data::NameOf(data::HostColumn::Attempt)) + ") counted once");
         const auto note = [&](const char* what, long measured, double low, double high, const char* option) {
             std::string text = std::string(what) + " measured by the page for " + std::to_string(measured) + " of " +
                                count(participants, "participant");

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "report/data_file.h"
@@ -151,6 +152,11 @@ private:
     std::map<std::string, PageMeasures> pageMeasures_;
     long jsPsychFiles_ = 0, skippedRows_ = 0, notExact_ = 0;
     long mmWithoutDistance_ = 0;  // trials
+    // A row that reached a host twice (its answer lost on the way back, a page
+    // reloaded before it came), or that stands both in a host's file and in the
+    // data saved at the end: counted once, by its key.
+    std::unordered_set<std::string> rowKeys_;
+    long repeatedRows_ = 0;
 };
 
 }  // namespace ponzo::report

@@ -187,5 +187,82 @@ TEST(OnlineData, TheCommandLineFillsInWhereThePageMeasuredNothing) {
     }
 }
 
+// Rows sent to a host as their trials end, read as the hosts keep them. The
+// participant H01 did four trials of condition A (length 100) in one session: upper
+// errors +2, +4, +6 and +8, lower -1, -2, -3, -4; trial 3 ran twice (the page was
+// reloaded while it was shown: attempt 1 never ended), so its one row is attempt 2.
+struct HostRow {
+    int trial, attempt, upper, lower;
+};
+constexpr HostRow kHostRows[] = {{1, 1, 102, 99}, {2, 1, 104, 98}, {3, 2, 106, 97}, {4, 1, 108, 96}};
+constexpr const char* kSessionId = "0123456789abcdef0123456789abcdef";
+
+JsPsychRow SentRow(const HostRow& h, const char* sessionId = kSessionId) {
+    data::TrialRecord r = Record("H01", "A", "100", h.upper, h.lower);
+    r.trial = h.trial;
+    JsPsychRow row =
+        PonzoRow(r, {}, {{data::BrowserColumn::PixelsExact, "true"}}, h.trial + 1);
+    row.emplace_back(std::string(data::NameOf(data::HostColumn::SessionId)), sessionId);
+    row.emplace_back(std::string(data::NameOf(data::HostColumn::Attempt)), std::to_string(h.attempt));
+    return row;
+}
+
+// Each row as one append of its own: a header line and the row (JATOS's result data).
+std::string Appended(const std::vector<HostRow>& rows) {
+    std::string text;
+    for (const HostRow& h : rows) text += JsPsychCsv({SentRow(h)});
+    return text;
+}
+
+TEST(OnlineData, RowsAsTheirHostsKeepThemAreCountedOncePerKey) {
+    const TemporaryFolder folder;
+    const std::vector<HostRow> all(std::begin(kHostRows), std::end(kHostRows));
+    // The endpoint's file: the header once, the rows in the order they arrived.
+    const fs::path endpoint = folder.Path() / ("H01_s1_" + std::string(kSessionId) + ".csv");
+    WriteText(endpoint, JsPsychCsv({SentRow(kHostRows[1]), SentRow(kHostRows[0]), SentRow(kHostRows[3]),
+                                    SentRow(kHostRows[2])}));
+    // JATOS's result data: appended row by row, an append sent again when its answer
+    // was lost (trial 2), and the same rows again in the complete data, as a page
+    // whose last submit came through leaves them.
+    const fs::path jatos = folder.Path() / "jatos_result.txt";
+    const std::vector<HostRow> twice{kHostRows[0], kHostRows[1], kHostRows[1], kHostRows[2], kHostRows[3]};
+    std::vector<JsPsychRow> complete{OtherRow("instructions", {{"rt", "900"}}, 0)};
+    for (const HostRow& h : all) complete.push_back(SentRow(h));
+
+    struct Case {
+        const char* what;
+        std::vector<fs::path> files;
+        std::string jatosText;
+        long repeated;
+    };
+    const Case cases[] = {
+        {"the endpoint's file", {endpoint}, "", 0},
+        {"JATOS's appends, one sent twice", {jatos}, Appended(twice), 1},
+        {"JATOS's appends, then the complete data", {jatos}, Appended(all) + JsPsychCsv(complete), 4},
+        {"the endpoint's file and the same rows saved by the page", {endpoint, jatos}, JsPsychCsv(complete), 4},
+    };
+    for (const Case& c : cases) {
+        WriteText(jatos, c.jatosText);
+        const Summary s = Summarise(c.files);
+        EXPECT_EQ(s.trials, 4) << c.what;
+        const Measures& upper = Find(s, "H01", "A", Bar::Upper).measures;
+        const Measures& lower = Find(s, "H01", "A", Bar::Lower).measures;
+        EXPECT_EQ(upper.error.n, 4) << c.what;
+        EXPECT_DOUBLE_EQ(upper.error.mean, 5.0) << c.what;
+        EXPECT_DOUBLE_EQ(lower.error.mean, -2.5) << c.what;
+        const std::string preamble = FormatPreamble(s);
+        const std::string note = std::to_string(c.repeated) + " row" + (c.repeated == 1 ? "" : "s") +
+                                 " that came again (the same participant, session_id, trial and attempt) counted once";
+        EXPECT_EQ(preamble.find(note) != std::string::npos, c.repeated > 0) << c.what << "\n" << preamble;
+    }
+    // A folder's report takes the endpoint's file by its header.
+    EXPECT_TRUE(BelongsToFolderReport(endpoint));
+
+    // Another attempt of a trial, or the same trial of another session, is another trial.
+    WriteText(jatos, Appended(all) + JsPsychCsv({SentRow({3, 1, 110, 90})}) +
+                         JsPsychCsv({SentRow(kHostRows[0], "fedcba9876543210fedcba9876543210")}));
+    EXPECT_EQ(Summarise({jatos}).trials, 6);
+}
+
 }  // namespace
 }  // namespace ponzo::report

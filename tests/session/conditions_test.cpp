@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "column 'rt' is one most of jsPsych's plugins write online; give it another name"},
         BadTable{"BrowserColumn", "name\tpixels_exact\na\t1\n", 1, 0,
                  "column 'pixels_exact' is one ponzo writes online for the browser's figures; give it another name"},
+        BadTable{"HostColumn", "name\tattempt\na\t1\n", 1, 0,
+                 "column 'attempt' is one ponzo writes online for the row's host; give it another name"},
         BadTable{"OldAndNewName", "name\tlower_row\tlower-row\na\t1\t2\n", 1, 3,
                  "columns 'lower-row' and 'lower_row' name the same parameter"},
         BadTable{"KindNotAnItem", "name\tblock\tkind\na\tx\t2\n", 2, 3, "kind '2' is neither 0 nor 1"},

@@ -9,6 +9,11 @@
 //   seed=N           the seed of the order and the start values (default: drawn, and recorded)
 //   lang=ja          the participant's texts in Japanese (default: English)
 //   quick=1          skip the instructions and the calibration, for a quick look
+//   host=URL         send each trial's row as it ends to the lab's endpoint at URL (https:)
+//   host=jatos       ... to JATOS (jatos.js is loaded from the study's folder; on JATOS
+//                    with jatos.js in the page, JATOS is the host without this)
+//   host_format=csv  POST rows to the endpoint as CSV (default: JSON)
+// Without a host the data are saved in the browser's downloads only; with one, too.
 "use strict";
 
 const { createSession, askParticipant, tableMessage, showRefusal } = jsPsychPonzo.session;
@@ -37,6 +42,10 @@ async function main() {
 
     const participant = params.get("participant") ?? params.get("PROLIFIC_PID") ?? await askParticipant(display, language);
 
+    const hostName = params.get("host");
+    // On JATOS, jatos.js is ready only once its onLoad has come.
+    if (hostName === "jatos" || (!hostName && window.jatos)) await loadJatos();
+
     const jsPsych = initJsPsych({ on_finish: () => finish(jsPsych, session, display, t) });
     // Waits, saying so, while the same session runs in another tab.
     const session = await createSession(jsPsych, {
@@ -51,6 +60,8 @@ async function main() {
       trial: { prompt: t.trialPrompt },
       storageName: "ponzo-example",
       display,
+      host: hostName,
+      hostFormat: params.get("host_format") ?? "json",
     });
 
     const quick = params.get("quick") === "1";
@@ -89,19 +100,46 @@ async function main() {
   }
 }
 
-function finish(jsPsych, session, display, t) {
+// jatos.js from the study's folder, as JATOS serves it, and its start.
+function loadJatos() {
+  if (window.jatos) return new Promise((resolve) => jatos.onLoad(resolve));
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = "jatos.js";
+    script.onload = () => jatos.onLoad(resolve);
+    script.onerror = () => reject(new Error("ponzo: host=jatos, but jatos.js could not be loaded: is the page running on JATOS?"));
+    document.head.append(script);
+  });
+}
+
+async function finish(jsPsych, session, display, t) {
   // Ended early, or stopped because another tab took the session: the stored rows stay.
   if (!session.complete) return;
   const file = session.fileName("csv");
+  const page = (html) => {
+    display.innerHTML = `<div style="max-width:40em;margin:20vh auto;text-align:center">${html}</div>`;
+  };
+  // Each row went to the host as its trial ended; the last answers are awaited for a
+  // while, and each row's host_status says what came of it.
+  let unsent = [];
+  if (session.host) {
+    page(t.sending);
+    unsent = await session.settleHost(15000);
+  }
   // Saving. jsPsych's local save puts the CSV into the participant's downloads, as a
-  // lab computer keeps its data file. On a host, its own call goes here instead, and the
-  // stored rows are cleared once it has the data, e.g. on JATOS:
-  //   await jatos.submitResultData(jsPsych.data.get().csv());
-  //   session.clear();
-  //   jatos.endStudy();
+  // lab computer keeps its data file, with a host or without.
   jsPsych.data.get().localSave("csv", file);
+  // JATOS: the complete data take the place of the rows appended one by one.
+  if (session.host?.finish) {
+    try {
+      await session.host.finish(jsPsych.data.get().csv());
+    } catch (error) {
+      console.error(`ponzo: the complete data could not be handed to the host: ${error}`);
+    }
+  }
+  // Rows the host has not acknowledged stay in the browser's outbox all the same.
   session.clear();
-  display.innerHTML = `<div style="max-width:40em;margin:20vh auto;text-align:center">${t.thanks}${t.savedAs(file)}</div>`;
+  page(t.thanks + t.savedAs(file) + (unsent.length ? t.hostUnsent(unsent.length) : ""));
 }
 
 main();

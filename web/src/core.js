@@ -265,6 +265,22 @@ function readEndings() {
 /** The names a trial's ended_by takes, as the data file writes them ("button", ...). */
 export const endings = readEndings();
 
+function readHostColumns() {
+  call("ponzo_host_columns");
+  const r = output();
+  const names = [];
+  for (let n = r.int(); n > 0; n--) names.push(r.text());
+  const [sessionId, attempt, hostStatus] = names;
+  return Object.freeze({ sessionId, attempt, hostStatus });
+}
+
+/**
+ * The columns a row carries for the host it is sent to, from src/data: sessionId
+ * and attempt (with the participant and the trial, the row's key) and hostStatus
+ * (in the data saved at the end: the host's answer).
+ */
+export const hostColumns = readHostColumns();
+
 /**
  * A trial's row as the desktop's data file writes it, field by field in the order of
  * dataColumns(table) for the same table: { participant, session, trial, repetition,

@@ -54,6 +54,11 @@ const en = {
   thanks: "<h2>Thank you!</h2><p>The experiment is over and your answers are saved. " +
     "You may close this page.</p>",
   savedAs: (file) => `<p>The data file is <code>${file}</code>.</p>`,
+  // The end, with a host that each trial's answers are sent to.
+  sending: "<p>Sending your last answers to the study's server…</p>",
+  hostUnsent: (n) => `<p><b>${n === 1 ? "One trial's answers" : `The answers of ${n} trials`} could not be sent ` +
+    "to the study's server yet.</b> They are kept in this browser and in the data file, and are sent " +
+    "when this page is opened again in this browser.</p>",
 
   // jsPsych's virtual chinrest: the card and the blind spot.
   chinrest: {
@@ -119,6 +124,9 @@ const ja = {
   nextButton: "次へ",
   thanks: "<h2>ご協力ありがとうございました</h2><p>実験は終了し、回答は保存されました。このページを閉じてかまいません。</p>",
   savedAs: (file) => `<p>データファイル: <code>${file}</code></p>`,
+  sending: "<p>最後の回答を実験のサーバーへ送っています…</p>",
+  hostUnsent: (n) => `<p><b>${n} 試行分の回答をまだ実験のサーバーへ送れていません。</b>` +
+    "回答はこのブラウザーとデータファイルに残っており、このブラウザーでこのページをもう一度開くと送られます。</p>",
 
   chinrest: {
     adjustment_prompt: "<p>クレジットカード（または同じ大きさのカード）を画面に当て、" +

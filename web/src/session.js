@@ -23,6 +23,7 @@ import * as core from "./core.js";
 import { texts } from "./i18n.js";
 import PonzoPlugin from "./plugin.js";
 import { claimSession, randomId } from "./tab.js";
+import { RowSender, hostFrom } from "./host.js";
 
 // For pages that use the script-tag build, where the session module is the way in.
 export { showRefusal } from "./plugin.js";
@@ -240,6 +241,10 @@ function showMessage(display, message, className) {
  *   display      where the page says that the session is open in another tab (document.body)
  *   storage      where rows are kept (window.localStorage); storageName its key's prefix
  *   leaseMs      where the browser has no Web Locks: how long a crashed tab keeps the session (6000)
+ *   host         where each row is sent as its trial ends (host.js): "jatos", an endpoint's
+ *                https: address, or a host object; none (null) by default, or JATOS when
+ *                the page has jatos.js loaded. hostFormat: "json" (default) or "csv" for
+ *                an endpoint; hostRetryMs: the first pause after a failed send (500)
  */
 export async function createSession(jsPsych, options) {
   const t = texts(options.language);
@@ -271,6 +276,7 @@ export async function createSession(jsPsych, options) {
   let storageProblem = opened.error ? storageReason(opened.error, t) : null;
   const key = `${options.storageName ?? "ponzo"}/${participant}/s${session}`;
   const store = opened.storage ? new Store(opened.storage, key) : null;
+  const host = hostFrom(options.host, { format: options.hostFormat });
 
   // Nothing of the session is read or written before this tab holds it.
   const display = options.display ?? (typeof document === "undefined" ? null : document.body);
@@ -309,6 +315,10 @@ export async function createSession(jsPsych, options) {
   }
   const done = facts?.done ?? null;
   const resumed = facts !== null && !done;
+  // Rows an earlier page of this key handed to the host and the host has not
+  // acknowledged yet (also of a session done since): sent again now.
+  const sender = host ? new RowSender(host, opened.storage, key, { firstRetryMs: options.hostRetryMs }) : null;
+  if (sender && !storageProblem) sender.resendStored();
   if (!facts) {
     facts = {
       format: FORMAT,
@@ -320,6 +330,7 @@ export async function createSession(jsPsych, options) {
       measures: {},
     };
   }
+  facts.attempts ??= {};
 
   // Whether the stored session is still this tab's, so that it may write.
   const stillOurs = () => {
@@ -365,8 +376,22 @@ export async function createSession(jsPsych, options) {
   // trial ends, before the next one shows.
   // The columns whose fields are texts; the row writer's other fields are integers.
   const textColumns = new Set(["participant", "condition", "ended_by", "local_time", ...table.extraColumns]);
+  // Counts the trial's runs (a trial under way at a reload runs again): with the
+  // session's identity, the row's key for its host.
+  const startRow = (trial) => {
+    facts.attempts[trial] = (facts.attempts[trial] ?? 0) + 1;
+    if (store && !storageProblem && stillOurs()) {
+      try {
+        store.writeFacts(facts);
+      } catch (error) {
+        storageProblem = storageReason(error, t);
+      }
+    }
+  };
   const finishRow = (data) => {
     data.revealed = 0;  // nothing shows the numbers online
+    data[core.hostColumns.sessionId] = facts.id;
+    data[core.hostColumns.attempt] = facts.attempts[data.trial] ?? 1;
     data.local_time = localStamp().iso;
     // The desktop's row writer makes the row (the errors included) from the trial's record.
     const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
@@ -399,6 +424,8 @@ export async function createSession(jsPsych, options) {
     // Without storage the rows live only in this page, and it goes on whatever the
     // other tab does: stopping would lose them.
     rows.push(data);
+    // A copy: the row in jsPsych's data takes the host's answer at the end.
+    sender?.send({ ...data });
   };
 
   const messages = { language: options.language ?? "en", finish_button_label: t.finishButton };
@@ -418,6 +445,7 @@ export async function createSession(jsPsych, options) {
         condition: p.name,
         ...p.extras,
       },
+      on_start: () => startRow(p.trial),
       on_finish: finishRow,
     }],
     conditional_function: () => !lost,
@@ -506,6 +534,25 @@ export async function createSession(jsPsych, options) {
           storageProblem = storageReason(error, t);
         }
       }
+    },
+    /** Where the rows are sent as their trials end (host.js), or null. */
+    host,
+    /**
+     * Waits until the host has acknowledged every row handed to it, at most timeoutMs
+     * (sending goes on after), and writes each row's answer into its host_status
+     * column in jsPsych's data ("acknowledged", "unsent" or "refused: WHY"). Resolves
+     * to the rows not acknowledged: [{ key, trial, why, refused }]; at once to [] without a host.
+     */
+    async settleHost(timeoutMs = 10000) {
+      if (!sender) return [];
+      const unsent = await sender.settle(timeoutMs);
+      for (const row of rows) {
+        const status = sender.statusOf(row);
+        // A row restored after a reload and acknowledged by an earlier page is no longer
+        // in the outbox; one from a page that sent nothing has no session identity.
+        row[core.hostColumns.hostStatus] = status ?? (row[core.hostColumns.sessionId] ? "acknowledged" : "unsent");
+      }
+      return unsent;
     },
     /** The measures set so far (restored with the session after a reload). */
     get measures() { return { ...facts.measures }; },

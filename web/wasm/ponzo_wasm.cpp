@@ -18,6 +18,7 @@
 #include "core/portable_names.h"
 #include "data/columns.h"
 #include "data/csv.h"
+#include "data/online.h"
 #include "data/record.h"
 #include "session/conditions.h"
 #include "session/plan.h"
@@ -312,6 +313,14 @@ PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
     out.Clear();
     out.Int(static_cast<std::int32_t>(data::kEndings.size()));
     for (const data::EndedBy how : data::kEndings) out.Text(data::EndedByName(how));
+}
+
+// The names of the columns a row carries for its host (the session's identity, the
+// attempt, and the host's answer in the data saved at the end), in HostColumn order.
+PONZO_EXPORT(ponzo_host_columns) void ponzo_host_columns() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(data::kHostColumnCount));
+    for (const std::string_view name : data::kHostColumnNames) out.Text(name);
 }
 
 // For web/bench: both pictures painted times times in place, as ponzo_bench paints
