@@ -128,7 +128,8 @@ const screenSize = (scale) => ({ width: Math.ceil(scale * (VIEW.width + 100)), h
  * screen. Resolves to { engine, version, scale, display, page, newPage, close } where
  * page has goto, evaluate(fn, ...args) (a returned promise is awaited), waitFor(fn,
  * ...args), press(key), screenshot() (a PNG of the viewport at device resolution),
- * front() (brings it before the others: a page behind paints no frames) and close();
+ * front() (brings it before the others: a page behind paints no frames), close(), and
+ * in Chromium and Firefox beforeScripts(fn), fn run in each document before its scripts;
  * newPage() opens another such page, in a tab (Chromium, Firefox) or a window (WebKit).
  */
 export async function openBrowser(engine, scale) {
@@ -151,6 +152,8 @@ export async function openBrowser(engine, scale) {
 // puppeteer's page under the common interface.
 function puppeteerPage(page) {
   return {
+    // A script run in every document before the page's own (WebKit's driver has none).
+    beforeScripts: (fn) => page.evaluateOnNewDocument(fn),
     front: () => page.bringToFront(),
     close: () => page.close(),
     goto: (url) => page.goto(url),

@@ -5,8 +5,10 @@
 // outlived its session's clearing writes no row into the next session.
 //
 // What the drivers cannot do is left out: neither can crash a tab's renderer (the
-// crashed first tab is tried in Chromium only), and the saving is caught in the page
-// rather than read from the downloads folder, which WebKit's driver cannot set.
+// crashed first tab is tried in Chromium only), WebKit's runs no script before a
+// page's own (so the lease that stands in for Web Locks is tried in Firefox), and the
+// saving is caught in the page rather than read from the downloads folder, which
+// WebKit's driver cannot set.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -55,37 +57,49 @@ for (const { engine, scale } of engines) {
       server?.close();
     });
 
-    test("a second page of the session waits, saying why, and goes on once the first is closed; the data hold each trial once", async (t) => {
-      t.diagnostic(browser.version);
-      const address = `${server.url}/example/?quick=1&participant=W${engine}&seed=11&lang=ja`;
-      const first = await browser.newPage();
-      await first.goto(address);
-      await runTrial(first, 1, 0);
-      await runTrial(first, 0, 1);
-      const second = await browser.newPage();
-      await second.goto(address);
-      const words = texts("ja");
-      assert.equal(await noticeText(second, ".ponzo-open-elsewhere"), plain(words.openElsewhere));
+    // With Web Locks, and, where a script can run before the page's (not in WebKit's
+    // driver), with the lease that stands in for them.
+    const withoutLocks = () => { delete Navigator.prototype.locks; };
+    const ways = [{ what: "Web Locks", participant: `W${engine}`, before: null }];
+    if (engine !== "webkit") ways.push({ what: "the lease", participant: `L${engine}`, before: withoutLocks });
+    for (const way of ways) {
+      test(`${way.what}: a second page of the session waits, saying why, and goes on once the first is closed; the data hold each trial once`, async (t) => {
+        t.diagnostic(browser.version);
+        const address = `${server.url}/example/?quick=1&participant=${way.participant}&seed=11&lang=ja`;
+        const open = async () => {
+          const page = await browser.newPage();
+          if (way.before) await page.beforeScripts(way.before);
+          await page.goto(address);
+          return page;
+        };
+        const first = await open();
+        assert.equal(await first.evaluate(() => "locks" in navigator), way.before === null);
+        await runTrial(first, 1, 0);
+        await runTrial(first, 0, 1);
+        const second = await open();
+        const words = texts("ja");
+        assert.equal(await noticeText(second, ".ponzo-open-elsewhere"), plain(words.openElsewhere));
 
-      await first.front();
-      await runTrial(first, 2, 2);
-      assert.deepEqual(await second.evaluate(() => [document.querySelector("canvas"), window.ponzo ?? null]), [null, null]);
-      await first.close();
+        await first.front();
+        await runTrial(first, 2, 2);
+        assert.deepEqual(await second.evaluate(() => [document.querySelector("canvas"), window.ponzo ?? null]), [null, null]);
+        await first.close();
 
-      await second.front();
-      assert.equal(await noticeText(second, ".ponzo-notice-page:not(.ponzo-open-elsewhere)"),
-        plain(words.resumed(4, 8)) + words.continueButton);
-      await second.evaluate(catchSaving);
-      await second.evaluate(() => document.querySelector(".ponzo-notice-page button").click());
-      for (let k = 4; k <= 8; k++) await runTrial(second, 1, 1);
-      await second.waitFor(() => window.ponzoSaved?.length > 0);
-      const saved = await second.evaluate(() => window.ponzoSaved);
-      assert.equal(saved.length, 1);
-      const trials = readCsv(saved[0].text).rows.filter((r) => r.trial_type === "ponzo");
-      assert.deepEqual(trials.map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
-      assert.deepEqual(trials.slice(0, 3).map((r) => [r.upper_steps, r.lower_steps]), [["1", "0"], ["0", "1"], ["2", "2"]]);
-      await second.close();
-    });
+        await second.front();
+        assert.equal(await noticeText(second, ".ponzo-notice-page:not(.ponzo-open-elsewhere)"),
+          plain(words.resumed(4, 8)) + words.continueButton);
+        await second.evaluate(catchSaving);
+        await second.evaluate(() => document.querySelector(".ponzo-notice-page button").click());
+        for (let k = 4; k <= 8; k++) await runTrial(second, 1, 1);
+        await second.waitFor(() => window.ponzoSaved?.length > 0);
+        const saved = await second.evaluate(() => window.ponzoSaved);
+        assert.equal(saved.length, 1);
+        const trials = readCsv(saved[0].text).rows.filter((r) => r.trial_type === "ponzo");
+        assert.deepEqual(trials.map((r) => r.trial), ["1", "2", "3", "4", "5", "6", "7", "8"]);
+        assert.deepEqual(trials.slice(0, 3).map((r) => [r.upper_steps, r.lower_steps]), [["1", "0"], ["0", "1"], ["2", "2"]]);
+        await second.close();
+      });
+    }
 
     test("a page whose session was cleared under it writes no row into the next session", async () => {
       const participant = `S${engine}`;
