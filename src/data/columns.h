@@ -87,7 +87,7 @@ std::string_view SourceName(OnlineSource source);
 
 // One column, described once for the file, its readers and the browser's plugin.
 struct ColumnInfo {
-    std::string_view id;    // the name code knows it by, here and in the browser's code
+    std::string_view id;    // the name code knows it by (the browser's code: core.column[id])
     std::string_view name;  // in the file's header and in jsPsych's data
     ColumnKind kind;
     OnlineSource source;

@@ -385,7 +385,8 @@ export function parseStartRule(text) {
  * from 0 to ..."). Takes any of participant, session, repeat, order, seed and start
  * (texts or numbers; undefined or null: not given) and gives { participant (or
  * null), session (or null), repeat, order (its name), seed (or null), start
- * ({ balanced, min, max }) }, the command line's defaults for those not given.
+ * ({ balanced, min, max }), startText (the rule as the session's file writes it:
+ * "same", "balanced:5..20") }, the command line's defaults for those not given.
  */
 export function sessionOptions(options) {
   const given = Object.entries(options).filter(([, value]) => value !== undefined && value !== null);
@@ -403,14 +404,19 @@ export function sessionOptions(options) {
   }
   call("ponzo_session_options", put(record));
   const r = output();
-  const participant = r.int() ? r.text() : (r.text(), null);
+  const hasParticipant = r.int() !== 0;
+  const participant = r.text();
   const session = r.int() || null;
   const repeat = r.int();
   const order = orders[r.int()];
   const hasSeed = r.int() !== 0;
   const low = r.int() >>> 0, high = r.int() >>> 0;
   const start = { balanced: r.int() !== 0, min: r.int(), max: r.int() };
-  return { participant, session, repeat, order, seed: hasSeed ? high * 2 ** 32 + low : null, start };
+  const startText = r.text();
+  return {
+    participant: hasParticipant ? participant : null, session, repeat, order,
+    seed: hasSeed ? high * 2 ** 32 + low : null, start, startText,
+  };
 }
 
 /** Refuses a start rule that could start a bar below 1 pixel, naming the condition. */

@@ -248,7 +248,9 @@ export async function createSession(jsPsych, options) {
     participant: String(options.participant ?? ""),
   });
   core.checkStartRule(conditionsText, checked.start);
-  const { repeat, order, start, participant } = checked;
+  const { repeat, order, participant } = checked;
+  // Kept with the stored session as text, as earlier pages kept it, so that their sessions still resume.
+  const start = checked.startText;
   const session = checked.session ?? 1;
   const { maxSeed } = core.limits();
 

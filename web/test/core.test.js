@@ -254,14 +254,14 @@ describe("a session's options", () => {
   test("values the desktop takes, as texts or numbers, and the desktop's defaults", () => {
     assert.deepEqual(core.sessionOptions({}), {
       participant: null, session: null, repeat: 1, order: "sequential", seed: null,
-      start: { balanced: false, min: 0, max: 0 },
+      start: { balanced: false, min: 0, max: 0 }, startText: "same",
     });
     assert.deepEqual(core.sessionOptions({
       participant: "参加者 01", session: 999999, repeat: "1000", order: "full-random", seed: "9007199254740991",
       start: "balanced:1..10000",
     }), {
       participant: "参加者 01", session: 999999, repeat: 1000, order: "full-random", seed: 2 ** 53 - 1,
-      start: { balanced: true, min: 1, max: 10000 },
+      start: { balanced: true, min: 1, max: 10000 }, startText: "balanced:1..10000",
     });
     assert.equal(core.sessionOptions({ seed: 0 }).seed, 0);
     assert.throws(() => core.sessionOptions({ sead: 1 }), { type: "UsageError", message: "unknown option '--sead'" });

@@ -258,7 +258,8 @@ PONZO_EXPORT(ponzo_orders) void ponzo_orders() {
 // A session's options checked as the command line checks them: the input holds a
 // count, then each option's name and value text. Gives the participant (0 or 1, then
 // the text), the session number (0: none given), repetitions, the order's index, the
-// seed (0 or 1, then its two halves) and the start rule (balanced, min, max).
+// seed (0 or 1, then its two halves) and the start rule (balanced, min, max, and its
+// text as the session's file writes it).
 PONZO_EXPORT(ponzo_session_options) void ponzo_session_options(std::int32_t length) {
     InReader given(Input(length));
     session::SessionOptions options;
@@ -279,6 +280,7 @@ PONZO_EXPORT(ponzo_session_options) void ponzo_session_options(std::int32_t leng
     out.Int(options.start.balanced ? 1 : 0);
     out.Int(options.start.min);
     out.Int(options.start.max);
+    out.Text(session::StartRuleText(options.start));
 }
 
 // Order and start rule from their option texts: -1 (or 0) for a text that is none.
