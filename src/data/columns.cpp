@@ -8,6 +8,26 @@ std::optional<Column> ColumnNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view KindName(ColumnKind kind) {
+    switch (kind) {
+        case ColumnKind::Integer: return "integer";
+        case ColumnKind::Real: return "real";
+        case ColumnKind::Text: return "text";
+        case ColumnKind::Boolean: return "boolean";
+    }
+    return "";
+}
+
+std::string_view SourceName(OnlineSource source) {
+    switch (source) {
+        case OnlineSource::Session: return "session";
+        case OnlineSource::Trial: return "trial";
+        case OnlineSource::Row: return "row";
+        case OnlineSource::Page: return "page";
+    }
+    return "";
+}
+
 std::vector<std::string> DataColumns(const std::vector<std::string>& extraColumns) {
     std::vector<std::string> columns(kColumnNames.begin(), kColumnNames.begin() + Index(kFirstParameterColumn));
     columns.insert(columns.end(), extraColumns.begin(), extraColumns.end());

@@ -1,7 +1,8 @@
 #pragma once
-// The data file's columns, named once: every program that writes or reads a data
-// file (the session's writer, resume, ponzo-report, the online version) takes the
-// names and their order from here. The file holds, in this order: the leading
+// The data file's columns, described once (name, kind, meaning): every program that
+// writes or reads a data file (the session's writer, resume, ponzo-report, the online
+// version) takes the names and their order from here, and the browser's plugin its
+// declared data and their types. The file holds, in this order: the leading
 // columns, the conditions table's further columns, the stimulus parameters (their
 // names from core/parameters.h's one table) and the trial's results.
 #include <array>
@@ -66,25 +67,98 @@ static_assert(ColumnOf(Parameter::Kind) == Column::Kind && ColumnOf(Parameter::D
               ColumnOf(Parameter::Length) == Column::Length && ColumnOf(Parameter::UpperRow) == Column::UpperRow &&
               ColumnOf(Parameter::LowerRow) == Column::LowerRow);
 
-namespace detail {
-inline constexpr std::array<const char*, Index(kFirstParameterColumn)> kLeadingNames{
-    "participant", "session", "trial", "repetition", "condition"};
-inline constexpr std::array<const char*, kColumnCount - Index(kFirstResultColumn)> kResultNames{
-    "upper_start", "lower_start", "upper_setting", "lower_setting", "upper_error", "lower_error",
-    "upper_steps", "lower_steps", "revealed",      "duration_ms", "ended_by",    "local_time"};
+// What a column's fields hold. The browser's yes-or-no figures are Boolean (true or
+// false); the desktop's own 0 or 1 (revealed) is an Integer, as the file writes it.
+enum class ColumnKind { Integer, Real, Text, Boolean };
 
-constexpr std::array<std::string_view, kColumnCount> Names() {
-    std::array<std::string_view, kColumnCount> names{};
+// Where ponzo online takes a column's value from; the desktop's session fills every
+// column of its file itself. The plugin declares and writes the Trial columns, the
+// session gives the Session columns to each trial and adds the Row columns as the
+// trial ends, and the experiment's page adds its own measures (Page) to every row.
+enum class OnlineSource {
+    Session,  // the session's plan: who, which session, which trial of which condition
+    Trial,    // what the trial showed and measured
+    Row,      // the row writer's, as the trial ends: the errors, revealed, the time
+    Page,     // the page's measures, such as its calibration
+};
+
+std::string_view KindName(ColumnKind kind);
+std::string_view SourceName(OnlineSource source);
+
+// One column, described once for the file, its readers and the browser's plugin.
+struct ColumnInfo {
+    std::string_view id;    // the name code knows it by (the browser's code: core.column[id])
+    std::string_view name;  // in the file's header and in jsPsych's data
+    ColumnKind kind;
+    OnlineSource source;
+    std::string_view meaning;
+};
+
+namespace detail {
+inline constexpr std::array<ColumnInfo, Index(kFirstParameterColumn)> kLeadingColumns{{
+    {"participant", "participant", ColumnKind::Text, OnlineSource::Session, "the participant's ID"},
+    {"session", "session", ColumnKind::Integer, OnlineSource::Session, "the session's number"},
+    {"trial", "trial", ColumnKind::Integer, OnlineSource::Session, "the trial's number in the session, from 1"},
+    {"repetition", "repetition", ColumnKind::Integer, OnlineSource::Session,
+     "how many times the trial's condition has come, this time included"},
+    {"condition", "condition", ColumnKind::Text, OnlineSource::Session,
+     "the condition's name in the conditions table (empty for trials run by hand)"},
+}};
+// The parameter columns take their names and meanings from kParameters; these are
+// the code's names for them, in kParameters' order.
+inline constexpr std::array<std::string_view, kFieldParameterCount> kParameterIds{
+    "kind", "diameter", "inducerGrey", "backgroundGrey", "length", "upperRow", "lowerRow"};
+inline constexpr std::array<ColumnInfo, kColumnCount - Index(kFirstResultColumn)> kResultColumns{{
+    {"upperStart", "upper_start", ColumnKind::Integer, OnlineSource::Trial,
+     "the upper comparison bar's length as the trial started"},
+    {"lowerStart", "lower_start", ColumnKind::Integer, OnlineSource::Trial,
+     "the lower comparison bar's length as the trial started"},
+    {"upperSetting", "upper_setting", ColumnKind::Integer, OnlineSource::Trial,
+     "the upper comparison bar's length as the trial ended"},
+    {"lowerSetting", "lower_setting", ColumnKind::Integer, OnlineSource::Trial,
+     "the lower comparison bar's length as the trial ended"},
+    {"upperError", "upper_error", ColumnKind::Integer, OnlineSource::Row,
+     "upper_setting minus length (empty when the length field held no integer)"},
+    {"lowerError", "lower_error", ColumnKind::Integer, OnlineSource::Row,
+     "lower_setting minus length (empty when the length field held no integer)"},
+    {"upperSteps", "upper_steps", ColumnKind::Integer, OnlineSource::Trial,
+     "changes of the upper comparison bar's length"},
+    {"lowerSteps", "lower_steps", ColumnKind::Integer, OnlineSource::Trial,
+     "changes of the lower comparison bar's length"},
+    {"revealed", "revealed", ColumnKind::Integer, OnlineSource::Row,
+     "1 when the numbers were shown during the trial, else 0 (online always 0)"},
+    {"durationMs", "duration_ms", ColumnKind::Integer, OnlineSource::Trial,
+     "milliseconds from the first frame that showed the trial's stimuli to its end"},
+    {"endedBy", "ended_by", ColumnKind::Text, OnlineSource::Trial,
+     "how the trial ended: button, background, kind or closed (online always button)"},
+    {"localTime", "local_time", ColumnKind::Text, OnlineSource::Row,
+     "when the trial ended: local time, ISO 8601 with milliseconds and the UTC offset"},
+}};
+
+constexpr std::array<ColumnInfo, kColumnCount> Columns() {
+    std::array<ColumnInfo, kColumnCount> columns{};
     std::size_t k = 0;
-    for (const char* name : kLeadingNames) names[k++] = name;
-    for (std::size_t p = 0; p < kFieldParameterCount; ++p) names[k++] = kParameters[p].column;
-    for (const char* name : kResultNames) names[k++] = name;
+    for (const ColumnInfo& info : kLeadingColumns) columns[k++] = info;
+    for (std::size_t p = 0; p < kFieldParameterCount; ++p)
+        columns[k++] = {kParameterIds[p], kParameters[p].column, ColumnKind::Integer, OnlineSource::Trial,
+                        kParameters[p].meaning};
+    for (const ColumnInfo& info : kResultColumns) columns[k++] = info;
+    return columns;
+}
+
+template <std::size_t N>
+constexpr std::array<std::string_view, N> NamesOf(const std::array<ColumnInfo, N>& columns) {
+    std::array<std::string_view, N> names{};
+    for (std::size_t k = 0; k < N; ++k) names[k] = columns[k].name;
     return names;
 }
 }  // namespace detail
 
+// Every column the data file always has, by Column, in file order.
+inline constexpr std::array<ColumnInfo, kColumnCount> kColumns = detail::Columns();
+
 // Each column's name in the file, by Column.
-inline constexpr std::array<std::string_view, kColumnCount> kColumnNames = detail::Names();
+inline constexpr std::array<std::string_view, kColumnCount> kColumnNames = detail::NamesOf(kColumns);
 
 constexpr std::string_view NameOf(Column column) { return kColumnNames[Index(column)]; }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "data/columns.h"
+
 namespace ponzo::data {
 
 // What the page measured or saw, per row.
@@ -25,11 +27,44 @@ enum class BrowserColumn : std::size_t {
     EndedWith,          // what ended the trial: "key" or "mouse"
 };
 
-inline constexpr std::array<std::string_view, 10> kBrowserColumnNames{
-    "pixel_pitch_mm", "viewing_distance_mm", "device_pixel_ratio", "screen_width",       "screen_height",
-    "pixels_exact",   "device_box_checked",  "enlarge_requested",  "ratio_changes",      "ended_with"};
-inline constexpr std::size_t kBrowserColumnCount = kBrowserColumnNames.size();
+// In BrowserColumn's order; the data file's columns come first in a row.
+inline constexpr std::array<ColumnInfo, 10> kBrowserColumns{{
+    {"pixelPitchMm", "pixel_pitch_mm", ColumnKind::Real, OnlineSource::Page,
+     "the size of one device pixel in millimetres, from the page's calibration"},
+    {"viewingDistanceMm", "viewing_distance_mm", ColumnKind::Real, OnlineSource::Page,
+     "the viewing distance in millimetres, from the page's calibration"},
+    {"devicePixelRatio", "device_pixel_ratio", ColumnKind::Real, OnlineSource::Trial,
+     "the browser's device pixels per CSS pixel as the trial ended"},
+    {"screenWidth", "screen_width", ColumnKind::Integer, OnlineSource::Trial, "the screen's width in CSS pixels"},
+    {"screenHeight", "screen_height", ColumnKind::Integer, OnlineSource::Trial, "the screen's height in CSS pixels"},
+    {"pixelsExact", "pixels_exact", ColumnKind::Boolean, OnlineSource::Trial,
+     "every frame the participant saw had one raster pixel on one device pixel"},
+    {"deviceBoxChecked", "device_box_checked", ColumnKind::Boolean, OnlineSource::Trial,
+     "the browser's device-pixel content box took part in that check"},
+    {"enlargeRequested", "enlarge_requested", ColumnKind::Boolean, OnlineSource::Trial,
+     "the trial had to ask for a larger window or a zoom of 100 %"},
+    {"ratioChanges", "ratio_changes", ColumnKind::Integer, OnlineSource::Trial,
+     "how often the layout was redone for a new device pixel ratio"},
+    {"endedWith", "ended_with", ColumnKind::Text, OnlineSource::Trial, "what ended the trial: key or mouse"},
+}};
+inline constexpr std::array<std::string_view, 10> kBrowserColumnNames = detail::NamesOf(kBrowserColumns);
+inline constexpr std::size_t kBrowserColumnCount = kBrowserColumns.size();
 static_assert(static_cast<std::size_t>(BrowserColumn::EndedWith) + 1 == kBrowserColumnCount);
+
+namespace detail {
+// No two of a row's columns share a name, nor a name in code.
+constexpr bool DistinctColumns() {
+    std::array<ColumnInfo, kColumnCount + kBrowserColumnCount> all{};
+    std::size_t n = 0;
+    for (const ColumnInfo& c : kColumns) all[n++] = c;
+    for (const ColumnInfo& c : kBrowserColumns) all[n++] = c;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (all[i].name == all[j].name || all[i].id == all[j].id) return false;
+    return true;
+}
+}  // namespace detail
+static_assert(detail::DistinctColumns());
 
 constexpr std::string_view NameOf(BrowserColumn column) { return kBrowserColumnNames[static_cast<std::size_t>(column)]; }
 std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);

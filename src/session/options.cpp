@@ -1,20 +1,7 @@
 #include "session/options.h"
 
-#include <charconv>
-
-#include "core/error_text.h"
-#include "session/naming.h"
-
 namespace ponzo::session {
 namespace {
-
-std::optional<std::uint64_t> Unsigned(std::string_view text, std::uint64_t max) {
-    std::uint64_t value = 0;
-    if (text.empty() || text.front() == '+' || text.front() == '-') return std::nullopt;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > max) return std::nullopt;
-    return value;
-}
 
 constexpr OptionSpec kKnownOptions[] = {
     {"conditions", true}, {"record", false}, {"resume", true}, {"participant", true}, {"session", true},
@@ -34,47 +21,16 @@ SessionOptions ParseSessionOptions(std::span<const std::string_view> args) {
             continue;
         }
         const std::string_view value = NonEmptyValue(given);
-        const auto bad = [&](const std::string& why) {
-            return UsageError("option " + Quoted(given.Dashed()) + ": " + Quoted(value) + " " + why);
-        };
         if (name == "conditions") {
             o.conditions = std::string(value);
         } else if (name == "resume") {
             o.resume = std::string(value);
-        } else if (name == "participant") {
-            if (const auto problem = ParticipantProblem(value)) throw UsageError(*problem);
-            o.participant = std::string(value);
-            sessionOnly = true;
-        } else if (name == "session") {
-            const auto n = Unsigned(value, kMaxSession);
-            if (!n || *n < 1) throw bad("is not a session number from 1 to " + std::to_string(kMaxSession));
-            o.session = static_cast<int>(*n);
-            sessionOnly = true;
         } else if (name == "data") {
             o.dataFolder = std::string(value);
             sessionOnly = true;
-        } else if (name == "repeat") {
-            const auto n = Unsigned(value, kMaxRepetitions);
-            if (!n || *n < 1) throw bad("is not a number of repetitions from 1 to " + std::to_string(kMaxRepetitions));
-            o.repetitions = static_cast<int>(*n);
-            tableOnly = true;
-        } else if (name == "order") {
-            const auto order = ParseOrder(value);
-            if (!order) throw bad("is not sequential, random or full-random");
-            o.order = *order;
-            tableOnly = true;
-        } else if (name == "seed") {
-            const auto n = Unsigned(value, kMaxSeed);
-            if (!n) throw bad("is not a seed from 0 to " + std::to_string(kMaxSeed));
-            o.seed = *n;
-            tableOnly = true;
-        } else if (name == "start") {
-            const auto rule = ParseStartRule(value);
-            if (!rule)
-                throw bad("is not 'same' or 'balanced:MIN..MAX' with 1 <= MIN <= MAX <= " +
-                          std::to_string(kMaxStartOffset));
-            o.start = *rule;
-            tableOnly = true;
+        } else {
+            TakeSessionOption(o, name, value);
+            (name == "participant" || name == "session" ? sessionOnly : tableOnly) = true;
         }
     }
     if (o.help || o.version) return o;

@@ -34,6 +34,12 @@ struct SessionOptions {
 // bad value, or options that do not go together.
 SessionOptions ParseSessionOptions(std::span<const std::string_view> args);
 
+// Takes the value of one of the options that set up a session's plan and file
+// name (participant, session, repeat, order, seed, start; named without dashes)
+// into `options`. Raises UsageError with the command line's message for a value
+// it refuses or another name.
+void TakeSessionOption(SessionOptions& options, std::string_view name, std::string_view value);
+
 std::string SessionUsageText();
 
 }  // namespace ponzo::session

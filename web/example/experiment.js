@@ -84,9 +84,10 @@ async function main() {
         resize_units: "none",
         on_finish: (data) => {
           // The chinrest measures CSS pixels; a stimulus pixel is a device pixel.
+          const column = jsPsychPonzo.core.column;
           session.setMeasures({
-            pixel_pitch_mm: 1 / (data.px2mm * window.devicePixelRatio),
-            viewing_distance_mm: data.view_dist_mm,
+            [column.pixelPitchMm]: 1 / (data.px2mm * window.devicePixelRatio),
+            [column.viewingDistanceMm]: data.view_dist_mm,
           });
         },
       });

@@ -17,7 +17,7 @@ export class PonzoError extends Error {
   constructor(fields) {
     super(fields.message);
     this.name = "PonzoError";
-    /** "EConvertError" (a value that is no integer), "TableError" or "Error". */
+    /** "EConvertError" (a value that is no integer), "TableError", "UsageError" (a session option) or "Error". */
     this.type = fields.type;
     /** The text the desktop's error box and ponzo-render show. */
     this.boxText = fields.boxText ?? fields.message;
@@ -244,6 +244,44 @@ export function readConditions(text) {
   return { extraColumns, rows };
 }
 
+function readDataTable() {
+  call("ponzo_data_table");
+  const r = output();
+  const columns = [];
+  for (const writer of ["desktop", "browser"]) {
+    for (let n = r.int(); n > 0; n--) {
+      columns.push(Object.freeze({
+        id: r.text(), name: r.text(), kind: r.text(), source: r.text(), meaning: r.text(), writer,
+      }));
+    }
+  }
+  return Object.freeze(columns);
+}
+
+/**
+ * The columns of a trial's row, described once in the C++ (src/data): { id (the
+ * code's name for it), name (the column's), kind ("integer", "real", "text",
+ * "boolean"), source (who fills it online: "session" its plan, "trial" the plugin,
+ * "row" the session as the trial ends, "page" the experiment's measures), writer
+ * ("desktop": the data file has it too; "browser": only ponzo online's rows), meaning }.
+ * The desktop's columns come first, in the data file's order (a conditions table's
+ * further columns go in before the first parameter).
+ */
+export const dataTable = readDataTable();
+
+const namesById = new Map(dataTable.map((c) => [c.id, c.name]));
+
+/**
+ * Each column's name by its id (`column.upperSetting` is "upper_setting"); an id the
+ * table lacks throws, so that code never writes a column the data do not declare.
+ */
+export const column = new Proxy(Object.freeze(Object.fromEntries(namesById)), {
+  get(names, id) {
+    if (typeof id === "string" && !namesById.has(id)) throw new Error(`ponzo: no data column '${id}'`);
+    return names[id];
+  },
+});
+
 /** The data file's columns for a conditions table. */
 export function dataColumns(conditionsText) {
   call("ponzo_read_conditions", put(conditionsText));
@@ -313,29 +351,41 @@ export function dataHeader(conditionsText) {
 }
 
 function setRecord(trial) {
+  const C = column;
   const text = (which, index, value) => call("ponzo_record_text", which, index, put(String(value ?? "")));
   call("ponzo_record_clear");
-  text(0, 0, trial.participant);
-  text(1, 0, trial.condition);
-  text(2, 0, trial.local_time);
+  text(0, 0, trial[C.participant]);
+  text(1, 0, trial[C.condition]);
+  text(2, 0, trial[C.localTime]);
   for (const extra of trial.extras ?? []) text(3, 0, extra);
   fieldParameters.forEach((row, k) => {
     const value = trial[row.column];
     text(4, k, value === undefined || value === null ? row.defaultText : value);
   });
-  const ending = endings.indexOf(trial.ended_by ?? "button");
-  if (ending < 0) throw new PonzoError({ type: "Error", message: `'${trial.ended_by}' is no way a trial ends` });
-  call("ponzo_record_numbers", trial.session | 0, trial.trial | 0, trial.repetition | 0,
-    trial.upper_start | 0, trial.lower_start | 0, trial.upper_setting | 0, trial.lower_setting | 0,
-    trial.upper_steps | 0, trial.lower_steps | 0, trial.revealed ? 1 : 0, Math.round(trial.duration_ms ?? 0), ending);
+  const endedBy = trial[C.endedBy] ?? endings[0];
+  const ending = endings.indexOf(endedBy);
+  if (ending < 0) throw new PonzoError({ type: "Error", message: `'${endedBy}' is no way a trial ends` });
+  call("ponzo_record_numbers", trial[C.session] | 0, trial[C.trial] | 0, trial[C.repetition] | 0,
+    trial[C.upperStart] | 0, trial[C.lowerStart] | 0, trial[C.upperSetting] | 0, trial[C.lowerSetting] | 0,
+    trial[C.upperSteps] | 0, trial[C.lowerSteps] | 0, trial[C.revealed] ? 1 : 0,
+    Math.round(trial[C.durationMs] ?? 0), ending);
 }
 
-const ORDERS = ["sequential", "random", "full-random"];
+function readOrders() {
+  call("ponzo_orders");
+  const r = output();
+  const names = [];
+  for (let n = r.int(); n > 0; n--) names.push(r.text());
+  return Object.freeze(names);
+}
+
+/** The orders' names, as --order takes them. */
+export const orders = readOrders();
 
 /** The order's name as --order takes it, or null for a text that is none. */
 export function parseOrder(text) {
   const index = call("ponzo_parse_order", put(String(text)));
-  return index < 0 ? null : ORDERS[index];
+  return index < 0 ? null : orders[index];
 }
 
 /** { balanced, min, max } for a --start text ("same", "balanced:MIN..MAX"), or null. */
@@ -345,15 +395,49 @@ export function parseStartRule(text) {
   return { balanced: r.int() !== 0, min: r.int(), max: r.int() };
 }
 
-function ruleOf(start) {
-  const rule = typeof start === "string" ? parseStartRule(start) : start;
-  if (!rule) throw new PonzoError({ type: "Error", message: `'${start}' is no start rule` });
-  return rule;
+/**
+ * A session's options checked as ponzo's command line checks them, with its
+ * messages (a PonzoError of type "UsageError": "option '--seed': 'x' is not a seed
+ * from 0 to ..."). Takes any of participant, session, repeat, order, seed and start
+ * (texts or numbers; undefined or null: not given) and gives { participant (or
+ * null), session (or null), repeat, order (its name), seed (or null), start
+ * ({ balanced, min, max }), startText (the rule as the session's file writes it:
+ * "same", "balanced:5..20") }, the command line's defaults for those not given.
+ */
+export function sessionOptions(options) {
+  const given = Object.entries(options).filter(([, value]) => value !== undefined && value !== null);
+  const parts = [];
+  // Each name as the command line's option, without its dashes: the C++ refuses any other.
+  for (const [name, value] of given) parts.push(encoder.encode(name), encoder.encode(String(value)));
+  const record = new Uint8Array(4 + parts.reduce((n, p) => n + 4 + p.length, 0));
+  const view = new DataView(record.buffer);
+  view.setInt32(0, given.length, true);
+  let at = 4;
+  for (const p of parts) {
+    view.setUint32(at, p.length, true);
+    record.set(p, at + 4);
+    at += 4 + p.length;
+  }
+  call("ponzo_session_options", put(record));
+  const r = output();
+  const hasParticipant = r.int() !== 0;
+  const participant = r.text();
+  const session = r.int() || null;
+  const repeat = r.int();
+  const order = orders[r.int()];
+  const hasSeed = r.int() !== 0;
+  const low = r.int() >>> 0, high = r.int() >>> 0;
+  const start = { balanced: r.int() !== 0, min: r.int(), max: r.int() };
+  const startText = r.text();
+  return {
+    participant: hasParticipant ? participant : null, session, repeat, order,
+    seed: hasSeed ? high * 2 ** 32 + low : null, start, startText,
+  };
 }
 
 /** Refuses a start rule that could start a bar below 1 pixel, naming the condition. */
 export function checkStartRule(conditionsText, start) {
-  const rule = ruleOf(start);
+  const rule = typeof start === "string" ? sessionOptions({ start }).start : start;
   call("ponzo_read_conditions", put(conditionsText));
   call("ponzo_check_start_rule", rule.balanced ? 1 : 0, rule.min, rule.max);
 }
@@ -361,19 +445,15 @@ export function checkStartRule(conditionsText, start) {
 /**
  * The session's trials for a conditions table, as ponzo --conditions plans them:
  * [{ trial, repetition, condition (row index), upperOffset, lowerOffset }]. The seed
- * (0 .. limits().maxSeed) gives the same plan as on the desktop.
+ * (0 .. limits().maxSeed) gives the same plan as on the desktop. Refuses what the
+ * command line refuses, with its messages.
  */
 export function makePlan(conditionsText, { repetitions = 1, order = "sequential", start = "same", seed = 0 } = {}) {
-  const orderIndex = ORDERS.indexOf(order);
-  if (orderIndex < 0) throw new PonzoError({ type: "Error", message: `'${order}' is no order` });
-  const rule = ruleOf(start);
-  const { maxSeed, maxRepetitions } = limits();
-  if (!Number.isSafeInteger(seed) || seed < 0 || seed > maxSeed)
-    throw new PonzoError({ type: "Error", message: `'${seed}' is no seed: 0 to ${maxSeed}` });
-  if (!Number.isInteger(repetitions) || repetitions < 1 || repetitions > maxRepetitions)
-    throw new PonzoError({ type: "Error", message: `'${repetitions}' repetitions: 1 to ${maxRepetitions}` });
+  const checked = sessionOptions({ repeat: repetitions, order, seed, start: typeof start === "string" ? start : null });
+  const rule = typeof start === "string" ? checked.start : start;
   call("ponzo_read_conditions", put(conditionsText));
-  call("ponzo_make_plan", repetitions | 0, orderIndex, rule.balanced ? 1 : 0, rule.min, rule.max, seed);
+  call("ponzo_make_plan", checked.repeat, orders.indexOf(checked.order), rule.balanced ? 1 : 0, rule.min, rule.max,
+    checked.seed);
   const r = output();
   const plan = [];
   for (let n = r.int(); n > 0; n--)

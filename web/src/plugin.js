@@ -20,10 +20,24 @@ const stimulusParameters = Object.fromEntries(core.fieldParameters.map((row) => 
   description: `${row.meaning} (the window's ${row.field})`,
 }]));
 
-const stimulusData = Object.fromEntries(core.fieldParameters.map((row) => [row.column, {
-  type: ParameterType.INT,
-  description: `${row.meaning}, as painted`,
-}]));
+// jsPsych's type for each kind of column.
+const TYPE_OF_KIND = {
+  integer: ParameterType.INT,
+  real: ParameterType.FLOAT,
+  text: ParameterType.STRING,
+  boolean: ParameterType.BOOL,
+};
+
+// The data a trial writes: the row's columns the trial itself fills, as the C++
+// describes them (the session adds the rest of the row).
+const trialColumns = core.dataTable.filter((c) => c.source === "trial");
+const trialData = Object.fromEntries(trialColumns.map((c) => {
+  const type = TYPE_OF_KIND[c.kind];
+  if (type === undefined) throw new Error(`ponzo: no jsPsych type for a column of kind '${c.kind}'`);
+  return [c.name, { type, description: c.meaning }];
+}));
+
+const C = core.column;
 
 const info = {
   name: "ponzo",
@@ -31,9 +45,9 @@ const info = {
   parameters: {
     ...stimulusParameters,
     /** The upper comparison bar's start length; null: the test length, as the window's next trial sets it. */
-    upper_start: { type: ParameterType.INT, default: null },
+    [C.upperStart]: { type: ParameterType.INT, default: null },
     /** The lower comparison bar's start length; null: the test length. */
-    lower_start: { type: ParameterType.INT, default: null },
+    [C.lowerStart]: { type: ParameterType.INT, default: null },
     /** Lengthens the bar that has the focus by one pixel (KeyboardEvent.key). */
     up_key: { type: ParameterType.KEY, default: "ArrowUp" },
     /** Shortens the bar that has the focus by one pixel. */
@@ -55,35 +69,7 @@ const info = {
     /** Shown instead of the stimuli while the browser cannot place them one to one on the screen's pixels; null: the language's. */
     inexact_message: { type: ParameterType.HTML_STRING, default: null },
   },
-  data: {
-    ...stimulusData,
-    upper_start: { type: ParameterType.INT },
-    lower_start: { type: ParameterType.INT },
-    /** The comparison bars' lengths at the end. */
-    upper_setting: { type: ParameterType.INT },
-    lower_setting: { type: ParameterType.INT },
-    /** Changes of each bar's length. */
-    upper_steps: { type: ParameterType.INT },
-    lower_steps: { type: ParameterType.INT },
-    /** From the first frame that showed both stimuli to the end, in milliseconds. */
-    duration_ms: { type: ParameterType.INT },
-    /** How the trial ended: "button", as the window's next-trial button. */
-    ended_by: { type: ParameterType.STRING },
-    /** What ended it: "key" or "mouse". */
-    ended_with: { type: ParameterType.STRING },
-    /** window.devicePixelRatio at the end, and the screen's size in CSS pixels. */
-    device_pixel_ratio: { type: ParameterType.FLOAT },
-    screen_width: { type: ParameterType.INT },
-    screen_height: { type: ParameterType.INT },
-    /** Whether every shown frame had one raster pixel on one device pixel. */
-    pixels_exact: { type: ParameterType.BOOL },
-    /** Whether the browser's device-pixel content box took part in that check. */
-    device_box_checked: { type: ParameterType.BOOL },
-    /** Whether the trial had to ask for a larger window (or another zoom). */
-    enlarge_requested: { type: ParameterType.BOOL },
-    /** How often the layout was redone for a new devicePixelRatio. */
-    ratio_changes: { type: ParameterType.INT },
-  },
+  data: trialData,
 };
 
 const STYLE = `
@@ -136,9 +122,10 @@ class PonzoPlugin {
       fields[row.column] = value === undefined || value === null ? row.defaultText : String(value);
     }
     core.validate(fields, 0, 0);
-    const length = core.integer(fields.length);
-    const upper = trial.upper_start === null || trial.upper_start === undefined ? length : core.integer(trial.upper_start);
-    const lower = trial.lower_start === null || trial.lower_start === undefined ? length : core.integer(trial.lower_start);
+    const length = core.integer(fields[C.length]);
+    const given = (value) => value !== null && value !== undefined;
+    const upper = given(trial[C.upperStart]) ? core.integer(trial[C.upperStart]) : length;
+    const lower = given(trial[C.lowerStart]) ? core.integer(trial[C.lowerStart]) : length;
     const values = Object.fromEntries(core.fieldParameters.map((row) => [row.column, core.integer(fields[row.column])]));
     return { fields, upper, lower, values };
   }
@@ -179,8 +166,8 @@ class PonzoPlugin {
     else button.textContent = trial.finish_button_label;
 
     const bars = {
-      upper: { value: upper, start: upper, steps: 0, row: values.upper_row },
-      lower: { value: lower, start: lower, steps: 0, row: values.lower_row },
+      upper: { value: upper, start: upper, steps: 0, row: values[C.upperRow] },
+      lower: { value: lower, start: lower, steps: 0, row: values[C.lowerRow] },
     };
     let focused = "upper";  // the window starts each trial in the upper spinner
     let shownAt = null;     // the first frame with both stimuli on the screen
@@ -253,22 +240,22 @@ class PonzoPlugin {
       const now = performance.now();
       const data = {
         ...values,
-        upper_start: bars.upper.start,
-        lower_start: bars.lower.start,
-        upper_setting: bars.upper.value,
-        lower_setting: bars.lower.value,
-        upper_steps: bars.upper.steps,
-        lower_steps: bars.lower.steps,
-        duration_ms: shownAt === null || shownAt < 0 ? 0 : Math.round(now - shownAt),
-        ended_by: "button",
-        ended_with: how,
-        device_pixel_ratio: window.devicePixelRatio,
-        screen_width: window.screen.width,
-        screen_height: window.screen.height,
-        pixels_exact: exactWhenShown,
-        device_box_checked: boxChecked,
-        enlarge_requested: enlargeRequested,
-        ratio_changes: ratioChanges,
+        [C.upperStart]: bars.upper.start,
+        [C.lowerStart]: bars.lower.start,
+        [C.upperSetting]: bars.upper.value,
+        [C.lowerSetting]: bars.lower.value,
+        [C.upperSteps]: bars.upper.steps,
+        [C.lowerSteps]: bars.lower.steps,
+        [C.durationMs]: shownAt === null || shownAt < 0 ? 0 : Math.round(now - shownAt),
+        [C.endedBy]: "button",
+        [C.endedWith]: how,
+        [C.devicePixelRatio]: window.devicePixelRatio,
+        [C.screenWidth]: window.screen.width,
+        [C.screenHeight]: window.screen.height,
+        [C.pixelsExact]: exactWhenShown,
+        [C.deviceBoxChecked]: boxChecked,
+        [C.enlargeRequested]: enlargeRequested,
+        [C.ratioChanges]: ratioChanges,
       };
       display_element.innerHTML = "";
       this.jsPsych.finishTrial(data);

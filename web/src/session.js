@@ -31,12 +31,7 @@ export { showRefusal } from "./plugin.js";
 // 2: rows stored as { session, row }, the session's facts with its identity.
 const FORMAT = 2;
 
-// The same limits and words as the desktop's options.
-const MAX_SESSION = 999999;
-
-function optionError(name, value, why) {
-  return new core.PonzoError({ type: "Error", message: `${name}: '${value}' ${why}` });
-}
+const C = core.column;
 
 /**
  * The message the desktop prints for a refused conditions table: the error box's text
@@ -70,12 +65,6 @@ export function localStamp(date = new Date()) {
 function drawSeed(maxSeed) {
   const words = crypto.getRandomValues(new Uint32Array(2));
   return ((words[0] & 0x1fffff) * 2 ** 32 + words[1]) % (maxSeed + 1);
-}
-
-function integerOption(name, value, min, max, why) {
-  const n = typeof value === "number" ? value : /^\d+$/.test(String(value)) ? Number(value) : NaN;
-  if (!Number.isSafeInteger(n) || n < min || n > max) throw optionError(name, value, why);
-  return n;
 }
 
 /** Why storing failed, in the participant's words. */
@@ -252,25 +241,26 @@ export async function createSession(jsPsych, options) {
   const table = core.readConditions(conditionsText);
   const columns = core.dataColumns(conditionsText);
 
-  const { maxSeed, maxRepetitions } = core.limits();
-  const repeat = integerOption("repeat", options.repeat ?? 1, 1, maxRepetitions,
-    `is not a number of repetitions from 1 to ${maxRepetitions}`);
-  const order = core.parseOrder(options.order ?? "sequential");
-  if (!order) throw optionError("order", options.order, "is not sequential, random or full-random");
-  const start = options.start ?? "same";
-  if (!core.parseStartRule(start))
-    throw optionError("start", start, `is not 'same' or 'balanced:MIN..MAX' with 1 <= MIN <= MAX <= ${core.limits().maxStartOffset}`);
-  core.checkStartRule(conditionsText, start);
+  // The desktop's own checks of its options, with its messages.
   const seedGiven = options.seed !== undefined && options.seed !== null && options.seed !== "";
-  if (seedGiven) integerOption("seed", options.seed, 0, maxSeed, `is not a seed from 0 to ${maxSeed}`);
-  const session = integerOption("session", options.session ?? 1, 1, MAX_SESSION, `is not a session number from 1 to ${MAX_SESSION}`);
-  // The ID becomes part of the storage key and the saved file's name: the desktop's rule.
-  const participant = String(options.participant ?? "");
-  const refused = core.participantProblem(participant);
-  if (refused) throw new core.PonzoError({ type: "Error", message: refused });
+  const checked = core.sessionOptions({
+    repeat: options.repeat,
+    order: options.order,
+    start: options.start,
+    seed: seedGiven ? options.seed : null,
+    session: options.session,
+    // The ID becomes part of the storage key and the saved file's name: the desktop's rule.
+    participant: String(options.participant ?? ""),
+  });
+  core.checkStartRule(conditionsText, checked.start);
+  const { repeat, order, participant } = checked;
+  // Kept with the stored session as text, as earlier pages kept it, so that their sessions still resume.
+  const start = checked.startText;
+  const session = checked.session ?? 1;
+  const { maxSeed } = core.limits();
 
   const textOfTable = typeof conditionsText === "string" ? conditionsText : new TextDecoder().decode(conditionsText);
-  const setup = { conditions: textOfTable, repeat, order, start, seed: seedGiven ? Number(options.seed) : null };
+  const setup = { conditions: textOfTable, repeat, order, start, seed: checked.seed };
 
   const opened = options.storage === undefined ? openStorage() : { storage: options.storage, error: null };
   let storageProblem = opened.error ? storageReason(opened.error, t) : null;
@@ -324,7 +314,7 @@ export async function createSession(jsPsych, options) {
       format: FORMAT,
       id: randomId(),
       setup,
-      seed: seedGiven ? Number(options.seed) : drawSeed(maxSeed),
+      seed: checked.seed ?? drawSeed(maxSeed),
       started: localStamp(),
       trials: 0,
       measures: {},
@@ -358,7 +348,7 @@ export async function createSession(jsPsych, options) {
   const plan = planned.map((p) => {
     const condition = table.rows[p.condition];
     const parameters = Object.fromEntries(condition.values);
-    const length = core.integer(parameters.length ?? core.parameterByColumn.get("length").defaultText);
+    const length = core.integer(parameters[C.length] ?? core.parameterByColumn.get(C.length).defaultText);
     return {
       ...p,
       name: condition.name,
@@ -375,7 +365,7 @@ export async function createSession(jsPsych, options) {
   // Fills in the row's remaining columns and stores it: called by jsPsych as the
   // trial ends, before the next one shows.
   // The columns whose fields are texts; the row writer's other fields are integers.
-  const textColumns = new Set(["participant", "condition", "ended_by", "local_time", ...table.extraColumns]);
+  const textColumns = new Set([...core.dataTable.filter((c) => c.kind === "text").map((c) => c.name), ...table.extraColumns]);
   // Counts the trial's runs (a trial under way at a reload runs again): with the
   // session's identity, the row's key for its host.
   const startRow = (trial) => {
@@ -389,10 +379,10 @@ export async function createSession(jsPsych, options) {
     }
   };
   const finishRow = (data) => {
-    data.revealed = 0;  // nothing shows the numbers online
+    data[C.revealed] = 0;  // nothing shows the numbers online
     data[core.hostColumns.sessionId] = facts.id;
-    data[core.hostColumns.attempt] = facts.attempts[data.trial] ?? 1;
-    data.local_time = localStamp().iso;
+    data[core.hostColumns.attempt] = facts.attempts[data[C.trial]] ?? 1;
+    data[C.localTime] = localStamp().iso;
     // The desktop's row writer makes the row (the errors included) from the trial's record.
     const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
     const values = { ...data, ...facts.measures };
@@ -408,17 +398,17 @@ export async function createSession(jsPsych, options) {
         if (!stillOurs()) {
           // Cleared or taken over meanwhile: this row is kept, but aside, under this
           // tab's identity, and this tab runs no more trials.
-          store.writeAside(data.trial, facts.id, data);
-          console.error(`ponzo: the session was ended or taken over in another tab; trial ${data.trial} is kept aside`);
+          store.writeAside(data[C.trial], facts.id, data);
+          console.error(`ponzo: the session was ended or taken over in another tab; trial ${data[C.trial]} is kept aside`);
           stopHere();
           return;
         }
-        store.writeRow(data.trial, facts.id, data);
+        store.writeRow(data[C.trial], facts.id, data);
       } catch (error) {
         // From here on nothing more is stored: a reload resumes at this trial, and the
         // rows after it are run again rather than kept twice.
         storageProblem = storageReason(error, t);
-        console.error(`ponzo: trial ${data.trial} could not be stored in the browser: ${error}`);
+        console.error(`ponzo: trial ${data[C.trial]} could not be stored in the browser: ${error}`);
       }
     }
     // Without storage the rows live only in this page, and it goes on whatever the
@@ -435,14 +425,14 @@ export async function createSession(jsPsych, options) {
       ...messages,
       ...options.trial,
       ...p.parameters,
-      upper_start: p.upperStart,
-      lower_start: p.lowerStart,
+      [C.upperStart]: p.upperStart,
+      [C.lowerStart]: p.lowerStart,
       data: {
-        participant,
-        session,
-        trial: p.trial,
-        repetition: p.repetition,
-        condition: p.name,
+        [C.participant]: participant,
+        [C.session]: session,
+        [C.trial]: p.trial,
+        [C.repetition]: p.repetition,
+        [C.condition]: p.name,
         ...p.extras,
       },
       on_start: () => startRow(p.trial),
@@ -522,10 +512,14 @@ export async function createSession(jsPsych, options) {
       return `${participant}_s${session}_${facts.started.file}.${extension}`;
     },
     /**
-     * Figures added to every later row (the page's measures: pixel_pitch_mm,
-     * viewing_distance_mm); kept across a reload with the session.
+     * Figures added to every later row, kept across a reload with the session: the
+     * page's measures, under the names of the row's page columns (core.dataTable's
+     * source "page": core.column.pixelPitchMm, core.column.viewingDistanceMm).
      */
     setMeasures(measures) {
+      const pageColumns = core.dataTable.filter((c) => c.source === "page").map((c) => c.name);
+      const unknown = Object.keys(measures).filter((name) => !pageColumns.includes(name));
+      if (unknown.length) throw new Error(`ponzo: ${unknown.join(", ")}: no measure of the page's; these are: ${pageColumns.join(", ")}`);
       facts.measures = { ...facts.measures, ...measures };
       if (store && !storageProblem && stillOurs()) {
         try {

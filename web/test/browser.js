@@ -28,6 +28,14 @@ export function renderProgram() {
   return program;
 }
 
+/** jsPsych's CSV (every field quoted, "" for a quote, CR LF line ends) as { header, rows }. */
+export function readCsv(text) {
+  const lines = text.split("\r\n").filter(Boolean);
+  const split = (line) => [...line.matchAll(/"((?:[^"]|"")*)"/g)].map((m) => m[1].replaceAll('""', '"'));
+  const header = split(lines[0]);
+  return { header, rows: lines.slice(1).map((line) => Object.fromEntries(split(line).map((v, k) => [header[k], v]))) };
+}
+
 /** Serves web/ on 127.0.0.1; resolves to { url, close }. The same server as run-web.sh's. */
 export { serve } from "../server.mjs";
 

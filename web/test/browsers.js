@@ -125,9 +125,12 @@ const screenSize = (scale) => ({ width: Math.ceil(scale * (VIEW.width + 100)), h
 
 /**
  * Opens engine ("chromium", "firefox", "webkit") at a display scale on its own X
- * screen. Resolves to { engine, version, scale, display, page, close } where page has
- * goto, evaluate(fn, ...args) (a returned promise is awaited), waitFor(fn, ...args),
- * press(key) and screenshot() (a PNG of the viewport at device resolution).
+ * screen. Resolves to { engine, version, scale, display, page, newPage, close } where
+ * page has goto, evaluate(fn, ...args) (a returned promise is awaited), waitFor(fn,
+ * ...args), press(key), screenshot() (a PNG of the viewport at device resolution),
+ * front() (brings it before the others: a page behind paints no frames), close(), and
+ * in Chromium and Firefox beforeScripts(fn), fn run in each document before its scripts;
+ * newPage() opens another such page, in a tab (Chromium, Firefox) or a window (WebKit).
  */
 export async function openBrowser(engine, scale) {
   const x = await startXvfb(screenSize(scale).width, screenSize(scale).height);
@@ -149,6 +152,10 @@ export async function openBrowser(engine, scale) {
 // puppeteer's page under the common interface.
 function puppeteerPage(page) {
   return {
+    // A script run in every document before the page's own (WebKit's driver has none).
+    beforeScripts: (fn) => page.evaluateOnNewDocument(fn),
+    front: () => page.bringToFront(),
+    close: () => page.close(),
     goto: (url) => page.goto(url),
     evaluate: (fn, ...args) => page.evaluate(fn, ...args),
     waitFor: (fn, ...args) => page.waitForFunction(fn, { polling: "raf", timeout: 20000 }, ...args),
@@ -179,6 +186,7 @@ async function openChromium(scale, display) {
   const version = await browser.version();
   return {
     version,
+    newPage: async () => puppeteerPage(await browser.newPage()),
     page: {
       ...puppeteerPage(page),
       // CDP's screenshot is of the viewport at device resolution, as painted.
@@ -220,6 +228,7 @@ async function openFirefox(scale, display) {
   const version = await browser.version();
   return {
     version,
+    newPage: async () => puppeteerPage(await browser.newPage()),
     page: puppeteerPage(page),
     async close() {
       await browser.close();
@@ -245,22 +254,47 @@ async function openWebKit(scale, display) {
     await driver.close();
     throw error;
   }
-  return {
-    version: `${session.capabilities.browserName} ${session.capabilities.browserVersion}`,
-    page: {
-      goto: (url) => session.goto(url),
-      evaluate: (fn, ...args) => session.evaluate(fn, ...args),
+  // Each page is a window of the one session: every command first goes to its own.
+  let current = await session.windowHandle();
+  const windowPage = (handle) => {
+    const to = async () => {
+      if (current !== handle) await session.switchTo(handle);
+      current = handle;
+    };
+    const page = {
+      front: to,
+      async close() {
+        await to();
+        await session.closeWindow();
+        current = null;
+      },
+      goto: async (url) => { await to(); return session.goto(url); },
+      evaluate: async (fn, ...args) => { await to(); return session.evaluate(fn, ...args); },
       async waitFor(fn, ...args) {
         const until = Date.now() + 20000;
         for (;;) {
-          const value = await session.evaluate(fn, ...args);
+          const value = await page.evaluate(fn, ...args);
           if (value) return value;
           if (Date.now() > until) throw new Error(`waited 20 s for ${fn}`);
-          await session.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+          await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
         }
       },
-      press: (key) => session.press(key),
-      screenshot: () => session.screenshot(),
+      press: async (key) => { await to(); return session.press(key); },
+      screenshot: async () => { await to(); return session.screenshot(); },
+    };
+    return page;
+  };
+  return {
+    version: `${session.capabilities.browserName} ${session.capabilities.browserVersion}`,
+    page: windowPage(current),
+    // WebKit's driver opens a window (its MiniBrowser has no tabs for the driver to ask
+    // for), and only from a window still open.
+    async newPage() {
+      if (current === null) {
+        [current] = await session.send("GET", "/window/handles");
+        await session.switchTo(current);
+      }
+      return windowPage(await session.newWindow("window"));
     },
     async close() {
       await session.close().catch(() => {});

@@ -185,6 +185,89 @@ describe("the data row", () => {
   });
 });
 
+describe("the data table", () => {
+  test("its desktop columns, a table's further columns before the first parameter, are the data file's header", () => {
+    const table = "name\tlength\tblock\tnote\nA\t1\tx\ty\n";
+    const desktop = core.dataTable.filter((c) => c.writer === "desktop").map((c) => c.name);
+    const firstParameter = desktop.indexOf(core.fieldParameters[0].column);
+    const header = [...desktop.slice(0, firstParameter), "block", "note", ...desktop.slice(firstParameter)];
+    assert.equal(core.dataHeader(table), header.join(",") + "\n");
+    assert.deepEqual(core.dataColumns(table), header);
+    // The parameter columns are the parameter table's, in its order.
+    assert.deepEqual(desktop.slice(firstParameter, firstParameter + core.fieldParameters.length),
+      core.fieldParameters.map((row) => row.column));
+  });
+
+  test("every column has a kind, a source and a meaning; names and ids are each used once", () => {
+    for (const c of core.dataTable) {
+      assert.ok(["integer", "real", "text", "boolean"].includes(c.kind), `${c.name}: ${c.kind}`);
+      assert.ok(["session", "trial", "row", "page"].includes(c.source), `${c.name}: ${c.source}`);
+      assert.ok(c.meaning.length > 10, c.name);
+      assert.equal(core.column[c.id], c.name);
+    }
+    assert.equal(new Set(core.dataTable.map((c) => c.name)).size, core.dataTable.length);
+    assert.equal(new Set(core.dataTable.map((c) => c.id)).size, core.dataTable.length);
+    assert.throws(() => core.column.upper_setting, /no data column 'upper_setting'/);
+  });
+});
+
+describe("a session's options", () => {
+  // `ponzo --conditions` with one option's value: its message, or null when it starts.
+  function desktopRefusal(name, value) {
+    const program = process.env.PONZO_PROGRAM;
+    if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
+    const file = path.join(folder, "options.tsv");
+    fs.writeFileSync(file, example);
+    const args = ["--conditions", file, "--data", folder, `--${name}=${value}`];
+    if (name !== "participant") args.push("--participant", "P");
+    try {
+      // A value the desktop takes opens its window: it is closed at once.
+      execFileSync(program, args, { stdio: "pipe", timeout: 5000, env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
+    } catch (e) {
+      if (e.status === 2) return e.stderr.toString().split("\n")[0];
+      if (e.signal === "SIGTERM") return null;
+      throw e;
+    }
+    return null;
+  }
+
+  const refused = [
+    ["seed", "abc"], ["seed", "-1"], ["seed", "9007199254740992"], ["seed", "1.5"],
+    ["session", "0"], ["session", "1000000"], ["session", "+3"],
+    ["repeat", "0"], ["repeat", "1001"],
+    ["order", "shuffled"], ["order", "Random"],
+    ["start", "balanced:20..5"], ["start", "balanced:0..3"], ["start", "balanced:5..10001"], ["start", "none"],
+    ["participant", "../up"], ["participant", " P"], ["participant", "a:b"], ["participant", "x".repeat(65)],
+  ];
+  test("a value the desktop refuses gets its message", () => {
+    for (const [name, value] of refused) {
+      const desktop = desktopRefusal(name, value);
+      assert.ok(desktop, `the desktop took --${name}=${value}`);
+      assert.throws(() => core.sessionOptions({ [name]: value }), (e) => {
+        assert.equal(e.type, "UsageError");
+        assert.equal(`ponzo: ${e.message}`, desktop);
+        return true;
+      }, `--${name}=${value}`);
+    }
+  });
+
+  test("values the desktop takes, as texts or numbers, and the desktop's defaults", () => {
+    assert.deepEqual(core.sessionOptions({}), {
+      participant: null, session: null, repeat: 1, order: "sequential", seed: null,
+      start: { balanced: false, min: 0, max: 0 }, startText: "same",
+    });
+    assert.deepEqual(core.sessionOptions({
+      participant: "参加者 01", session: 999999, repeat: "1000", order: "full-random", seed: "9007199254740991",
+      start: "balanced:1..10000",
+    }), {
+      participant: "参加者 01", session: 999999, repeat: 1000, order: "full-random", seed: 2 ** 53 - 1,
+      start: { balanced: true, min: 1, max: 10000 }, startText: "balanced:1..10000",
+    });
+    assert.equal(core.sessionOptions({ seed: 0 }).seed, 0);
+    assert.throws(() => core.sessionOptions({ sead: 1 }), { type: "UsageError", message: "unknown option '--sead'" });
+  });
+});
+
 describe("the core after a refusal", () => {
   test("paints as before: each refusal takes a fresh instance", () => {
     const before = core.paintComparison({ length: "90" }, 95, 85);

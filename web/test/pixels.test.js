@@ -194,9 +194,10 @@ describe("a web font that arrives after the stimuli are shown", () => {
   });
 
   const prompt = "Make the two bars on the right as long as the two on the left.";
+  // A fractional scale in each engine that has one (GTK's scale is a whole number).
   const runs = [
-    { engine: "chromium", scale: 1.5 }, { engine: "firefox", scale: 1.25 }, { engine: "firefox", scale: 1.5 },
-    { engine: "webkit", scale: 2 },
+    { engine: "chromium", scale: 1.25 }, { engine: "chromium", scale: 1.5 }, { engine: "firefox", scale: 1.25 },
+    { engine: "firefox", scale: 1.5 }, { engine: "webkit", scale: 1 }, { engine: "webkit", scale: 2 },
   ];
   for (const { engine, scale } of runs) {
     test(`${engine} at ${scale}: the stimuli are placed on the grid again, still 1:1, and the row says so`, async (t) => {

@@ -9,7 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launch, waitShown, webRoot } from "./browser.js";
+import { launch, readCsv, waitShown, webRoot } from "./browser.js";
 import { texts } from "../src/i18n.js";
 import { serve } from "../server.mjs";
 
@@ -28,14 +28,6 @@ after(async () => {
   server?.close();
   fs.rmSync(folder, { recursive: true, force: true });
 });
-
-// jsPsych's CSV: every field quoted, "" for a quote, CR LF line ends.
-function readCsv(text) {
-  const lines = text.split("\r\n").filter(Boolean);
-  const split = (line) => [...line.matchAll(/"((?:[^"]|"")*)"/g)].map((m) => m[1].replaceAll('""', '"'));
-  const header = split(lines[0]);
-  return { header, rows: lines.slice(1).map((line) => Object.fromEntries(split(line).map((v, k) => [header[k], v]))) };
-}
 
 async function downloadsTo(browser, where) {
   const cdp = await browser.target().createCDPSession();
@@ -120,6 +112,16 @@ describe("the example experiment", () => {
     assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.includes("/Réka/"))),
       ["ponzo-example/Réka/s3"]);
     assert.match(await page.evaluate(() => document.body.textContent), /ありがとうございました/);
+    // Each row: the data file's columns in its order, then the browser's (no page
+    // measures in the quick look), then jsPsych's own; restored rows alike.
+    const keys = await page.evaluate(() => window.ponzo.session.rows.map((r) => Object.keys(r)));
+    const browserColumns = core.dataTable.filter((c) => c.writer === "browser" && c.source !== "page").map((c) => c.name);
+    for (const [k, rowKeys] of keys.entries()) {
+      const desktop = core.dataColumns(exampleTable);
+      assert.deepEqual(rowKeys.slice(0, desktop.length), desktop, `row ${k + 1}`);
+      assert.deepEqual(rowKeys.slice(desktop.length).sort(),
+        [...browserColumns, "trial_type", "trial_index", "plugin_version", "time_elapsed"].sort(), `row ${k + 1}`);
+    }
     assert.deepEqual(pageErrors, []);
     await page.close();
   });
@@ -255,17 +257,29 @@ describe("one session, one tab", () => {
 });
 
 describe("the example's URL parameters", () => {
-  // The desktop's words for the same option values (ponzo --help's ranges).
-  const refused = [
-    ["seed=abc", "seed: 'abc' is not a seed from 0 to 9007199254740991"],
-    ["seed=9007199254740992", "seed: '9007199254740992' is not a seed from 0 to 9007199254740991"],
-    ["session=0", "session: '0' is not a session number from 1 to 999999"],
-  ];
-  for (const [parameter, message] of refused) {
-    test(`${parameter} is refused before any trial with its reason`, async (t) => {
+  // The desktop's words for the same option's value: the first line `ponzo` writes.
+  function desktopWords(name, value) {
+    const program = process.env.PONZO_PROGRAM;
+    if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
+    const args = ["--conditions", path.join(webRoot, "example", "conditions.tsv"), "--data", folder, `--${name}=${value}`];
+    if (name !== "participant") args.push("--participant", "P");
+    try {
+      execFileSync(program, args, { stdio: "pipe", env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
+    } catch (e) {
+      assert.equal(e.status, 2, e.stderr.toString());
+      return e.stderr.toString().split("\n")[0].replace(/^ponzo: /, "");
+    }
+    assert.fail(`the desktop took --${name}=${value}`);
+  }
+
+  const refused = [["seed", "abc"], ["seed", "9007199254740992"], ["session", "0"], ["participant", "a:b"]];
+  for (const [name, value] of refused) {
+    test(`${name}=${value} is refused before any trial with the desktop's words`, async (t) => {
+      const message = desktopWords(name, value);
       const page = await chromium.browser.newPage();
       t.after(() => page.close());
-      await page.goto(`${server.url}/example/?quick=1&participant=U1&${parameter}`);
+      const given = new URLSearchParams({ quick: "1", participant: "U1", [name]: value });
+      await page.goto(`${server.url}/example/?${given}`);
       await page.waitForSelector(".ponzo-error");
       assert.equal(await page.$eval(".ponzo-error", (e) => e.textContent), message);
       assert.equal(await page.$("canvas"), null);

@@ -8,7 +8,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import {
-  differingPixels, launch, launchFirefox, renderPictures, screenRaster, serve, startTrials, trialPage, waitShown,
+  differingPixels, launch, launchFirefox, renderPictures, screenRaster, serve, startTrials, trialPage, waitShown, webRoot,
 } from "./browser.js";
 
 let server, folder;
@@ -20,6 +20,10 @@ after(() => {
   server?.close();
   fs.rmSync(folder, { recursive: true, force: true });
 });
+
+const core = await import(path.join(webRoot, "dist/core.js"));
+// What jsPsych writes into every plugin's row.
+const jsPsychColumns = ["trial_type", "trial_index", "plugin_version", "time_elapsed"];
 
 async function assertScreenShows(page, parameters, what) {
   const want = renderPictures(parameters, folder);
@@ -69,6 +73,18 @@ for (const [engine, open] of [["Chromium", () => launch(["--force-device-scale-f
       assert.equal(data.device_pixel_ratio, 1.25);
       assert.ok(data.duration_ms > 0, `duration ${data.duration_ms}`);
       assert.ok(data.screen_width > 0 && data.screen_height > 0);
+
+      // The plugin declares and writes exactly the row's columns that a trial fills, as
+      // the C++ table describes them, with jsPsych's types for their kinds; jsPsych adds its own.
+      const trialColumns = core.dataTable.filter((c) => c.source === "trial");
+      const declared = await page.evaluate(() => Object.entries(jsPsychPonzo.info.data).map(([name, d]) => [name, d.type]));
+      const types = await page.evaluate(() => jsPsychModule.ParameterType);
+      const typeOf = { integer: types.INT, real: types.FLOAT, text: types.STRING, boolean: types.BOOL };
+      assert.deepEqual(declared, trialColumns.map((c) => [c.name, typeOf[c.kind]]));
+      const written = Object.keys(data).filter((name) => !jsPsychColumns.includes(name));
+      assert.deepEqual(written.sort(), trialColumns.map((c) => c.name).sort());
+      for (const c of trialColumns)
+        assert.equal(typeof data[c.name], c.kind === "text" ? "string" : c.kind === "boolean" ? "boolean" : "number", c.name);
     });
 
     test("the keys are parameters; a click picks the nearer bar; the button ends the trial", async () => {

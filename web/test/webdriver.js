@@ -64,6 +64,27 @@ export class WebDriverSession {
     return command(method, `${this.base}${path}`, body);
   }
 
+  /** The handle of the window or tab that commands now go to. */
+  windowHandle() {
+    return this.send("GET", "/window");
+  }
+
+  /** Opens a new window ("window") or tab ("tab"), as the driver allows; gives its handle. */
+  async newWindow(type = "window") {
+    const { handle } = await this.send("POST", "/window/new", { type });
+    return handle;
+  }
+
+  /** Sends the commands that follow to the window or tab of this handle. */
+  switchTo(handle) {
+    return this.send("POST", "/window", { handle });
+  }
+
+  /** Closes the window or tab that commands go to. */
+  closeWindow() {
+    return this.send("DELETE", "/window");
+  }
+
   goto(url) {
     return this.send("POST", "/url", { url });
   }

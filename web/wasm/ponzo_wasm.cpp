@@ -21,6 +21,7 @@
 #include "data/online.h"
 #include "data/record.h"
 #include "session/conditions.h"
+#include "session/options.h"
 #include "session/plan.h"
 #include "stimulus/canvas.h"
 
@@ -63,6 +64,36 @@ struct Shown {
 Shown testShown, comparisonShown;
 
 std::string_view Input(std::int32_t length) { return std::string_view(in).substr(0, static_cast<std::size_t>(length)); }
+
+// Reads a flat record that JavaScript wrote into the input buffer, as Out writes one.
+class InReader {
+public:
+    explicit InReader(std::string_view bytes) : bytes_(bytes) {}
+    std::int32_t Int() {
+        std::uint32_t u = 0;
+        for (int k = 0; k < 4; ++k) u |= std::uint32_t{static_cast<unsigned char>(Byte())} << (8 * k);
+        return static_cast<std::int32_t>(u);
+    }
+    std::string_view Text() {
+        const auto size = static_cast<std::size_t>(static_cast<std::uint32_t>(Int()));
+        const std::string_view text = bytes_.substr(at_, size);
+        at_ += text.size();
+        return text;
+    }
+
+private:
+    char Byte() { return at_ < bytes_.size() ? bytes_[at_++] : '\0'; }
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+void PutColumn(const data::ColumnInfo& column) {
+    out.Text(column.id);
+    out.Text(column.name);
+    out.Text(data::KindName(column.kind));
+    out.Text(data::SourceName(column.source));
+    out.Text(column.meaning);
+}
 
 // The canvas takes red, green, blue, alpha; the raster holds blue, green, red. Only
 // the rows that changed since the last painting are converted: a step of a bar
@@ -203,6 +234,53 @@ PONZO_EXPORT(ponzo_data_columns) void ponzo_data_columns() {
     out.Clear();
     out.Int(static_cast<std::int32_t>(columns.size()));
     for (const std::string& column : columns) out.Text(column);
+}
+
+// The columns of a row: the data file's (without a table's further columns) and the
+// browser's, each as its code name, name, kind, online source and meaning.
+PONZO_EXPORT(ponzo_data_table) void ponzo_data_table() {
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(data::kColumns.size()));
+    for (const data::ColumnInfo& column : data::kColumns) PutColumn(column);
+    out.Int(static_cast<std::int32_t>(data::kBrowserColumns.size()));
+    for (const data::ColumnInfo& column : data::kBrowserColumns) PutColumn(column);
+}
+
+// The orders' names, by the index the plan takes.
+PONZO_EXPORT(ponzo_orders) void ponzo_orders() {
+    constexpr session::Order kOrders[] = {session::Order::Sequential, session::Order::Random,
+                                          session::Order::FullRandom};
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(std::size(kOrders)));
+    for (const session::Order order : kOrders) out.Text(session::OrderName(order));
+}
+
+// A session's options checked as the command line checks them: the input holds a
+// count, then each option's name and value text. Gives the participant (0 or 1, then
+// the text), the session number (0: none given), repetitions, the order's index, the
+// seed (0 or 1, then its two halves) and the start rule (balanced, min, max, and its
+// text as the session's file writes it).
+PONZO_EXPORT(ponzo_session_options) void ponzo_session_options(std::int32_t length) {
+    InReader given(Input(length));
+    session::SessionOptions options;
+    for (std::int32_t n = given.Int(); n > 0; --n) {
+        const std::string_view name = given.Text();
+        session::TakeSessionOption(options, name, given.Text());
+    }
+    out.Clear();
+    out.Int(options.participant ? 1 : 0);
+    out.Text(options.participant.value_or(""));
+    out.Int(options.session.value_or(0));
+    out.Int(options.repetitions);
+    out.Int(static_cast<std::int32_t>(options.order));
+    out.Int(options.seed ? 1 : 0);
+    const std::uint64_t seed = options.seed.value_or(0);
+    out.Int(static_cast<std::int32_t>(seed & 0xFFFFFFFFu));
+    out.Int(static_cast<std::int32_t>(seed >> 32));
+    out.Int(options.start.balanced ? 1 : 0);
+    out.Int(options.start.min);
+    out.Int(options.start.max);
+    out.Text(session::StartRuleText(options.start));
 }
 
 // Order and start rule from their option texts: -1 (or 0) for a text that is none.

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "core/command_line.h"
 #include "core/error_text.h"
 #include "core/errors.h"
 #include "core/parameter_table.h"
@@ -76,6 +77,10 @@ extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type, voi
         Text("EConvertError");
         Text(message);
         Text(ponzo::ErrorBoxText(message));
+    } else if (*type == typeid(ponzo::UsageError)) {
+        // A session option the command line would refuse, in its words.
+        Text("UsageError");
+        Text(static_cast<const ponzo::UsageError*>(object)->what());
     } else {
         Text("Error");
         Text(static_cast<const std::exception*>(object)->what());
