@@ -31,6 +31,7 @@ InstallDir "$PROGRAMFILES64\ponzo"
 ; installed apps stands for one folder.
 InstallDirRegKey HKLM "${PONZO_UNINSTALL_KEY}" "InstallLocation"
 ShowInstDetails show
+BrandingText "ponzo ${PONZO_VERSION}"
 ShowUninstDetails show
 
 !define MUI_ICON "${PONZO_ICON}"
@@ -39,7 +40,8 @@ ShowUninstDetails show
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
-; The first language is the fallback; a Japanese Windows gets the Japanese pages.
+; The pages follow the language of Windows' own: Japanese on a Japanese Windows,
+; else English, the first one.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "Japanese"
 
@@ -56,7 +58,6 @@ Function .onInit
   ; The shortcut is for every user of the computer, as the program folder is.
   SetShellVarContext all
   SetRegView 64
-  !insertmacro MUI_LANGDLL_DISPLAY
 FunctionEnd
 
 Section "ponzo"
@@ -87,7 +88,6 @@ SectionEnd
 Function un.onInit
   SetShellVarContext all
   SetRegView 64
-  !insertmacro MUI_UNGETLANGUAGE
 FunctionEnd
 
 Section "Uninstall"
