@@ -114,12 +114,10 @@ function(ponzo_windows_package)
   configure_file(${PROJECT_SOURCE_DIR}/data/windows/readme.txt.in ${stage}/readme.txt @ONLY NEWLINE_STYLE WIN32)
 
   set(files)
-  set(staged ${stage}/LICENSE.txt ${stage}/readme.txt)
   set(strip_commands)
   set(nsh "")
   foreach(program IN LISTS P_PROGRAMS)
     list(APPEND files ${program}.exe)
-    list(APPEND staged ${stage}/${program}.exe)
     list(APPEND strip_commands COMMAND ${CMAKE_STRIP} --strip-all -o ${stage}/${program}.exe $<TARGET_FILE:${program}>)
   endforeach()
   list(APPEND files LICENSE.txt readme.txt)
@@ -147,11 +145,10 @@ function(ponzo_windows_package)
   string(REPLACE ";" "\n" manifest "${files}")
   file(WRITE ${package}/files.txt "${manifest}\n")
 
-  set(program_targets ${P_PROGRAMS})
   add_custom_command(OUTPUT ${package}/stripped.stamp
     ${strip_commands}
     COMMAND ${CMAKE_COMMAND} -E touch ${package}/stripped.stamp
-    DEPENDS ${program_targets}
+    DEPENDS ${P_PROGRAMS}
     COMMENT "Gathering the programs for the installer and the zip")
   set(setup ${CMAKE_BINARY_DIR}/ponzo-setup.exe)
   add_custom_command(OUTPUT ${setup}
@@ -168,7 +165,7 @@ function(ponzo_windows_package)
     COMMAND ${CMAKE_COMMAND} -E rm -f ${zip}
     COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${files}
     WORKING_DIRECTORY ${stage}
-    DEPENDS ${package}/stripped.stamp ${stage}/LICENSE.txt ${stage}/readme.txt
+    DEPENDS ${package}/stripped.stamp ${package}/files.nsh ${stage}/LICENSE.txt ${stage}/readme.txt
     COMMENT "Making ponzo-windows.zip")
   add_custom_target(package-windows ALL DEPENDS ${setup} ${zip})
   # The icon's rule belongs to its own target: one rule, never two makes at once.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # What a lab gets for Windows, tried as a lab uses it, in the Windows build's own
-# Wine prefix:
+# Wine prefix and its one Wine server (wine-run.sh, which also keeps Wine's menu
+# builder from writing into the host's menus):
 #   package_test.sh BUILD PART VERSION SHORTCUT_TARGET
 # PART is one of
 #   resources   each program's icon and version resource
@@ -53,7 +54,7 @@ resources)
   expected_icon=$(icotool --list "$build/windows/ponzo.ico")
   grep -q -- '--width=256' <<<"$expected_icon" || fail "ponzo.ico has no 256-pixel image: $expected_icon"
   for program in "${programs[@]}"; do
-    # As shipped: the programs without their debugging information.
+    # As shipped: the programs stripped of their symbols.
     exe=$stage/$program.exe
     if [[ ! -f $exe ]]; then
       fail "$program.exe is missing"
