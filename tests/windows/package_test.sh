@@ -142,23 +142,32 @@ clean_prefix() {
 clean_prefix
 trap 'clean_prefix; rm -rf "$work"' EXIT
 
-# uninstall DIR [LEFT]: runs DIR\uninstall.exe /S and waits for it to finish. It
-# copies itself to a temporary folder, starts the copy and returns at once; the copy
-# is done when the entry, the shortcut and the folder are gone, or when the folder
-# holds only LEFT, a file of the user's.
-uninstall() {
-  local dir=$1 left=${2:-} unix
-  unix=$(unix_path "$dir")
-  wine_quiet "$dir\\uninstall.exe" /S || fail "uninstall.exe /S in $dir failed: $(cat "$work/wine-err")"
-  local waited=0
-  until [[ $(ls -A "$unix" 2>/dev/null) == "$left" && ! -e $shortcut ]] && ! wine_quiet reg query "$key" >/dev/null; do
+# wait_until WHAT TEST...: uninstall.exe copies itself to a temporary folder, starts
+# the copy and returns at once; what it does is waited for, with a generous limit.
+wait_until() {
+  local what=$1 waited=0
+  shift
+  until "$@"; do
     if ((waited >= 120)); then
-      fail "uninstall.exe had not finished after 120 s"
-      break
+      fail "$what had not happened after 120 s"
+      return
     fi
     sleep 1
     waited=$((waited + 1))
   done
+}
+uninstalled() {
+  [[ $(ls -A "$1" 2>/dev/null) == "$2" && ! -e $shortcut ]] && ! wine_quiet reg query "$key" >/dev/null
+}
+
+# uninstall DIR [LEFT]: runs DIR\uninstall.exe /S and waits until the entry, the
+# shortcut and the folder are gone, or the folder holds only LEFT, a file of the
+# user's.
+uninstall() {
+  local dir=$1 left=${2:-} unix
+  unix=$(unix_path "$dir")
+  wine_quiet "$dir\\uninstall.exe" /S || fail "uninstall.exe /S in $dir failed: $(cat "$work/wine-err")"
+  wait_until "uninstall.exe's end in $dir" uninstalled "$unix" "$left"
   for f in "${files[@]}" uninstall.exe; do
     [[ ! -e "$unix/$f" ]] || fail "uninstall.exe left $f"
   done
@@ -239,14 +248,23 @@ check_installed() {
 
 # 1. Into a folder of one's own, with blanks and Japanese in its name; then the
 #    same setup again without /D, as an update: it goes where the first one went.
+#    Then a second copy elsewhere, and both removed.
 dir='C:\ponzo test\実験 1'
 run_setup /S "/D=$dir" || fail "ponzo-setup.exe /S /D=$dir failed: $(cat "$work/wine-err")"
 check_installed "$dir"
 run_setup /S || fail "ponzo-setup.exe /S over an install failed: $(cat "$work/wine-err")"
 [[ ! -e "$(unix_path 'C:\Program Files\ponzo')" ]] || fail "the update went to C:\\Program Files\\ponzo, not $dir"
 check_installed "$dir"
-uninstall "$dir"
-[[ -d "$(unix_path 'C:\ponzo test')" ]] || fail "uninstall.exe removed the folder above $dir"
+# A second copy in another folder takes the entry and the shortcut; removing the
+# first copy then removes its own files alone.
+second='C:\ponzo test\second'
+run_setup /S "/D=$second" || fail "ponzo-setup.exe /S /D=$second failed: $(cat "$work/wine-err")"
+check_installed "$second"
+wine_quiet "$dir\\uninstall.exe" /S || fail "uninstall.exe /S in $dir failed: $(cat "$work/wine-err")"
+wait_until "the first copy's removal" test ! -e "$(unix_path "$dir")"
+check_installed "$second"
+uninstall "$second"
+[[ -d "$(unix_path 'C:\ponzo test')" ]] || fail "uninstall.exe removed the folder above $second"
 
 # 2. By default into C:\Program Files\ponzo. A file of the user's in the folder is
 #    not the installer's: it stays, and the folder with it.
