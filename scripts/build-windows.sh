@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds ponzo's console programs for 64-bit Windows with mingw-w64 and runs their
 # tests under Wine. Output: build-windows/ (ponzo-render.exe, ponzo-report.exe and
-# the test programs, each needing no DLL beyond Windows' own).
+# the test programs, each needing no DLL beyond Windows' own), and beside them what
+# a lab installs: the installer ponzo-setup.exe and the zip ponzo-windows.zip (the
+# package-windows target, part of every build).
 #   scripts/build-windows.sh          build, then run the tests under Wine
 #   scripts/build-windows.sh --build  build only
 # There is no Qt for this build: the window and ponzo-report's PNG and --show are
@@ -23,6 +25,9 @@ packages=(
   # GoogleTest's sources, compiled here with the cross compiler.
   googletest
   wine wine64
+  # The programs' icon (icotool; wrestool reads it back in the tests) and the
+  # installer.
+  icoutils nsis
 )
 missing=()
 for p in "${packages[@]}"; do
