@@ -24,6 +24,8 @@ std::string_view SourceName(OnlineSource source) {
         case OnlineSource::Trial: return "trial";
         case OnlineSource::Row: return "row";
         case OnlineSource::Page: return "page";
+        case OnlineSource::Key: return "key";
+        case OnlineSource::Host: return "host";
     }
     return "";
 }

@@ -80,6 +80,8 @@ enum class OnlineSource {
     Trial,    // what the trial showed and measured
     Row,      // the row writer's, as the trial ends: the errors, revealed, the time
     Page,     // the page's measures, such as its calibration
+    Key,      // the session's, for the row's host: the key by which a host drops a row that came twice
+    Host,     // the host's answer, in the data saved at the end of a session that has a host
 };
 
 std::string_view KindName(ColumnKind kind);

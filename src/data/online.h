@@ -51,20 +51,6 @@ inline constexpr std::array<std::string_view, 10> kBrowserColumnNames = detail::
 inline constexpr std::size_t kBrowserColumnCount = kBrowserColumns.size();
 static_assert(static_cast<std::size_t>(BrowserColumn::EndedWith) + 1 == kBrowserColumnCount);
 
-namespace detail {
-// No two of a row's columns share a name, nor a name in code.
-constexpr bool DistinctColumns() {
-    std::array<ColumnInfo, kColumnCount + kBrowserColumnCount> all{};
-    std::size_t n = 0;
-    for (const ColumnInfo& c : kColumns) all[n++] = c;
-    for (const ColumnInfo& c : kBrowserColumns) all[n++] = c;
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (all[i].name == all[j].name || all[i].id == all[j].id) return false;
-    return true;
-}
-}  // namespace detail
-static_assert(detail::DistinctColumns());
 
 constexpr std::string_view NameOf(BrowserColumn column) { return kBrowserColumnNames[static_cast<std::size_t>(column)]; }
 std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);
@@ -76,11 +62,35 @@ std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);
 // runs again). host_status is written into the data saved at the end only: whether
 // the host acknowledged the row, or why not.
 enum class HostColumn : std::size_t { SessionId, Attempt, HostStatus };
-inline constexpr std::array<std::string_view, 3> kHostColumnNames{"session_id", "attempt", "host_status"};
+inline constexpr std::array<ColumnInfo, 3> kHostColumns{{
+    {"sessionId", "session_id", ColumnKind::Text, OnlineSource::Key,
+     "the session's identity, made as the session starts (32 hexadecimal digits)"},
+    {"attempt", "attempt", ColumnKind::Integer, OnlineSource::Key,
+     "how often the trial was started in the session (a trial shown at a reload runs again)"},
+    {"hostStatus", "host_status", ColumnKind::Text, OnlineSource::Host,
+     "in the data saved at the end, with a host: acknowledged, unsent, or refused and the host's answer"},
+}};
+inline constexpr std::array<std::string_view, 3> kHostColumnNames = detail::NamesOf(kHostColumns);
 inline constexpr std::size_t kHostColumnCount = kHostColumnNames.size();
 static_assert(static_cast<std::size_t>(HostColumn::HostStatus) + 1 == kHostColumnCount);
 constexpr std::string_view NameOf(HostColumn column) { return kHostColumnNames[static_cast<std::size_t>(column)]; }
 std::optional<HostColumn> HostColumnNamed(std::string_view name);
+
+namespace detail {
+// No two of a row's columns share a name, nor a name in code.
+constexpr bool DistinctColumns() {
+    std::array<ColumnInfo, kColumnCount + kBrowserColumnCount + kHostColumnCount> all{};
+    std::size_t n = 0;
+    for (const ColumnInfo& c : kColumns) all[n++] = c;
+    for (const ColumnInfo& c : kBrowserColumns) all[n++] = c;
+    for (const ColumnInfo& c : kHostColumns) all[n++] = c;
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (all[i].name == all[j].name || all[i].id == all[j].id) return false;
+    return true;
+}
+}  // namespace detail
+static_assert(detail::DistinctColumns());
 
 // The column in which jsPsych names each row's plugin, and ponzo's plugin name there.
 inline constexpr std::string_view kTrialTypeColumn = "trial_type";

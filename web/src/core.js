@@ -248,7 +248,8 @@ function readDataTable() {
   call("ponzo_data_table");
   const r = output();
   const columns = [];
-  for (const writer of ["desktop", "browser"]) {
+  // The data file's columns, the browser's, then those for the row's host.
+  for (const writer of ["desktop", "browser", "browser"]) {
     for (let n = r.int(); n > 0; n--) {
       columns.push(Object.freeze({
         id: r.text(), name: r.text(), kind: r.text(), source: r.text(), meaning: r.text(), writer,
@@ -262,7 +263,9 @@ function readDataTable() {
  * The columns of a trial's row, described once in the C++ (src/data): { id (the
  * code's name for it), name (the column's), kind ("integer", "real", "text",
  * "boolean"), source (who fills it online: "session" its plan, "trial" the plugin,
- * "row" the session as the trial ends, "page" the experiment's measures), writer
+ * "row" the session as the trial ends, "page" the experiment's measures, "key" the
+ * session's key for the row's host, "host" the host's answer in the data saved at
+ * the end), writer
  * ("desktop": the data file has it too; "browser": only ponzo online's rows), meaning }.
  * The desktop's columns come first, in the data file's order (a conditions table's
  * further columns go in before the first parameter).
@@ -303,21 +306,14 @@ function readEndings() {
 /** The names a trial's ended_by takes, as the data file writes them ("button", ...). */
 export const endings = readEndings();
 
-function readHostColumns() {
-  call("ponzo_host_columns");
-  const r = output();
-  const names = [];
-  for (let n = r.int(); n > 0; n--) names.push(r.text());
-  const [sessionId, attempt, hostStatus] = names;
-  return Object.freeze({ sessionId, attempt, hostStatus });
-}
-
 /**
- * The columns a row carries for the host it is sent to, from src/data: sessionId
- * and attempt (with the participant and the trial, the row's key) and hostStatus
- * (in the data saved at the end: the host's answer).
+ * The columns a row carries for the host it is sent to (dataTable's sources "key"
+ * and "host"): sessionId and attempt (with the participant and the trial, the row's
+ * key) and hostStatus (in the data saved at the end: the host's answer).
  */
-export const hostColumns = readHostColumns();
+export const hostColumns = Object.freeze({
+  sessionId: column.sessionId, attempt: column.attempt, hostStatus: column.hostStatus,
+});
 
 /**
  * A trial's row as the desktop's data file writes it, field by field in the order of

@@ -14,14 +14,14 @@
 // Two hosts are built in: a plain HTTPS endpoint that the lab runs (endpointHost, one
 // POST per row; web/endpoint.mjs is one) and JATOS (jatosHost, jatos.appendResultData
 // per row). docs/online.md says what an endpoint must answer.
-import { hostColumns } from "./core.js";
+import { column, hostColumns } from "./core.js";
 import { csvOfRow } from "./csv.js";
 
 export { csvOfRow };
 
 /** The text of a row's key: PARTICIPANT/SESSION_ID/TRIAL/ATTEMPT (an ID never holds a '/'). */
 export function rowKey(row) {
-  return [row.participant, row[hostColumns.sessionId], row.trial, row[hostColumns.attempt]].join("/");
+  return [row[column.participant], row[hostColumns.sessionId], row[column.trial], row[hostColumns.attempt]].join("/");
 }
 
 // What a host's answer means for a row: acknowledged (the host has it, or had it
@@ -154,7 +154,7 @@ export class RowSender {
   }
 
   storageKey(row) {
-    return `${this.prefix}${row[hostColumns.sessionId]}/${row.trial}/${row[hostColumns.attempt]}`;
+    return `${this.prefix}${row[hostColumns.sessionId]}/${row[column.trial]}/${row[hostColumns.attempt]}`;
   }
 
   /** Stores the row in the outbox (in this task) and sends it. */
@@ -165,7 +165,7 @@ export class RowSender {
       this.storage?.setItem(storageKey, JSON.stringify(row));
     } catch (error) {
       // Sent all the same; only a reload before the answer would lose the resend.
-      console.error(`ponzo: trial ${row.trial} could not be kept in the browser until its host has it: ${error}`);
+      console.error(`ponzo: trial ${row[column.trial]} could not be kept in the browser until its host has it: ${error}`);
     }
     this.settled.delete(key);
     this.pending.set(key, { row, storageKey, failures: 0, nextAt: 0, inFlight: false, refused: null });
@@ -205,7 +205,7 @@ export class RowSender {
 
   /** The rows not acknowledged yet: [{ key, trial, why }] (why: the last failure, or null). */
   unsent() {
-    return [...this.pending.entries()].map(([key, e]) => ({ key, trial: e.row.trial, why: e.refused ?? e.lastWhy ?? null, refused: e.refused !== null }));
+    return [...this.pending.entries()].map(([key, e]) => ({ key, trial: e.row[column.trial], why: e.refused ?? e.lastWhy ?? null, refused: e.refused !== null }));
   }
 
   /** Tries every row not acknowledged at once (the network is back, the session ends). */
@@ -276,7 +276,7 @@ export class RowSender {
       }
     } else if (answer.outcome === "refused") {
       entry.refused = answer.why;
-      console.error(`ponzo: the host refused trial ${entry.row.trial} (${answer.why}); the row stays in this browser`);
+      console.error(`ponzo: the host refused trial ${entry.row[column.trial]} (${answer.why}); the row stays in this browser`);
     } else {
       entry.lastWhy = answer.why;
       entry.failures += 1;

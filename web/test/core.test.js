@@ -201,7 +201,7 @@ describe("the data table", () => {
   test("every column has a kind, a source and a meaning; names and ids are each used once", () => {
     for (const c of core.dataTable) {
       assert.ok(["integer", "real", "text", "boolean"].includes(c.kind), `${c.name}: ${c.kind}`);
-      assert.ok(["session", "trial", "row", "page"].includes(c.source), `${c.name}: ${c.source}`);
+      assert.ok(["session", "trial", "row", "page", "key", "host"].includes(c.source), `${c.name}: ${c.source}`);
       assert.ok(c.meaning.length > 10, c.name);
       assert.equal(core.column[c.id], c.name);
     }

@@ -113,9 +113,10 @@ describe("the example experiment", () => {
       ["ponzo-example/Réka/s3"]);
     assert.match(await page.evaluate(() => document.body.textContent), /ありがとうございました/);
     // Each row: the data file's columns in its order, then the browser's (no page
-    // measures in the quick look), then jsPsych's own; restored rows alike.
+    // measures in the quick look, no host's answer without a host), then jsPsych's
+    // own; restored rows alike.
     const keys = await page.evaluate(() => window.ponzo.session.rows.map((r) => Object.keys(r)));
-    const browserColumns = core.dataTable.filter((c) => c.writer === "browser" && c.source !== "page").map((c) => c.name);
+    const browserColumns = core.dataTable.filter((c) => c.writer === "browser" && c.source !== "page" && c.source !== "host").map((c) => c.name);
     for (const [k, rowKeys] of keys.entries()) {
       const desktop = core.dataColumns(exampleTable);
       assert.deepEqual(rowKeys.slice(0, desktop.length), desktop, `row ${k + 1}`);

@@ -244,6 +244,8 @@ PONZO_EXPORT(ponzo_data_table) void ponzo_data_table() {
     for (const data::ColumnInfo& column : data::kColumns) PutColumn(column);
     out.Int(static_cast<std::int32_t>(data::kBrowserColumns.size()));
     for (const data::ColumnInfo& column : data::kBrowserColumns) PutColumn(column);
+    out.Int(static_cast<std::int32_t>(data::kHostColumns.size()));
+    for (const data::ColumnInfo& column : data::kHostColumns) PutColumn(column);
 }
 
 // The orders' names, by the index the plan takes.
@@ -391,14 +393,6 @@ PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
     out.Clear();
     out.Int(static_cast<std::int32_t>(data::kEndings.size()));
     for (const data::EndedBy how : data::kEndings) out.Text(data::EndedByName(how));
-}
-
-// The names of the columns a row carries for its host (the session's identity, the
-// attempt, and the host's answer in the data saved at the end), in HostColumn order.
-PONZO_EXPORT(ponzo_host_columns) void ponzo_host_columns() {
-    out.Clear();
-    out.Int(static_cast<std::int32_t>(data::kHostColumnCount));
-    for (const std::string_view name : data::kHostColumnNames) out.Text(name);
 }
 
 // For web/bench: both pictures painted times times in place, as ponzo_bench paints
