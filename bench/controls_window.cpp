@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "app/components.h"
+#include "window/components.h"
 #include "app/fonts.h"
 
 using ponzo::ComponentKind;

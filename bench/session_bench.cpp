@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "session/session.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/form.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "app/spin_edit.h"
 #include "window_bench.h"
 

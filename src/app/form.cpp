@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/components.h"
+#include "window/components.h"
 #include "app/fonts.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "app/icons.h"
 #include "app/image_view.h"
 #include "app/radio_group.h"

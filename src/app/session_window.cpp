@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/components.h"
+#include "window/components.h"
 #include "app/form.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "app/image_view.h"
 #include "app/radio_group.h"
 #include "core/convert.h"

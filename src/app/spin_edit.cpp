@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <qdrawutil.h>
 
-#include "app/guard.h"
+#include "window/guard.h"
 #include "core/convert.h"
 
 namespace ponzo {

@@ -20,10 +20,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/components.h"
+#include "window/components.h"
 #include "app/fonts.h"
 #include "app/form.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "app/spin_edit.h"
 #include "export/bmp.h"
 

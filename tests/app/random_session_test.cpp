@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "app/components.h"
+#include "window/components.h"
 #include "app/form.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "app/spin_edit.h"
 #include "core/convert.h"
 #include "export/bmp.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "../data/damaged_json.h"
-#include "app/session_start.h"
+#include "window/session_start.h"
 #include "session/session.h"
 
 namespace ponzo {

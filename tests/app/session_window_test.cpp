@@ -25,11 +25,11 @@
 #include <map>
 #include <sstream>
 
-#include "app/components.h"
+#include "window/components.h"
 #include "app/fonts.h"
 #include "app/form.h"
-#include "app/guard.h"
-#include "app/session_start.h"
+#include "window/guard.h"
+#include "app/participant_dialog.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "core/errors.h"

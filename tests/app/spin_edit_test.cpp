@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/guard.h"
+#include "window/guard.h"
 #include "core/errors.h"
 
 namespace ponzo {

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/guard.h"
+#include "window/guard.h"
 #include "core/errors.h"
 #include "export/bmp.h"
 #include "export/save.h"
