@@ -107,6 +107,14 @@ ended_with() {  # ended_with STATUS: waits for ponzo to end
   [[ $status == "$1" ]] || fail "ponzo ended with $status, not $1"
 }
 
+click() {  # click CONTROL: the middle of a control, on the screen
+  local origin rect
+  origin=$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")
+  rect=$(field "$1" 3)
+  read -r ox oy <<<"$origin"
+  read -r x y w h <<<"$rect"
+  xdotool mousemove "$((ox + x + w / 2))" "$((oy + y + h / 2))" click 1
+}
 # ---- 96 dpi: the pictures, a step, Alt+C.
 set_dpi 96
 if start_ponzo ponzo.exe; then
@@ -120,6 +128,27 @@ if start_ponzo ponzo.exe; then
   xdotool key Up
   wait_dump $'^SpinEdit1\t.*\t101$' && sleep 0.3 && screen_equals Image2 ref2-up
   screen_equals Image1 ref1
+  # A letter typed into the spinner is refused; its number stays.
+  xdotool key a
+  sleep 0.3
+  [[ $(field SpinEdit1 4) == 101 ]] || fail "a typed letter changed SpinEdit1 to $(field SpinEdit1 4)"
+  # Tab visits the controls by their tab numbers, the radio group at its selected
+  # item; Shift+Tab goes back.
+  for next in SpinEdit2 Button3 Edit3 Edit4 Edit13 Button4 Edit2 Button5 Edit7 Edit8 RadioGroup1.0 BitBtn1 \
+              Button1 Edit1 Edit5 Edit6 SpinEdit1; do
+    xdotool key Tab
+    wait_dump "^focus\t${next//./\\.}\$" || break
+  done
+  for next in Edit6 Edit5; do
+    xdotool key shift+Tab
+    wait_dump "^focus\t$next\$" || break
+  done
+  # 結果を見る widens both spinners to show their numbers; 数値を隠す narrows them.
+  click Button4
+  wait_dump $'^SpinEdit1\t1\t708 416 70 37\t101$' && wait_dump $'^SpinEdit2\t1\t708 460 70 37\t100$'
+  click Button5
+  wait_dump $'^SpinEdit1\t1\t708 416 21 37\t'
+  screen_equals Image2 ref2-up
   xdotool key alt+c
   ended_with 0
 fi
@@ -153,14 +182,6 @@ fi
 # hard keeps its ended trial and resumes after it.
 data=$work/data
 mkdir -p "$data"
-click() {  # click CONTROL: the middle of a control, on the screen
-  local origin rect
-  origin=$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")
-  rect=$(field "$1" 3)
-  read -r ox oy <<<"$origin"
-  read -r x y w h <<<"$rect"
-  xdotool mousemove "$((ox + x + w / 2))" "$((oy + y + h / 2))" click 1
-}
 if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data")"; then
   first_pid=$ponzo_pid
   focus_window "ヴェルモラ"
