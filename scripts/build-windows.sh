@@ -23,6 +23,9 @@ packages=(
   # GoogleTest's sources, compiled here with the cross compiler.
   googletest
   wine wine64
+  # The window's test: a private X server, xdotool, the screen read with xwd and
+  # ImageMagick, and the Japanese fonts Wine is given.
+  xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic
 )
 missing=()
 for p in "${packages[@]}"; do

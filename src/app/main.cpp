@@ -8,11 +8,11 @@
 #include "app/error_box.h"
 #include "app/fonts.h"
 #include "app/form.h"
-#include "window/guard.h"
 #include "app/icons.h"
 #include "app/participant_dialog.h"
 #include "app/session_window.h"
 #include "core/error_text.h"
+#include "window/guard.h"
 
 int main(int argc, char** argv) {
     // The session options are read before the display is opened, so help, version

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <qdrawutil.h>
 
-#include "window/guard.h"
 #include "core/convert.h"
+#include "window/guard.h"
 
 namespace ponzo {
 namespace {

@@ -222,8 +222,9 @@ void Form1::Build() {
         (void)Named(name);  // the table has every control the window wires
 }
 
-void Form1::MakeFonts() {
-    for (auto& [kind, font] : fonts_) ::DeleteObject(font);
+// The fonts for the layout's scale; the old ones are deleted once no control holds them.
+std::map<FontKind, HFONT> Form1::MakeFonts() {
+    std::map<FontKind, HFONT> old = std::move(fonts_);
     fonts_.clear();
     auto make = [](int height) {
         return ::CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
@@ -232,6 +233,7 @@ void Form1::MakeFonts() {
     for (FontKind kind : {FontKind::Window, FontKind::Blue, FontKind::Teal})
         fonts_[kind] = make(scale_.fontHeight);
     fonts_[FontKind::Large] = make(scale_(kLargeFontHeight));
+    return old;
 }
 
 int Form1::ClientWidth() const { return scale_(kClientWidth); }
@@ -243,7 +245,7 @@ int Form1::ClientHeight() const { return scale_(kClientHeight); }
 // gave them.
 void Form1::Layout() {
     scale_ = LayoutScaleForDpi(dpi_);
-    MakeFonts();
+    const std::map<FontKind, HFONT> oldFonts = MakeFonts();
     const auto& s = scale_;
     HDC dc = ::GetDC(hwnd_);
     for (const auto& control : controls_) {
@@ -271,7 +273,12 @@ void Form1::Layout() {
                 SIZE extent{};
                 ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
                 ::SelectObject(dc, old);
-                ::SetWindowPos(w, nullptr, s(c.left), s(c.top), extent.cx, s(c.height), flags);
+                int top = s(c.top);
+                // The data file's name: at the table's place the window's foot cuts
+                // off the glyphs' descent, and with it the name's underscores.
+                if (label32Raised_ && std::string_view(c.name) == "Label32")
+                    top = std::min(top, ClientHeight() - s(c.height));
+                ::SetWindowPos(w, nullptr, s(c.left), top, extent.cx, s(c.height), flags);
                 break;
             }
             case ComponentKind::RadioGroup:
@@ -291,6 +298,7 @@ void Form1::Layout() {
         }
     }
     ::ReleaseDC(hwnd_, dc);
+    for (const auto& [kind, font] : oldFonts) ::DeleteObject(font);
     RECT outer{0, 0, ClientWidth(), ClientHeight()};
     ::AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), static_cast<UINT>(dpi_));
@@ -415,9 +423,10 @@ void Form1::SetParametersReadOnly() {
 
 void Form1::SetCaption(const std::string& caption) { ::SetWindowTextW(hwnd_, Wide(caption).c_str()); }
 
-void Form1::SetLabel32(const std::string& text, const std::string&) {
+void Form1::SetLabel32(const std::string& text) {
     const Child& label = Named("Label32");
     ::SetWindowTextW(label.hwnd, Wide(text).c_str());
+    label32Raised_ = true;
     Layout();
 }
 
@@ -543,8 +552,9 @@ std::string Form1::Dump() const {
     ::ClientToScreen(hwnd_, &origin);
     RECT client;
     ::GetClientRect(hwnd_, &client);
+    const char* state = ::IsZoomed(hwnd_) ? "maximized" : ::IsIconic(hwnd_) ? "minimized" : "normal";
     out << "window\t" << Utf8(WindowText(hwnd_)) << '\t' << dpi_ << '\t' << origin.x << ' ' << origin.y << '\t'
-        << client.right << ' ' << client.bottom << '\n';
+        << client.right << ' ' << client.bottom << '\t' << state << '\n';
     const HWND focus = ::GetFocus();
     std::string focusName = "-";
     auto line = [&](const std::string& name, HWND w, const std::string& text) {

@@ -51,7 +51,8 @@ public:
     void SetKindSilently(int index);
     void SetParametersReadOnly();
     void SetCaption(const std::string& caption);
-    void SetLabel32(const std::string& text, const std::string& tooltip);
+    // The label that says nothing is saved, given another text (the data file's name).
+    void SetLabel32(const std::string& text);
     const Raster& Image1Raster() const { return raster1_; }
     const Raster& Image2Raster() const { return raster2_; }
     // Told as the window closes, before it goes.
@@ -85,7 +86,7 @@ private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Build();
     void Layout();
-    void MakeFonts();
+    std::map<FontKind, HFONT> MakeFonts();
     void Command(int id, int code, HWND from);
     void SelectKind(int index);
     void MoveTab(bool backwards);
@@ -112,6 +113,7 @@ private:
     HWND active_ = nullptr;   // the control that has or gets the focus
     bool wired_ = false;      // building the window runs no handler
     bool closing_ = false;
+    bool label32Raised_ = false;  // Label32 names the data file
     std::array<bool, 2> dirty_{};  // the views whose rasters changed since their last paint
     Raster raster1_, raster2_;
     Canvas canvas1_{raster1_}, canvas2_{raster2_};

@@ -12,21 +12,12 @@
 #include "win/text.h"
 #include "window/components.h"
 #include "window/guard.h"
+#include "window/session_texts.h"
 
 namespace ponzo::win {
 namespace {
 
-using session::EndedBy;
 using Clock = session::TrialRecorder::Clock;
-
-std::optional<EndedBy> EndedByCause(NextTrialCause cause) {
-    switch (cause) {
-        case NextTrialCause::Start: return std::nullopt;
-        case NextTrialCause::Background: return EndedBy::Background;
-        case NextTrialCause::Kind: return EndedBy::Kind;
-        default: return EndedBy::Button;
-    }
-}
 
 session::ScreenInfo Screen() {
     session::ScreenInfo info;
@@ -194,8 +185,7 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::string
     // The table sets the parameters: only 次の試行 ends a trial.
     if (session.HasTable()) form.SetParametersReadOnly();
     // The label that says nothing is saved names the data file instead.
-    form.SetLabel32(platform::Utf8FromPath(platform::PathFromUtf8(session.File().Path()).filename()),
-                    session.File().Path());
+    form.SetLabel32(platform::Utf8FromPath(platform::PathFromUtf8(session.File().Path()).filename()));
     ShowProgress();
 }
 
@@ -262,15 +252,7 @@ session::Bars SessionWindow::Bars() const {
     return {SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1)), SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2))};
 }
 
-void SessionWindow::ShowProgress() {
-    // The trial in progress; once the last has ended, the last.
-    std::size_t trial = session_.Recorded() + 1;
-    if (session_.HasTable()) trial = std::min(trial, session_.Planned());
-    std::string progress =
-        std::string(kCaption) + " — " + session_.Info().participant + " 試行 " + std::to_string(trial);
-    if (session_.HasTable()) progress += "/" + std::to_string(session_.Planned());
-    form_.SetCaption(progress);
-}
+void SessionWindow::ShowProgress() { form_.SetCaption(ProgressCaption(session_)); }
 
 // Boxes are shown once the handler that wrote has ended, so a trial's steps run whole.
 void CALLBACK SessionWindow::Later(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -285,16 +267,13 @@ void SessionWindow::RunLater(UINT_PTR timer) {
         g_reportTimer = 0;
         reportQueued_ = false;
         if (session_.File().Pending() == 0) return;
-        ShowErrorBox("データファイルに書き込めません: " + session_.File().Error() + "\n" +
-                     std::to_string(session_.File().Pending()) +
-                     " 試行の記録はメモリーに残してあり、次の試行の終わりと窓を閉じるときに書き込みます。");
+        ShowErrorBox(WriteFailureText(session_));
     } else if (timer == g_finishTimer) {
         g_finishTimer = 0;
-        std::string text = "セッションが終わりました（" + std::to_string(session_.Recorded()) +
-                           " 試行）。\nデータファイル: " + session_.File().Path();
-        if (!recorder_.Flush()) text += "\nまだ書き込めていない試行があります。閉じるときにもう一度書き込みます。";
+        const bool flushed = recorder_.Flush();
         const HWND window = form_.Handle();
-        ::MessageBoxW(window, Wide(text).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONINFORMATION);
+        ::MessageBoxW(window, Wide(SessionEndText(session_, flushed)).c_str(), Wide(title_).c_str(),
+                      MB_OK | MB_ICONINFORMATION);
         ::SendMessageW(window, WM_CLOSE, 0, 0);
     }
 }
@@ -314,9 +293,7 @@ void SessionWindow::FinishSession() {
 void SessionWindow::Closing() {
     const session::Closing closing = recorder_.WindowClosing(Bars(), Clock::now());
     if (closing.written) return;
-    ShowErrorBox("データファイルに書き込めません: " + closing.error + "\n" +
-                 (closing.rescuePath.empty() ? std::string("書き込めなかった試行は標準エラー出力に書き出しました。")
-                                             : "記録のすべてを " + closing.rescuePath + " に保存しました。"));
+    ShowErrorBox(ClosingFailureText(closing));
 }
 
 }  // namespace ponzo::win

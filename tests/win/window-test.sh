@@ -120,6 +120,7 @@ set_dpi 96
 if start_ponzo ponzo.exe; then
   [[ $(awk -F'\t' '$1 == "window" { print $3 }' "$dump") == 96 ]] || fail "dpi is not 96"
   [[ $(awk -F'\t' '$1 == "window" { print $5 }' "$dump") == "1007 693" ]] || fail "the client area is not 1007x693"
+  [[ $(awk -F'\t' '$1 == "window" { print $6 }' "$dump") == normal ]] || fail "the window did not open normal"
   [[ $(field SpinEdit1 3) == "708 416 21 37" ]] || fail "SpinEdit1 at $(field SpinEdit1 3)"
   [[ $(field Button1 4) == "次の試行" ]] || fail "Button1 reads $(field Button1 4)"
   screen_equals Image1 ref1
@@ -151,6 +152,20 @@ if start_ponzo ponzo.exe; then
   screen_equals Image2 ref2-up
   xdotool key alt+c
   ended_with 0
+fi
+
+# ---- Started with a request to show the window maximised, it opens maximised.
+cp "$ponzo" "$work/ponzo.exe"
+rm -f "$dump"
+PONZO_TEST_DUMP=$(winepath -w "$dump") wine start /wait /max "$(winepath -w "$work/ponzo.exe")" \
+  </dev/null >/dev/null 2>&1 &
+ponzo_pid=$!
+if wait_dump $'^window\t.*\tmaximized$'; then
+  focus_window "ヴェルモラ"
+  xdotool key alt+c
+  ended_with 0
+else
+  kill "$ponzo_pid" 2>/dev/null || true
 fi
 
 # ---- The error box: captioned with the title from the exe's name (TRIAL.EXE gives
@@ -196,6 +211,7 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
   if [[ -z $csv || $(wc -l <"$csv") -lt 2 ]]; then
     fail "no row in the data file after the first trial"
   else
+    [[ $(field Label32 4) == "$(basename "$csv")" ]] || fail "Label32 reads $(field Label32 4), not the data file's name"
     # The second ponzo: refused, with a box, and a status that is not 0.
     dump_first=$dump
     dump=$work/dump2.txt
