@@ -3,14 +3,12 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "core/convert.h"
 #include "platform/files.h"
 #include "session/naming.h"
 #include "win/form.h"
 #include "win/text.h"
-#include "window/components.h"
 #include "window/guard.h"
 #include "window/session_texts.h"
 
