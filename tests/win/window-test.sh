@@ -150,7 +150,23 @@ if start_ponzo ponzo.exe; then
   click Button5
   wait_dump $'^SpinEdit1\t1\t708 416 21 37\t'
   screen_equals Image2 ref2-up
-  xdotool key alt+c
+  # A click on the lower spinner's up arrow gives it the focus and one step, on the
+  # release; held, the arrow repeats (after 400 ms, then every 100 ms).
+  read -r ox oy <<<"$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")"
+  read -r x y w h <<<"$(field SpinEdit2 3)"
+  arrow_x=$((ox + x + 2 + w - 20 + 7)) arrow_y=$((oy + y + 2 + 7))
+  xdotool mousemove "$arrow_x" "$arrow_y" click 1
+  wait_dump $'^SpinEdit2\t1\t.*\t101$' && wait_dump $'^focus\tSpinEdit2$'
+  xdotool mousedown 1
+  sleep 1.2
+  xdotool mouseup 1
+  sleep 0.5
+  held=$(field SpinEdit2 4)
+  ((held >= 104)) || fail "holding the arrow for 1.2 s stepped SpinEdit2 only to $held"
+  # The plain C on a push button closes the window.
+  click Button4
+  wait_dump $'^focus\tButton4$'
+  xdotool key c
   ended_with 0
 fi
 
