@@ -261,6 +261,27 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
   fi
 fi
 
+# ---- Without --participant the participant dialog asks; Enter takes its answer.
+data2=$work/data2
+mkdir -p "$data2"
+rm -f "$dump"
+PONZO_TEST_DUMP=$(winepath -w "$dump") wine "$work/ponzo.exe" --record --data "$(winepath -w "$data2")" \
+  </dev/null >/dev/null 2>&1 &
+ponzo_pid=$!
+if focus_window '^Ponzo$'; then
+  xdotool type --delay 50 P2
+  xdotool key Return
+  if wait_dump $'^focus\tSpinEdit1$'; then
+    ls "$data2"/P2_s1_*.csv >/dev/null 2>&1 || fail "the dialog's participant P2 names no data file"
+    grep -q "P2 試行 1" "$dump" || fail "the caption does not name P2: $(head -1 "$dump")"
+    focus_window "ヴェルモラ"
+    xdotool key alt+c
+    ended_with 0
+  fi
+else
+  kill "$ponzo_pid" 2>/dev/null || true
+fi
+
 # ---- 144 dpi: the controls scale by 29/19, the images stay 400 x 400 and exact.
 set_dpi 144
 if start_ponzo ponzo.exe; then
