@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QWidget>
 
-#include "app/components.h"
 #include "app/fonts.h"
+#include "window/components.h"
 
 using ponzo::ComponentKind;
 using ponzo::FontKind;

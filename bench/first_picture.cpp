@@ -11,7 +11,7 @@
 // first paint. Prints "first_picture_ms <ms>"; exits with the program's status, or
 // 2 when the picture does not come within 20 s.
 // The component table first: Xlib's headers define None, a name it uses.
-#include "app/components.h"
+#include "window/components.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/guard.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "session/session.h"
+#include "window/guard.h"
 
 namespace {
 

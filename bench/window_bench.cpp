@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "app/form.h"
-#include "app/guard.h"
 #include "app/spin_edit.h"
+#include "window/guard.h"
 #include "window_bench.h"
 
 namespace ponzo::bench {

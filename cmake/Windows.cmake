@@ -1,9 +1,8 @@
-# The Windows build (cmake/toolchains/mingw-w64.cmake): the console programs and
-# the Qt-free tests. Debian has no mingw-w64 builds of Qt, simdjson, libmd or
-# GoogleTest; the window and the report's PNG and --show are left out, the plain
-# UTF-8 check and CNG's SHA-256 serve, and GoogleTest is compiled here from its
-# sources.
-set(PONZO_BUILD_APP OFF CACHE BOOL "" FORCE)
+# The Windows build (cmake/toolchains/mingw-w64.cmake): the console programs, the
+# window on Win32's own controls (PONZO_BUILD_APP) and the Qt-free tests. Debian
+# has no mingw-w64 builds of Qt, simdjson, libmd or GoogleTest; the report's PNG
+# and --show are left out, the plain UTF-8 check and CNG's SHA-256 serve, and
+# GoogleTest is compiled here from its sources.
 set(PONZO_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 
 # nlohmann-json and Boost.Math are header-only, so Debian's own headers serve the

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds ponzo's console programs for 64-bit Windows with mingw-w64 and runs their
-# tests under Wine. Output: build-windows/ (ponzo-render.exe, ponzo-report.exe and
-# the test programs, each needing no DLL beyond Windows' own), and beside them what
-# a lab installs: the installer ponzo-setup.exe and the zip ponzo-windows.zip (the
+# Builds ponzo for 64-bit Windows with mingw-w64 and runs its tests under Wine.
+# Output: build-windows/ (ponzo.exe, ponzo-render.exe, ponzo-report.exe and the test
+# programs, each needing no DLL beyond Windows' own), and beside them what a lab
+# installs: the installer ponzo-setup.exe and the zip ponzo-windows.zip (the
 # package-windows target, part of every build).
 #   scripts/build-windows.sh          build, then run the tests under Wine
 #   scripts/build-windows.sh --build  build only
-# There is no Qt for this build: the window and ponzo-report's PNG and --show are
+# There is no Qt for this build: the window is Win32's own, ponzo-report's PNG and --show are
 # left out. Installs whatever is missing with apt-get first (as root, or via sudo).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +28,9 @@ packages=(
   # The programs' icon (icotool; wrestool reads it back in the tests) and the
   # installer.
   icoutils nsis
+  # The window's test: a private X server, xdotool, the screen read with xwd and
+  # ImageMagick, and the Japanese fonts Wine is given.
+  xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -46,7 +49,7 @@ build=build-windows
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPONZO_BUILD_APP=OFF -DPONZO_BUILD_BENCH=OFF "${launcher[@]}"
+  -DPONZO_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build "$build" -j"${PONZO_JOBS:-$(nproc)}"
 
 $run_tests || exit 0

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/guard.h"
+#include "window/guard.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QFont>
 
-#include "app/components.h"
+#include "window/components.h"
 
 class QWidget;
 

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/components.h"
 #include "app/fonts.h"
-#include "app/guard.h"
 #include "app/icons.h"
 #include "app/image_view.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "core/convert.h"
 #include "core/parameters.h"
+#include "window/components.h"
+#include "window/guard.h"
 
 namespace ponzo {
 namespace {

@@ -8,11 +8,11 @@
 #include "app/error_box.h"
 #include "app/fonts.h"
 #include "app/form.h"
-#include "app/guard.h"
 #include "app/icons.h"
-#include "app/session_start.h"
+#include "app/participant_dialog.h"
 #include "app/session_window.h"
 #include "core/error_text.h"
+#include "window/guard.h"
 
 int main(int argc, char** argv) {
     // The session options are read before the display is opened, so help, version
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         request = ponzo::ReadSessionRequest(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc), true);
         if (request.exitStatus) return *request.exitStatus;
     }
-    const ponzo::SessionStart start = ponzo::StartSession(request);
+    const ponzo::SessionStart start = ponzo::StartSession(request, ponzo::QtSessionStartUi());
     if (start.exitStatus) return *start.exitStatus;
 
     ponzo::MessageErrorBox errorBox;

@@ -12,27 +12,18 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/components.h"
 #include "app/form.h"
-#include "app/guard.h"
 #include "app/image_view.h"
 #include "app/radio_group.h"
 #include "core/convert.h"
+#include "window/components.h"
+#include "window/guard.h"
+#include "window/session_texts.h"
 
 namespace ponzo {
 namespace {
 
-using session::EndedBy;
 using Clock = session::TrialRecorder::Clock;
-
-std::optional<EndedBy> EndedByCause(NextTrialCause cause) {
-    switch (cause) {
-        case NextTrialCause::Start: return std::nullopt;
-        case NextTrialCause::Background: return EndedBy::Background;
-        case NextTrialCause::Kind: return EndedBy::Kind;
-        default: return EndedBy::Button;
-    }
-}
 
 QString FileName(const std::string& path) {
     return QString::fromStdString(std::filesystem::path(path).filename().string());
@@ -147,13 +138,7 @@ session::Bars SessionWindow::Bars() const {
 }
 
 void SessionWindow::ShowProgress() {
-    // The trial in progress; once the last has ended, the last.
-    std::size_t trial = session_.Recorded() + 1;
-    if (session_.HasTable()) trial = std::min(trial, session_.Planned());
-    std::string progress =
-        std::string(kCaption) + " — " + session_.Info().participant + " 試行 " + std::to_string(trial);
-    if (session_.HasTable()) progress += "/" + std::to_string(session_.Planned());
-    form_.setWindowTitle(QString::fromStdString(progress));
+    form_.setWindowTitle(QString::fromStdString(ProgressCaption(session_)));
 }
 
 void SessionWindow::ReportWriteFailure() {
@@ -163,18 +148,14 @@ void SessionWindow::ReportWriteFailure() {
     QTimer::singleShot(0, this, [this] {
         reportQueued_ = false;
         if (session_.File().Pending() == 0) return;
-        ShowErrorBox("データファイルに書き込めません: " + session_.File().Error() + "\n" +
-                     std::to_string(session_.File().Pending()) +
-                     " 試行の記録はメモリーに残してあり、次の試行の終わりと窓を閉じるときに書き込みます。");
+        ShowErrorBox(WriteFailureText(session_));
     });
 }
 
 void SessionWindow::FinishSession() {
     QTimer::singleShot(0, this, [this] {
-        std::string text = "セッションが終わりました（" + std::to_string(session_.Recorded()) + " 試行）。\nデータファイル: " +
-                           session_.File().Path();
-        if (!recorder_.Flush()) text += "\nまだ書き込めていない試行があります。閉じるときにもう一度書き込みます。";
-        inform_(text);
+        const bool flushed = recorder_.Flush();
+        inform_(SessionEndText(session_, flushed));
         form_.close();
     });
 }
@@ -182,9 +163,7 @@ void SessionWindow::FinishSession() {
 void SessionWindow::Closing() {
     const session::Closing closing = recorder_.WindowClosing(Bars(), Clock::now());
     if (closing.written) return;
-    ShowErrorBox("データファイルに書き込めません: " + closing.error + "\n" +
-                 (closing.rescuePath.empty() ? std::string("書き込めなかった試行は標準エラー出力に書き出しました。")
-                                             : "記録のすべてを " + closing.rescuePath + " に保存しました。"));
+    ShowErrorBox(ClosingFailureText(closing));
 }
 
 bool SessionWindow::eventFilter(QObject* watched, QEvent* event) {

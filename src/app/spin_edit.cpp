@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <qdrawutil.h>
 
-#include "app/guard.h"
 #include "core/convert.h"
+#include "window/guard.h"
 
 namespace ponzo {
 namespace {

@@ -20,12 +20,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/components.h"
 #include "app/fonts.h"
 #include "app/form.h"
-#include "app/guard.h"
 #include "app/spin_edit.h"
 #include "export/bmp.h"
+#include "window/components.h"
+#include "window/guard.h"
 
 namespace ponzo {
 namespace {

@@ -32,13 +32,13 @@
 #include <string>
 #include <vector>
 
-#include "app/components.h"
 #include "app/form.h"
-#include "app/guard.h"
 #include "app/spin_edit.h"
 #include "core/convert.h"
 #include "export/bmp.h"
 #include "stimulus/figures.h"
+#include "window/components.h"
+#include "window/guard.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PONZO_UNDER_SANITIZER 1

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "../data/damaged_json.h"
-#include "app/session_start.h"
 #include "session/session.h"
+#include "window/session_start.h"
 
 namespace ponzo {
 namespace {

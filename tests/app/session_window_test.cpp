@@ -25,18 +25,18 @@
 #include <map>
 #include <sstream>
 
-#include "app/components.h"
+#include "../data/rows_by_column.h"
+#include "../temp_folder.h"
 #include "app/fonts.h"
 #include "app/form.h"
-#include "app/guard.h"
-#include "app/session_start.h"
+#include "app/participant_dialog.h"
 #include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "core/errors.h"
 #include "data/csv.h"
 #include "data/rows.h"
-#include "../data/rows_by_column.h"
-#include "../temp_folder.h"
+#include "window/components.h"
+#include "window/guard.h"
 
 namespace ponzo {
 namespace {

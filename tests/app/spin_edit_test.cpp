@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/guard.h"
 #include "core/errors.h"
+#include "window/guard.h"
 
 namespace ponzo {
 namespace {

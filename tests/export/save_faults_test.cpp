@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/guard.h"
 #include "core/errors.h"
 #include "export/bmp.h"
 #include "export/save.h"
-#include "stimulus/figures.h"
 #include "file_helpers.h"
+#include "stimulus/figures.h"
+#include "window/guard.h"
 
 extern char** environ;
 

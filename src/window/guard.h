@@ -1,8 +1,9 @@
 #pragma once
-// The one boundary between Qt and the program's own code. Every slot, event override
-// and timer that runs program code goes through Guarded: an Exception raised inside
-// ends the whole chain of handlers and is shown in the error box; it never crosses
-// Qt's signal or event machinery.
+// The one boundary between the window toolkit and the program's own code. Every
+// place where the toolkit calls in (a Qt slot, event override or timer; a Win32
+// window procedure) goes through Guarded: an Exception raised inside ends the whole
+// chain of handlers and is shown in the error box; it never crosses Qt's signal and
+// event machinery or Windows' message dispatch.
 #include <functional>
 #include <string>
 

@@ -1,14 +1,5 @@
-#include "app/session_start.h"
+#include "window/session_start.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
-#include <QSpinBox>
-#include <QVBoxLayout>
 #include <chrono>
 #include <iostream>
 
@@ -24,24 +15,6 @@ constexpr const char* kProgram = "ponzo";
 // Far beyond any real conditions table; a mistaken /dev/zero does not eat memory.
 constexpr std::size_t kMaxTableBytes = 16 * 1024 * 1024;
 
-
-session::ScreenInfo Screen() {
-    session::ScreenInfo info;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return info;
-    // Device pixels: the logical size times the ratio Qt scales by.
-    const double ratio = screen->devicePixelRatio();
-    info.devicePixelRatio = ratio;
-    info.widthPx = static_cast<int>(screen->geometry().width() * ratio + 0.5);
-    info.heightPx = static_cast<int>(screen->geometry().height() * ratio + 0.5);
-    const QSizeF mm = screen->physicalSize();
-    if (mm.width() > 0 && mm.height() > 0) {
-        info.physicalWidthMm = mm.width();
-        info.physicalHeightMm = mm.height();
-    }
-    return info;
-}
-
 std::uint64_t ClockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()) &
@@ -54,45 +27,6 @@ int Usage(const std::string& message) {
 }
 
 }  // namespace
-
-bool AskParticipant(std::string& participant, int& sessionNumber) {
-    QDialog dialog;
-    dialog.setWindowTitle(QApplication::applicationName());
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* form = new QFormLayout;
-    auto* who = new QLineEdit(QString::fromStdString(participant), &dialog);
-    who->setObjectName("participant");
-    auto* number = new QSpinBox(&dialog);
-    number->setObjectName("session");
-    number->setRange(1, session::kMaxSession);
-    number->setValue(sessionNumber);
-    form->addRow("参加者 ID", who);
-    form->addRow("セッション番号", number);
-    layout->addLayout(form);
-    auto* problem = new QLabel(&dialog);
-    problem->setObjectName("problem");
-    problem->setStyleSheet("color: #b00000");
-    problem->setWordWrap(true);
-    problem->hide();
-    layout->addWidget(problem);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        // A participant that cannot be part of a file name is refused here, in words.
-        // Blanks an input method adds at either end are no part of the name.
-        if (const auto why = session::ParticipantProblem(who->text().trimmed().toStdString())) {
-            problem->setText(QString::fromStdString(*why));
-            problem->show();
-            return;
-        }
-        dialog.accept();
-    });
-    if (dialog.exec() != QDialog::Accepted) return false;
-    participant = who->text().trimmed().toStdString();
-    sessionNumber = number->value();
-    return true;
-}
 
 SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool finalTry) {
     SessionRequest request;
@@ -152,7 +86,7 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
     return request;
 }
 
-SessionStart StartSession(SessionRequest& request) {
+SessionStart StartSession(SessionRequest& request, const SessionStartUi& ui) {
     SessionStart start;
     const session::SessionOptions& options = request.options;
     if (request.resumed) {
@@ -172,14 +106,14 @@ SessionStart StartSession(SessionRequest& request) {
     setup.session = options.session.value_or(1);
     if (options.participant) {
         setup.participant = *options.participant;
-    } else if (!AskParticipant(setup.participant, setup.session)) {
+    } else if (!ui.askParticipant || !ui.askParticipant(setup.participant, setup.session)) {
         start.exitStatus = 0;  // cancelled: nothing written
         return start;
     }
     setup.folder = options.dataFolder ? *options.dataFolder : session::DefaultDataFolder();
     try {
         start.session = std::make_unique<session::Session>(session::Session::Start(
-            setup, Screen(), session::LocalStamp(std::chrono::system_clock::now()), PONZO_VERSION));
+            setup, ui.screen ? ui.screen() : session::ScreenInfo{}, session::LocalStamp(std::chrono::system_clock::now()), PONZO_VERSION));
         std::cerr << kProgram << ": recording to '" << start.session->File().Path() << "'\n";
     } catch (const session::FileError& e) {
         std::cerr << kProgram << ": " << e.what() << '\n';

@@ -1,8 +1,9 @@
-#include "app/components.h"
+#include "window/components.h"
 
 #include "core/parameters.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -67,5 +68,20 @@ const Component& ComponentNamed(const char* name) {
         if (std::strcmp(c.name, name) == 0) return c;
     throw std::out_of_range(name);
 }
+
+namespace {
+
+// a * b / c rounded to the nearest integer, a half away from zero.
+int MulDivRounded(int a, int b, int c) {
+    const std::int64_t product = static_cast<std::int64_t>(a) * b;
+    const std::int64_t half = c / 2;
+    return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
+}
+
+}  // namespace
+
+int LayoutScale::operator()(int length) const { return MulDivRounded(length, fontHeight, kWindowFontHeight); }
+
+LayoutScale LayoutScaleForDpi(int dpi) { return {MulDivRounded(kWindowFontHeight, dpi > 0 ? dpi : 96, 96)}; }
 
 }  // namespace ponzo

@@ -1,7 +1,9 @@
 #pragma once
 // Starting ponzo with its session options: reads and checks everything, asks for
 // the participant when the command line does not say, and makes the session's
-// files before the window opens.
+// files before the window opens. Free of any toolkit: each window brings its own
+// participant dialog and its screen's facts.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -35,11 +37,16 @@ struct SessionRequest {
 // hold Qt's own options, and understood stays false).
 SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool finalTry);
 
+// What start-up needs of the window's toolkit.
+struct SessionStartUi {
+    // The participant and session dialog; false when it was cancelled.
+    std::function<bool(std::string& participant, int& session)> askParticipant;
+    // The screen the session runs on, for the session file.
+    std::function<session::ScreenInfo()> screen;
+};
+
 // Once the application runs: asks for the participant when the command line does
 // not say, and makes the session's files.
-SessionStart StartSession(SessionRequest& request);
-
-// The participant and session dialog; false when it was cancelled.
-bool AskParticipant(std::string& participant, int& session);
+SessionStart StartSession(SessionRequest& request, const SessionStartUi& ui);
 
 }  // namespace ponzo

@@ -28,4 +28,21 @@ inline constexpr int kWindowTop = 17;
 inline constexpr const char* kCaption = "ヴェルモラ・ポンゾ錯視（調整法） ponzo project";
 inline constexpr const char* kKindItems[2] = {"主観的輪郭", "実線"};
 
+// The character heights of the window font and of the large font at 96 dpi.
+inline constexpr int kWindowFontHeight = 19;
+inline constexpr int kLargeFontHeight = 27;
+
+// The layout at another resolution, where the toolkit does not scale it itself: the
+// window font's height follows the dpi (rounded as Windows' MulDiv rounds, a half
+// away from zero), and when that differs from 19 every position and size of the
+// table, the client size and the fonts are multiplied by the new height over 19.
+// The stimulus images are no part of it: they stay 400 x 400 device pixels.
+struct LayoutScale {
+    int fontHeight = kWindowFontHeight;  // the window font's character height
+
+    int operator()(int length) const;
+    bool Identity() const { return fontHeight == kWindowFontHeight; }
+};
+LayoutScale LayoutScaleForDpi(int dpi);
+
 }  // namespace ponzo

@@ -1,0 +1,276 @@
+#include "win/spin_edit.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "win/text.h"
+
+namespace ponzo::win {
+namespace {
+
+constexpr wchar_t kFrameClass[] = L"PonzoSpinEdit";
+constexpr wchar_t kArrowClass[] = L"PonzoSpinArrow";
+constexpr int kArrowWidth = 15;
+constexpr int kTriangleWidth = 7;
+constexpr int kTriangleHeight = 4;
+constexpr UINT_PTR kRepeatTimer = 1;
+
+bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7f; }
+
+}  // namespace
+
+// One arrow of the spinner: steps on a release over it and, while held, after a
+// first pause and then at a steady rate whenever the pointer is over it.
+struct SpinEdit::Arrow {
+    SpinEdit* owner;
+    int delta;
+    bool held = false;     // the left button went down here and is not yet up
+    bool inside = false;   // the pointer is over the arrow
+    bool stopped = false;  // a step failed during this press: nothing more until the next
+
+    void Fire(HWND hwnd) {
+        if (!owner->onStep || owner->onStep(delta)) return;
+        // The error has been shown; the user must press again to go on.
+        stopped = true;
+        held = false;
+        ::KillTimer(hwnd, kRepeatTimer);
+        if (::GetCapture() == hwnd) ::ReleaseCapture();
+        ::InvalidateRect(hwnd, nullptr, FALSE);
+    }
+};
+
+void SpinEdit::Register(HINSTANCE instance) {
+    WNDCLASSEXW frame{};
+    frame.cbSize = sizeof frame;
+    frame.lpfnWndProc = FrameProc;
+    frame.hInstance = instance;
+    frame.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    // The columns beside the arrows show the edit's colour.
+    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    frame.lpszClassName = kFrameClass;
+    ::RegisterClassExW(&frame);
+
+    WNDCLASSEXW arrow{};
+    arrow.cbSize = sizeof arrow;
+    arrow.lpfnWndProc = ArrowProc;
+    arrow.hInstance = instance;
+    arrow.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    arrow.lpszClassName = kArrowClass;
+    ::RegisterClassExW(&arrow);
+}
+
+SpinEdit::SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text)
+    : upState_(new Arrow{this, +1}), downState_(new Arrow{this, -1}) {
+    const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
+    frame_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+                               left, top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                               instance, this);
+    editor_ = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                                frame_, nullptr, instance, nullptr);
+    last_ = text;
+    ::SetWindowSubclass(editor_, EditorProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    up_ = ::CreateWindowExW(0, kArrowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, instance,
+                            upState_.get());
+    down_ = ::CreateWindowExW(0, kArrowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, instance,
+                              downState_.get());
+    Relayout();
+}
+
+SpinEdit::~SpinEdit() {
+    if (editor_ && ::IsWindow(editor_)) ::RemoveWindowSubclass(editor_, EditorProc, 1);
+    for (HWND w : {up_, down_, frame_})
+        if (w && ::IsWindow(w)) ::SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+}
+
+std::wstring SpinEdit::Text() const { return WindowText(editor_); }
+
+void SpinEdit::SetTextSilently(const std::wstring& text) {
+    last_ = text;
+    silent_ = true;
+    ::SetWindowTextW(editor_, text.c_str());
+    silent_ = false;
+}
+
+void SpinEdit::SetFont(HFONT font) { ::SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+void SpinEdit::Place(int left, int top, int width, int height) {
+    ::SetWindowPos(frame_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    Relayout();
+}
+
+void SpinEdit::SetWidth(int width) {
+    RECT r;
+    ::GetWindowRect(frame_, &r);
+    ::SetWindowPos(frame_, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    Relayout();
+}
+
+void SpinEdit::FocusAndSelectAll() {
+    ::SetFocus(editor_);
+    ::SendMessageW(editor_, EM_SETSEL, 0, -1);
+}
+
+// The client-area layout, from the outer size W x H so that both widths the window
+// uses (arrows only, number shown) come out of one rule: the arrow column at
+// x = W - 20, 15 wide and H - 5 high, its upper button the top half (rounded down),
+// the lower one starting a row above the upper one's end; the text area from x = 0
+// to W - 21 (nothing at W = 21), H - 3 high and clipped by the client area.
+void SpinEdit::Relayout() {
+    RECT r;
+    ::GetWindowRect(frame_, &r);
+    const int w = r.right - r.left;
+    const int h = r.bottom - r.top;
+    const int column = h - 5;
+    const int upHeight = column / 2;
+    const int downTop = upHeight - 1;
+    ::SetWindowPos(editor_, nullptr, 0, 0, std::max(0, w - 21), h - 3, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(up_, nullptr, w - 20, 0, kArrowWidth, upHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(down_, nullptr, w - 20, downTop, kArrowWidth, column - downTop, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SpinEdit::TextChanged() {
+    if (silent_) return;
+    const std::wstring now = Text();
+    if (now == last_) return;  // e.g. a digit typed over the same selected digit
+    last_ = now;
+    if (onChange) onChange();
+}
+
+// Digits, signs, the locale's decimal separator and control characters are typed;
+// everything else, the Enter key's carriage return included, is refused.
+bool SpinEdit::Refused(wchar_t c) const {
+    if (c == L'\r') return true;
+    if (IsControl(c) || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-') return false;
+    wchar_t decimal[8] = {};
+    if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8) > 0 && decimal[0] == c && !decimal[1])
+        return false;
+    return true;
+}
+
+LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<SpinEdit*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
+        reinterpret_cast<HWND>(lParam) == self->editor_) {
+        self->TextChanged();
+        return 0;
+    }
+    if (message == WM_SETFOCUS && self) {  // the frame hands the focus to its edit
+        ::SetFocus(self->editor_);
+        return 0;
+    }
+    // The edit's colours come from the window, which knows the fonts' colours.
+    if (message == WM_CTLCOLOREDIT || message == WM_CTLCOLORSTATIC)
+        return ::SendMessageW(::GetParent(hwnd), message, wParam, lParam);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SpinEdit::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                      DWORD_PTR selfPointer) {
+    auto* self = reinterpret_cast<SpinEdit*>(selfPointer);
+    switch (message) {
+        case WM_KEYDOWN:
+            if (wParam == VK_UP || wParam == VK_DOWN) {
+                if (self->onStep) self->onStep(wParam == VK_UP ? +1 : -1);
+                return 0;
+            }
+            break;
+        case WM_CHAR: {
+            // Ctrl with a letter (Ctrl+V...) arrives as a control character, which passes.
+            if (self->Refused(static_cast<wchar_t>(wParam))) {
+                ::MessageBeep(MB_OK);
+                return 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return ::DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* arrow = reinterpret_cast<Arrow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!arrow) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    auto over = [hwnd](LPARAM at) {
+        RECT r;
+        ::GetClientRect(hwnd, &r);
+        const POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+        return ::PtInRect(&r, p) != FALSE;
+    };
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(hwnd, &ps);
+            RECT r;
+            ::GetClientRect(hwnd, &r);
+            const bool pushed = arrow->held && arrow->inside;
+            ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+            const HBRUSH ink = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
+            const int left = (r.right - kTriangleWidth) / 2 + (pushed ? 1 : 0);
+            const int top = (r.bottom - kTriangleHeight) / 2 + (pushed ? 1 : 0);
+            // Row by row: widths 1, 3, 5, 7.
+            for (int row = 0; row < kTriangleHeight; ++row) {
+                const int half = arrow->delta > 0 ? row : kTriangleHeight - 1 - row;
+                RECT line{left + kTriangleWidth / 2 - half, top + row, left + kTriangleWidth / 2 + half + 1, top + row + 1};
+                ::FillRect(dc, &line, ink);
+            }
+            ::EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            // The press gives the spinner the focus first, its whole text selected.
+            arrow->owner->FocusAndSelectAll();
+            arrow->held = true;
+            arrow->inside = true;
+            arrow->stopped = false;
+            ::SetCapture(hwnd);
+            // Our own timer: its ticks keep their 100 ms rhythm while the pointer is
+            // away, so steps resume at the next tick after it returns.
+            ::SetTimer(hwnd, kRepeatTimer, kRepeatDelayMs, nullptr);
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (arrow->held && over(lParam) != arrow->inside) {
+                arrow->inside = !arrow->inside;
+                ::InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam == kRepeatTimer) {
+                ::SetTimer(hwnd, kRepeatTimer, kRepeatIntervalMs, nullptr);
+                if (arrow->held && arrow->inside && !arrow->stopped) arrow->Fire(hwnd);
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            const bool step = arrow->held && over(lParam) && !arrow->stopped;
+            arrow->held = false;
+            ::KillTimer(hwnd, kRepeatTimer);
+            if (::GetCapture() == hwnd) ::ReleaseCapture();
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            if (step) arrow->Fire(hwnd);  // one more step on a release over the arrow
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            // Another window took the mouse (an error box): the press is over.
+            if (arrow->held && reinterpret_cast<HWND>(lParam) != hwnd) {
+                arrow->held = false;
+                ::KillTimer(hwnd, kRepeatTimer);
+                ::InvalidateRect(hwnd, nullptr, FALSE);
+            }
+            return 0;
+        default:
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+}  // namespace ponzo::win

@@ -1,0 +1,65 @@
+#pragma once
+// The spinner on Win32: a borderless EDIT and two arrow buttons of our own inside a
+// sunken border. Not the common up-down control: that one steps when an arrow is
+// pressed and keeps its own repeat timing, while ours steps on the release over the
+// arrow and repeats after 400 ms every 100 ms, and the layout that hides the number
+// at 21 pixels is fixed to the pixel.
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ponzo::win {
+
+class SpinEdit {
+public:
+    static constexpr int kRepeatDelayMs = 400;
+    static constexpr int kRepeatIntervalMs = 100;
+
+    // Registers the window classes once per process.
+    static void Register(HINSTANCE instance);
+
+    SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text);
+    ~SpinEdit();
+    SpinEdit(const SpinEdit&) = delete;
+    SpinEdit& operator=(const SpinEdit&) = delete;
+
+    HWND Handle() const { return frame_; }
+    HWND Editor() const { return editor_; }
+
+    // Runs once for every change of the text the user makes (typing, deleting,
+    // pasting, cutting, undoing), inside the guard.
+    std::function<void()> onChange;
+    // A step by an arrow key or arrow button, inside the guard; false when it
+    // raised an error.
+    std::function<bool(int delta)> onStep;
+
+    std::wstring Text() const;
+    void SetTextSilently(const std::wstring& text);
+    void SetFont(HFONT font);
+    // Moves and resizes the whole spinner; the inside follows.
+    void Place(int left, int top, int width, int height);
+    void SetWidth(int width);
+    void FocusAndSelectAll();
+
+private:
+    struct Arrow;
+    static LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
+    void Relayout();
+    void TextChanged();
+    bool Refused(wchar_t c) const;
+
+    HWND frame_ = nullptr;
+    HWND editor_ = nullptr;
+    HWND up_ = nullptr;
+    HWND down_ = nullptr;
+    std::unique_ptr<Arrow> upState_, downState_;
+    bool silent_ = false;
+    // The text onChange last saw, so an edit that leaves it unchanged runs nothing.
+    std::wstring last_;
+};
+
+}  // namespace ponzo::win

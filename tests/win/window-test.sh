@@ -1,0 +1,303 @@
+#!/usr/bin/env bash
+# ponzo.exe in a real window under Wine, on a private Xvfb, driven with xdotool as
+# a person drives it: the two images on the screen (read from the X framebuffer)
+# against ponzo-render.exe's BMPs, pixel for pixel; Up on the focused spinner
+# changes the comparison image; Alt+C ends with exit code 0; the error box's
+# caption comes from the executable's name; at 144 dpi the controls scale and the
+# images stay exact. The window's own dump (PONZO_TEST_DUMP) gives the controls'
+# texts, places and the focus, as the offscreen tests read them on Linux.
+#   window-test.sh PONZO_EXE PONZO_RENDER_EXE WINE_PREFIX
+set -euo pipefail
+ponzo=$(realpath "$1")
+render=$(realpath "$2")
+prefix=$(realpath -m "$3")
+here=$(dirname "$(realpath "$0")")
+wine_run=("$here/../../cmake/toolchains/wine-run.sh" "$prefix")
+
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "window-test: $*" >&2; failures=$((failures + 1)); }
+
+# The prefix and its server, warm, as the other tests have them.
+"${wine_run[@]}" cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+# A private X server: its number comes back on fd 3.
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d LC_ALL=C.UTF-8
+
+# Japanese fonts as a Japanese Windows has them, from Debian's IPA fonts.
+set_dpi() {
+  {
+    printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\n'
+    printf '"MS UI Gothic"="IPAPGothic"\n"ＭＳ Ｐゴシック"="IPAPGothic"\n"MS PGothic"="IPAPGothic"\n'
+    printf '"ＭＳ ゴシック"="IPAGothic"\n"MS Gothic"="IPAGothic"\n\n'
+    printf '[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"LogPixels"=dword:%08x\n' "$1"
+  } | iconv -f UTF-8 -t UTF-16 >"$work/settings.reg"
+  wine regedit /S "$(winepath -w "$work/settings.reg")" </dev/null >/dev/null 2>&1
+}
+
+# The reference pictures, from ponzo-render.exe with the same parameters.
+(cd "$work" && "${wine_run[@]}" "$render" --test ref1.bmp --comparison ref2.bmp </dev/null >/dev/null 2>&1 &&
+  "${wine_run[@]}" "$render" --comparison ref2-up.bmp --upper-comparison 101 </dev/null >/dev/null 2>&1)
+for f in ref1 ref2 ref2-up; do convert "$work/$f.bmp" "rgb:$work/$f.rgb"; done
+
+# Starts ponzo (a copy of the exe under the name given) with the dump; waits for its
+# first dump with the focus in the upper spinner.
+dump=$work/dump.txt
+start_ponzo() {
+  local exe=$work/$1
+  shift
+  cp "$ponzo" "$exe"
+  rm -f "$dump"
+  PONZO_TEST_DUMP=$(winepath -w "$dump") wine "$exe" "$@" </dev/null >"$work/stdout" 2>"$work/stderr" &
+  ponzo_pid=$!
+  for _ in $(seq 300); do
+    [[ -s $dump ]] && grep -q $'^focus\tSpinEdit1$' "$dump" && return 0
+    sleep 0.1
+  done
+  fail "$1: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3))"
+  return 1
+}
+field() {  # field NAME COLUMN: a column of a control's line in the dump
+  awk -F'\t' -v n="$1" -v c="$2" '$1 == n { print $c }' "$dump"
+}
+wait_dump() {  # wait_dump PATTERN: until a dump line matches
+  for _ in $(seq 100); do grep -qP "$1" "$dump" 2>/dev/null && return 0; sleep 0.1; done
+  fail "the dump never showed /$1/"
+  return 1
+}
+# The pixels of an image view as the X server has them, against a reference.
+screen_equals() {  # screen_equals VIEW REFERENCE
+  local origin rect
+  origin=$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")
+  rect=$(field "$1" 3)
+  read -r ox oy <<<"$origin"
+  read -r x y w h <<<"$rect"
+  [[ $w == 400 && $h == 400 ]] || { fail "$1 is ${w}x$h, not 400x400"; return 1; }
+  xwd -root -silent >"$work/screen.xwd"
+  convert "$work/screen.xwd" -crop "400x400+$((ox + x))+$((oy + y))" +repage "rgb:$work/view.rgb"
+  cmp -s "$work/view.rgb" "$work/$2.rgb" || { fail "$1 on the screen differs from $2"; return 1; }
+}
+focus_window() {
+  local id
+  for _ in $(seq 50); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [[ -n $id ]] && break
+    sleep 0.1
+  done
+  [[ -n $id ]] || { fail "no window named $1"; return 1; }
+  # Activation can miss while Wine maps a second window: try again.
+  for _ in 1 2 3; do
+    xdotool windowfocus --sync "$id" 2>/dev/null && return 0
+    sleep 0.3
+  done
+}
+ended_with() {  # ended_with STATUS: waits for ponzo to end
+  local status=0
+  for _ in $(seq 100); do kill -0 "$ponzo_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$ponzo_pid" || status=$?
+  [[ $status == "$1" ]] || fail "ponzo ended with $status, not $1"
+}
+
+click() {  # click CONTROL: the middle of a control, on the screen
+  local origin rect
+  origin=$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")
+  rect=$(field "$1" 3)
+  read -r ox oy <<<"$origin"
+  read -r x y w h <<<"$rect"
+  xdotool mousemove "$((ox + x + w / 2))" "$((oy + y + h / 2))" click 1
+}
+# ---- 96 dpi: the pictures, a step, Alt+C.
+set_dpi 96
+if start_ponzo ponzo.exe; then
+  [[ $(awk -F'\t' '$1 == "window" { print $3 }' "$dump") == 96 ]] || fail "dpi is not 96"
+  [[ $(awk -F'\t' '$1 == "window" { print $5 }' "$dump") == "1007 693" ]] || fail "the client area is not 1007x693"
+  [[ $(awk -F'\t' '$1 == "window" { print $6 }' "$dump") == normal ]] || fail "the window did not open normal"
+  [[ $(field SpinEdit1 3) == "708 416 21 37" ]] || fail "SpinEdit1 at $(field SpinEdit1 3)"
+  [[ $(field Button1 4) == "次の試行" ]] || fail "Button1 reads $(field Button1 4)"
+  screen_equals Image1 ref1
+  screen_equals Image2 ref2
+  focus_window "ヴェルモラ"
+  xdotool key Up
+  wait_dump $'^SpinEdit1\t.*\t101$' && sleep 0.3 && screen_equals Image2 ref2-up
+  screen_equals Image1 ref1
+  # A letter typed into the spinner is refused; its number stays.
+  xdotool key a
+  sleep 0.3
+  [[ $(field SpinEdit1 4) == 101 ]] || fail "a typed letter changed SpinEdit1 to $(field SpinEdit1 4)"
+  # Tab visits the controls by their tab numbers, the radio group at its selected
+  # item; Shift+Tab goes back.
+  for next in SpinEdit2 Button3 Edit3 Edit4 Edit13 Button4 Edit2 Button5 Edit7 Edit8 RadioGroup1.0 BitBtn1 \
+              Button1 Edit1 Edit5 Edit6 SpinEdit1; do
+    xdotool key Tab
+    wait_dump "^focus\t${next//./\\.}\$" || break
+  done
+  for next in Edit6 Edit5; do
+    xdotool key shift+Tab
+    wait_dump "^focus\t$next\$" || break
+  done
+  # 結果を見る widens both spinners to show their numbers; 数値を隠す narrows them.
+  click Button4
+  wait_dump $'^SpinEdit1\t1\t708 416 70 37\t101$' && wait_dump $'^SpinEdit2\t1\t708 460 70 37\t100$'
+  click Button5
+  wait_dump $'^SpinEdit1\t1\t708 416 21 37\t'
+  screen_equals Image2 ref2-up
+  # A click on the lower spinner's up arrow gives it the focus and one step, on the
+  # release; held, the arrow repeats (after 400 ms, then every 100 ms).
+  read -r ox oy <<<"$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")"
+  read -r x y w h <<<"$(field SpinEdit2 3)"
+  arrow_x=$((ox + x + 2 + w - 20 + 7)) arrow_y=$((oy + y + 2 + 7))
+  xdotool mousemove "$arrow_x" "$arrow_y" click 1
+  wait_dump $'^SpinEdit2\t1\t.*\t101$' && wait_dump $'^focus\tSpinEdit2$'
+  xdotool mousedown 1
+  sleep 1.2
+  xdotool mouseup 1
+  sleep 0.5
+  held=$(field SpinEdit2 4)
+  ((held >= 104)) || fail "holding the arrow for 1.2 s stepped SpinEdit2 only to $held"
+  # The plain C on a push button closes the window.
+  click Button4
+  wait_dump $'^focus\tButton4$'
+  xdotool key c
+  ended_with 0
+fi
+
+# ---- Started with a request to show the window maximised, it opens maximised.
+cp "$ponzo" "$work/ponzo.exe"
+rm -f "$dump"
+PONZO_TEST_DUMP=$(winepath -w "$dump") wine start /wait /max "$(winepath -w "$work/ponzo.exe")" \
+  </dev/null >/dev/null 2>&1 &
+ponzo_pid=$!
+if wait_dump $'^window\t.*\tmaximized$'; then
+  focus_window "ヴェルモラ"
+  xdotool key alt+c
+  ended_with 0
+else
+  kill "$ponzo_pid" 2>/dev/null || true
+fi
+
+# ---- The error box: captioned with the title from the exe's name (TRIAL.EXE gives
+# Trial). Emptying the background field makes the next trial fail.
+if start_ponzo TRIAL.EXE; then
+  focus_window "ヴェルモラ"
+  # Tab from SpinEdit1 goes on to SpinEdit2; Shift+Tab twice from there reaches Edit6.
+  xdotool key Tab
+  wait_dump $'^focus\tSpinEdit2$'
+  xdotool key shift+Tab shift+Tab
+  wait_dump $'^focus\tEdit6$'
+  xdotool key BackSpace BackSpace BackSpace BackSpace
+  box=
+  for _ in $(seq 50); do box=$(xdotool search --name '^Trial$' 2>/dev/null | head -1) && [[ -n $box ]] && break; sleep 0.1; done
+  if [[ -n $box ]]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+  else
+    fail "no error box captioned Trial"
+  fi
+  sleep 0.5
+  focus_window "ヴェルモラ"
+  xdotool key alt+c
+  ended_with 0
+fi
+
+# ---- A recorded session: a trial's row is on disk once the next trial shows; a
+# second ponzo on the same data file is refused after its box; a session killed
+# hard keeps its ended trial and resumes after it.
+data=$work/data
+mkdir -p "$data"
+if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data")"; then
+  first_pid=$ponzo_pid
+  focus_window "ヴェルモラ"
+  xdotool key Up Up
+  click Button1
+  csv=
+  for _ in $(seq 50); do
+    csv=$(ls "$data"/P1_s1_*.csv 2>/dev/null | head -1)
+    [[ -n $csv && $(wc -l <"$csv") -ge 2 ]] && break
+    sleep 0.1
+  done
+  if [[ -z $csv || $(wc -l <"$csv") -lt 2 ]]; then
+    fail "no row in the data file after the first trial"
+  else
+    [[ $(field Label32 4) == "$(basename "$csv")" ]] || fail "Label32 reads $(field Label32 4), not the data file's name"
+    # The second ponzo: refused, with a box, and a status that is not 0.
+    dump_first=$dump
+    dump=$work/dump2.txt
+    wine "$work/ponzo.exe" --resume "$(winepath -w "$csv")" </dev/null >/dev/null 2>"$work/stderr2" &
+    second_pid=$!
+    box=
+    for _ in $(seq 100); do box=$(xdotool search --name '^Ponzo$' 2>/dev/null | head -1) && [[ -n $box ]] && break; sleep 0.1; done
+    if [[ -n $box ]]; then
+      for _ in 1 2 3; do xdotool windowfocus --sync "$box" 2>/dev/null && break; sleep 0.3; done
+      xdotool key Return
+    else
+      fail "no box refusing the second ponzo"
+    fi
+    status=0
+    wait "$second_pid" || status=$?
+    [[ $status != 0 ]] || fail "the second ponzo on a data file in use ended with 0"
+    dump=$dump_first
+    # Killed hard mid-trial: the ended trial stays, and resume goes on after it.
+    kill -9 "$first_pid"
+    wait "$first_pid" 2>/dev/null || true
+    sleep 1
+    rows_before=$(wc -l <"$csv")
+    if start_ponzo ponzo.exe --resume "$(winepath -w "$csv")"; then
+      grep -q "試行 2" "$dump" || fail "the resumed session is not at trial 2: $(head -1 "$dump")"
+      focus_window "ヴェルモラ"
+      xdotool key alt+c
+      ended_with 0
+      # Closing mid-trial records that trial as closed: one row more.
+      (($(wc -l <"$csv") == rows_before + 1)) || fail "closing the resumed session left $(wc -l <"$csv") lines"
+    fi
+  fi
+fi
+
+# ---- Without --participant the participant dialog asks; Enter takes its answer.
+data2=$work/data2
+mkdir -p "$data2"
+rm -f "$dump"
+PONZO_TEST_DUMP=$(winepath -w "$dump") wine "$work/ponzo.exe" --record --data "$(winepath -w "$data2")" \
+  </dev/null >/dev/null 2>&1 &
+ponzo_pid=$!
+if focus_window '^Ponzo$'; then
+  xdotool type --delay 50 P2
+  xdotool key Return
+  if wait_dump $'^focus\tSpinEdit1$'; then
+    ls "$data2"/P2_s1_*.csv >/dev/null 2>&1 || fail "the dialog's participant P2 names no data file"
+    grep -q "P2 試行 1" "$dump" || fail "the caption does not name P2: $(head -1 "$dump")"
+    focus_window "ヴェルモラ"
+    xdotool key alt+c
+    ended_with 0
+  fi
+else
+  kill "$ponzo_pid" 2>/dev/null || true
+fi
+
+# ---- 144 dpi: the controls scale by 29/19, the images stay 400 x 400 and exact.
+set_dpi 144
+if start_ponzo ponzo.exe; then
+  [[ $(awk -F'\t' '$1 == "window" { print $3 }' "$dump") == 144 ]] || fail "dpi is not 144"
+  [[ $(awk -F'\t' '$1 == "window" { print $5 }' "$dump") == "1537 1058" ]] || fail "the scaled client area is not 1537x1058"
+  [[ $(field Button1 3) == "1221 653 234 81" ]] || fail "Button1 at $(field Button1 3) at 144 dpi"
+  screen_equals Image1 ref1
+  screen_equals Image2 ref2
+  focus_window "ヴェルモラ"
+  xdotool key alt+c
+  ended_with 0
+fi
+set_dpi 96
+
+if ((failures > 0)); then
+  echo "window-test: $failures failure(s)" >&2
+  exit 1
+fi
+echo "window-test: all passed"
