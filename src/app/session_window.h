@@ -1,8 +1,7 @@
 #pragma once
-// A session on the window, wired: puts each planned condition into the fields and
-// the start values into the bars, shows the progress, the write faults and the
-// session's end, and tells the session's trial recorder what happens on the window.
-// The rules of what a trial is and how it is recorded are the recorder's.
+// A session on the Qt window: the shared driver, with Qt's ways of setting the
+// fields silently, naming the data file, showing the boxes and deferring them. The
+// rules of what a trial is and how it is recorded are the recorder's.
 //
 // It reaches the window in one way: the trial cycle's hooks, plus one event filter
 // that only forwards what has no hook (a view painted, the background field left,
@@ -11,9 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "procedure/trial_cycle.h"
-#include "session/recorder.h"
 #include "session/session.h"
+#include "window/session_driver.h"
 
 class QLineEdit;
 
@@ -21,7 +19,7 @@ namespace ponzo {
 
 class Form1;
 
-class SessionWindow : public QObject {
+class SessionWindow : public QObject, private SessionDriver {
 public:
     // inform shows the closing message of a complete session and returns when it is
     // dismissed; the real one is a message box.
@@ -31,22 +29,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool BeforeNextTrial(NextTrialCause cause);
-    void AfterNextTrial(bool completed);
-    void BeginTrial();
-    void PutConditionIntoFields(const session::Condition& condition);
-    session::TrialParameters Parameters() const;
-    session::Bars Bars() const;
-    void ShowProgress();
-    void ReportWriteFailure();
-    void FinishSession();
-    void Closing();
+    void PutParameterSilently(Parameter parameter, const std::string& text) override;
+    void SetParametersReadOnly() override;
+    void ShowDataFile(const std::string& fileName, const std::string& path) override;
+    void SetCaption(const std::string& caption) override;
+    void RunLater(std::function<void()> work) override;
+    void ShowSessionEnd(const std::string& text) override;
+    void CloseWindow() override;
 
     Form1& form_;
-    session::Session& session_;
-    session::TrialRecorder recorder_;
     std::function<void(const std::string&)> inform_;
-    bool reportQueued_ = false;
     // The watched controls, kept here: the window's own handles are gone by the time
     // its children, destroyed, lose the focus.
     QObject* image1_;

@@ -79,6 +79,36 @@ HIMAGELIST CloseGlyph() {
     return list;
 }
 
+int TextWidth(HDC dc, const std::wstring& text) {
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+}
+
+// The text in the dc's font shortened in the middle to fit width pixels: as much of
+// its head and tail as fits around an ellipsis, the head one character longer when
+// they cannot be equal. DrawText's ellipses cut a path at its folders or its end.
+std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width) {
+    if (TextWidth(dc, text) <= width) return text;
+    auto kept = [&text](std::size_t keep) {
+        std::size_t head = (keep + 1) / 2;
+        std::size_t tail = text.size() - (keep - head);
+        // A character beyond the BMP stays whole or goes whole.
+        auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+        auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+        if (head > 0 && high(text[head - 1])) --head;
+        if (tail < text.size() && low(text[tail])) ++tail;
+        return text.substr(0, head) + L'\u2026' + text.substr(tail);
+    };
+    // The most characters kept that still fit; none kept leaves the ellipsis.
+    std::size_t fits = 0, tooMany = text.size();
+    while (tooMany - fits > 1) {
+        const std::size_t keep = fits + (tooMany - fits) / 2;
+        (TextWidth(dc, kept(keep)) <= width ? fits : tooMany) = keep;
+    }
+    return kept(fits);
+}
+
 struct ImageData {
     const Raster* raster;
     std::function<void(int)>* painted;
@@ -267,17 +297,19 @@ void Form1::Layout() {
             case ComponentKind::Label: {
                 // A label's width follows its text in the face actually used.
                 ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-                const std::wstring text = WindowText(w);
                 const HGDIOBJ old = ::SelectObject(dc, font);
-                SIZE extent{};
-                ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-                ::SelectObject(dc, old);
                 int top = s(c.top);
-                // The data file's name: at the table's place the window's foot cuts
-                // off the glyphs' descent, and with it the name's underscores.
-                if (label32Raised_ && std::string_view(c.name) == "Label32")
+                if (!dataFileName_.empty() && std::string_view(c.name) == "Label32") {
+                    // The data file's name: at the table's place the window's foot
+                    // cuts off the glyphs' descent, and with it the name's
+                    // underscores. It is shortened again for each font, as the dpi
+                    // changes.
                     top = std::min(top, ClientHeight() - s(c.height));
-                ::SetWindowPos(w, nullptr, s(c.left), top, extent.cx, s(c.height), flags);
+                    ::SetWindowTextW(w, ElideMiddle(dc, dataFileName_, ClientWidth() - s(c.left)).c_str());
+                }
+                const int width = TextWidth(dc, WindowText(w));
+                ::SelectObject(dc, old);
+                ::SetWindowPos(w, nullptr, s(c.left), top, width, s(c.height), flags);
                 break;
             }
             case ComponentKind::RadioGroup:
@@ -422,10 +454,27 @@ void Form1::SetParametersReadOnly() {
 
 void Form1::SetCaption(const std::string& caption) { ::SetWindowTextW(hwnd_, Wide(caption).c_str()); }
 
-void Form1::SetLabel32(const std::string& text) {
-    const Child& label = Named("Label32");
-    ::SetWindowTextW(label.hwnd, Wide(text).c_str());
-    label32Raised_ = true;
+void Form1::SetLabel32(const std::string& fileName, const std::string& path) {
+    const HWND label = Named("Label32").hwnd;
+    dataFileName_ = Wide(fileName);
+    std::wstring whole = Wide(path);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = whole.data();
+    if (!tip_) {
+        tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_,
+                                 nullptr);
+        // A static control lets the mouse through to the window beneath unless it
+        // notifies; the tooltip needs the mouse over the label itself.
+        ::SetWindowLongPtrW(label, GWL_STYLE, ::GetWindowLongPtrW(label, GWL_STYLE) | SS_NOTIFY);
+        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     Layout();
 }
 
@@ -583,6 +632,17 @@ std::string Form1::Dump() const {
         if (focus == item) focusName = name;
     }
     out << "focus\t" << focusName << '\n';
+    if (tip_) {
+        // Label32's tooltip, as the tooltip control holds it.
+        std::wstring tip(4096, L'\0');
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = hwnd_;
+        tool.uId = reinterpret_cast<UINT_PTR>(Named("Label32").hwnd);
+        tool.lpszText = tip.data();
+        ::SendMessageW(tip_, TTM_GETTEXTW, tip.size(), reinterpret_cast<LPARAM>(&tool));
+        out << "Label32.tip\t" << Utf8(tip.c_str()) << '\n';
+    }
     return out.str();
 }
 

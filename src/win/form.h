@@ -51,8 +51,10 @@ public:
     void SetKindSilently(int index);
     void SetParametersReadOnly();
     void SetCaption(const std::string& caption);
-    // The label that says nothing is saved, given another text (the data file's name).
-    void SetLabel32(const std::string& text);
+    // The label that says nothing is saved names the data file instead: raised so its
+    // whole text cell shows, shortened in the middle where the room to the client's
+    // right edge is too small, the whole path in its tooltip.
+    void SetLabel32(const std::string& fileName, const std::string& path);
     const Raster& Image1Raster() const { return raster1_; }
     const Raster& Image2Raster() const { return raster2_; }
     // Told as the window closes, before it goes.
@@ -113,7 +115,8 @@ private:
     HWND active_ = nullptr;   // the control that has or gets the focus
     bool wired_ = false;      // building the window runs no handler
     bool closing_ = false;
-    bool label32Raised_ = false;  // Label32 names the data file
+    std::wstring dataFileName_;  // Label32's whole text, when it names the data file
+    HWND tip_ = nullptr;         // its tooltip
     std::array<bool, 2> dirty_{};  // the views whose rasters changed since their last paint
     Raster raster1_, raster2_;
     Canvas canvas1_{raster1_}, canvas2_{raster2_};

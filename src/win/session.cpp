@@ -3,19 +3,15 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
-#include "core/convert.h"
-#include "platform/files.h"
 #include "session/naming.h"
 #include "win/form.h"
 #include "win/text.h"
-#include "window/guard.h"
-#include "window/session_texts.h"
 
 namespace ponzo::win {
 namespace {
-
-using Clock = session::TrialRecorder::Clock;
 
 session::ScreenInfo Screen() {
     session::ScreenInfo info;
@@ -154,9 +150,17 @@ bool AskParticipant(const std::string& title, std::string& participant, int& ses
     return true;
 }
 
-// The one session on the window, for the deferred calls a timer makes.
-SessionWindow* g_session = nullptr;
-UINT_PTR g_reportTimer = 0, g_finishTimer = 0;
+// The work a session has deferred, by the thread timer that runs it.
+std::map<UINT_PTR, std::function<void()>> g_later;
+
+void CALLBACK RunLaterWork(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    const auto it = g_later.find(timer);
+    if (it == g_later.end()) return;
+    const std::function<void()> work = std::move(it->second);
+    g_later.erase(it);
+    work();
+}
 
 }  // namespace
 
@@ -166,132 +170,45 @@ ponzo::SessionStartUi SessionStartUi(const std::string& title) {
 }
 
 SessionWindow::SessionWindow(Form1& form, session::Session& session, std::string title)
-    : form_(form), session_(session), recorder_(session), title_(std::move(title)) {
-    g_session = this;
-    TrialCycle& cycle = form.Handlers();
-    cycle.beforeNextTrial = [this](NextTrialCause cause) { return BeforeNextTrial(cause); };
-    cycle.onFieldsRead = [this] {
-        recorder_.NextTrialReadFields(Bars(), Clock::now());
-        if (recorder_.TakeWriteFailure()) ReportWriteFailure();
-    };
-    cycle.afterNextTrial = [this](bool completed) { AfterNextTrial(completed); };
-    cycle.onSpinnerChanged = [this](Spinner s) { recorder_.SpinnerChanged(s == Spinner::SpinEdit1 ? 0 : 1); };
-    cycle.onValuesShown = [this] { recorder_.ValuesShown(); };
-    form.onViewPainted = [this](int view) { recorder_.ViewPainted(view, Clock::now()); };
-    form.onBackgroundSettled = [this] { recorder_.BackgroundSettled(); };
-    form.onClosing = [this] { Closing(); };
-    // The table sets the parameters: only 次の試行 ends a trial.
-    if (session.HasTable()) form.SetParametersReadOnly();
-    // The label that says nothing is saved names the data file instead.
-    form.SetLabel32(platform::Utf8FromPath(platform::PathFromUtf8(session.File().Path()).filename()));
-    ShowProgress();
+    : SessionDriver(form, form.Handlers(), session), form_(form), title_(std::move(title)) {
+    form.onViewPainted = [this](int view) { ViewPainted(view); };
+    form.onBackgroundSettled = [this] { BackgroundSettled(); };
+    form.onClosing = [this] { WindowClosing(); };
+    Start();
 }
 
 SessionWindow::~SessionWindow() {
-    g_session = nullptr;
-    TrialCycle& cycle = form_.Handlers();
-    cycle.beforeNextTrial = nullptr;
-    cycle.onFieldsRead = nullptr;
-    cycle.afterNextTrial = nullptr;
-    cycle.onSpinnerChanged = nullptr;
-    cycle.onValuesShown = nullptr;
+    Unhook();
     form_.onViewPainted = nullptr;
     form_.onBackgroundSettled = nullptr;
     form_.onClosing = nullptr;
+    for (const auto& [timer, work] : g_later) ::KillTimer(nullptr, timer);
+    g_later.clear();
 }
 
-bool SessionWindow::BeforeNextTrial(NextTrialCause cause) {
-    const session::NextTrial next = recorder_.NextTrialAsked(EndedByCause(cause), Bars(), Clock::now());
-    if (recorder_.TakeWriteFailure()) ReportWriteFailure();
-    if (next == session::NextTrial::Complete) FinishSession();
-    if (next != session::NextTrial::Run) return false;
-    if (const session::Condition* condition = recorder_.ConditionToShow()) PutConditionIntoFields(*condition);
-    return true;
+void SessionWindow::PutParameterSilently(Parameter parameter, const std::string& text) {
+    form_.SetParameterTextSilently(parameter, text);
 }
 
-void SessionWindow::AfterNextTrial(bool completed) {
-    if (!recorder_.Beginning()) return;
-    if (completed) {
-        if (const auto start = recorder_.PlannedStart(ParseInteger(form_.FieldText(Field::Edit2)))) {
-            // The start values come after the next trial has set both bars to the
-            // test length, as the counterbalancing asks.
-            try {
-                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit1, start->upper);
-                form_.Handlers().SetSpinnerValue(Spinner::SpinEdit2, start->lower);
-            } catch (...) {
-                // The trial goes on from where the bars are; its row must carry
-                // nothing of the last trial's.
-                BeginTrial();
-                throw;
-            }
-            form_.FocusSpinEdit1();
-        }
-    }
-    BeginTrial();
+void SessionWindow::SetParametersReadOnly() { form_.SetParametersReadOnly(); }
+
+void SessionWindow::ShowDataFile(const std::string& fileName, const std::string& path) {
+    form_.SetLabel32(fileName, path);
 }
 
-void SessionWindow::BeginTrial() {
-    recorder_.TrialBegun(Parameters(), Bars(), Clock::now());
-    ShowProgress();
+void SessionWindow::SetCaption(const std::string& caption) { form_.SetCaption(caption); }
+
+void SessionWindow::RunLater(std::function<void()> work) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, RunLaterWork);
+    // Without a timer it runs now, late rather than never.
+    if (!timer) return work();
+    g_later[timer] = std::move(work);
 }
 
-void SessionWindow::PutConditionIntoFields(const session::Condition& condition) {
-    // Set without the events that would start another next trial.
-    for (const auto& [parameter, value] : condition.values) form_.SetParameterTextSilently(parameter, value);
+void SessionWindow::ShowSessionEnd(const std::string& text) {
+    ::MessageBoxW(form_.Handle(), Wide(text).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
-session::TrialParameters SessionWindow::Parameters() const {
-    session::TrialParameters parameters;
-    for (std::size_t i = 0; i < kFieldParameterCount; ++i) parameters[i] = form_.ParameterText(kParameters[i].id);
-    return parameters;
-}
-
-session::Bars SessionWindow::Bars() const {
-    return {SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1)), SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2))};
-}
-
-void SessionWindow::ShowProgress() { form_.SetCaption(ProgressCaption(session_)); }
-
-// Boxes are shown once the handler that wrote has ended, so a trial's steps run whole.
-void CALLBACK SessionWindow::Later(HWND, UINT, UINT_PTR timer, DWORD) {
-    ::KillTimer(nullptr, timer);
-    SessionWindow* self = g_session;
-    if (!self) return;
-    Guarded([self, timer] { self->RunLater(timer); });
-}
-
-void SessionWindow::RunLater(UINT_PTR timer) {
-    if (timer == g_reportTimer) {
-        g_reportTimer = 0;
-        reportQueued_ = false;
-        if (session_.File().Pending() == 0) return;
-        ShowErrorBox(WriteFailureText(session_));
-    } else if (timer == g_finishTimer) {
-        g_finishTimer = 0;
-        const bool flushed = recorder_.Flush();
-        const HWND window = form_.Handle();
-        ::MessageBoxW(window, Wide(SessionEndText(session_, flushed)).c_str(), Wide(title_).c_str(),
-                      MB_OK | MB_ICONINFORMATION);
-        ::SendMessageW(window, WM_CLOSE, 0, 0);
-    }
-}
-
-void SessionWindow::ReportWriteFailure() {
-    if (reportQueued_) return;
-    reportQueued_ = true;
-    g_reportTimer = ::SetTimer(nullptr, 0, 0, Later);
-}
-
-void SessionWindow::FinishSession() {
-    if (finishQueued_) return;
-    finishQueued_ = true;
-    g_finishTimer = ::SetTimer(nullptr, 0, 0, Later);
-}
-
-void SessionWindow::Closing() {
-    const session::Closing closing = recorder_.WindowClosing(Bars(), Clock::now());
-    if (closing.written) return;
-    ShowErrorBox(ClosingFailureText(closing));
-}
+void SessionWindow::CloseWindow() { ::SendMessageW(form_.Handle(), WM_CLOSE, 0, 0); }
 
 }  // namespace ponzo::win

@@ -1,15 +1,14 @@
 #pragma once
 // Sessions on the Win32 window: the participant dialog, the screen's facts for the
-// session file, and a session wired to the window, as the Qt window wires it: the
-// trial cycle's hooks tell the session's trial recorder what happens, and the
-// recorder's rules decide what is recorded.
+// session file, and a session on the window: the shared driver, with Win32's ways of
+// setting the fields silently, naming the data file, showing the boxes and
+// deferring them, as the Qt window has Qt's.
 #include <windows.h>
 
 #include <string>
 
-#include "procedure/trial_cycle.h"
-#include "session/recorder.h"
 #include "session/session.h"
+#include "window/session_driver.h"
 #include "window/session_start.h"
 
 namespace ponzo::win {
@@ -20,33 +19,22 @@ class Form1;
 // the dialog.
 ponzo::SessionStartUi SessionStartUi(const std::string& title);
 
-class SessionWindow {
+class SessionWindow : private SessionDriver {
 public:
     SessionWindow(Form1& form, session::Session& session, std::string title);
-    SessionWindow(const SessionWindow&) = delete;
-    SessionWindow& operator=(const SessionWindow&) = delete;
-    ~SessionWindow();
+    ~SessionWindow() override;
 
 private:
-    bool BeforeNextTrial(NextTrialCause cause);
-    void AfterNextTrial(bool completed);
-    void BeginTrial();
-    void PutConditionIntoFields(const session::Condition& condition);
-    session::TrialParameters Parameters() const;
-    session::Bars Bars() const;
-    void ShowProgress();
-    void ReportWriteFailure();
-    void FinishSession();
-    void Closing();
-    static void CALLBACK Later(HWND, UINT, UINT_PTR timer, DWORD);
-    void RunLater(UINT_PTR timer);
+    void PutParameterSilently(Parameter parameter, const std::string& text) override;
+    void SetParametersReadOnly() override;
+    void ShowDataFile(const std::string& fileName, const std::string& path) override;
+    void SetCaption(const std::string& caption) override;
+    void RunLater(std::function<void()> work) override;
+    void ShowSessionEnd(const std::string& text) override;
+    void CloseWindow() override;
 
     Form1& form_;
-    session::Session& session_;
-    session::TrialRecorder recorder_;
     std::string title_;
-    bool reportQueued_ = false;
-    bool finishQueued_ = false;
 };
 
 }  // namespace ponzo::win

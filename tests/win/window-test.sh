@@ -228,6 +228,12 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
     fail "no row in the data file after the first trial"
   else
     [[ $(field Label32 4) == "$(basename "$csv")" ]] || fail "Label32 reads $(field Label32 4), not the data file's name"
+    # Raised into the client area, so the underscores' row shows; the tooltip holds
+    # the whole path.
+    read -r lx ly lw lh <<<"$(field Label32 3)"
+    ((ly + lh <= 693 && lx + lw <= 1007)) || fail "Label32 at $(field Label32 3) leaves the client area"
+    [[ $(winepath -u "$(field Label32.tip 2)" 2>/dev/null) == "$csv" ]] ||
+      fail "Label32's tooltip reads $(field Label32.tip 2), not the data file's path"
     # The second ponzo: refused, with a box, and a status that is not 0.
     dump_first=$dump
     dump=$work/dump2.txt
@@ -280,6 +286,23 @@ if focus_window '^Ponzo$'; then
   fi
 else
   kill "$ponzo_pid" 2>/dev/null || true
+fi
+
+# ---- A data file's name too long for the room to the window's right edge is
+# shortened in the middle; the tooltip still holds the whole path.
+data3=$work/data3
+mkdir -p "$data3"
+long=$(printf 'W%.0s' {1..60})
+if start_ponzo ponzo.exe --record --participant "$long" --data "$(winepath -w "$data3")"; then
+  read -r lx ly lw lh <<<"$(field Label32 3)"
+  [[ $(field Label32 4) == WWW*…*.csv ]] || fail "the long data file's name reads $(field Label32 4)"
+  ((lx + lw <= 1007)) || fail "the long data file's name at $(field Label32 3) reaches past the client area"
+  long_csv=$(ls "$data3"/"$long"_s1_*.csv 2>/dev/null | head -1)
+  [[ -n $long_csv && $(winepath -u "$(field Label32.tip 2)" 2>/dev/null) == "$long_csv" ]] ||
+    fail "the long name's tooltip reads $(field Label32.tip 2)"
+  focus_window "ヴェルモラ"
+  xdotool key alt+c
+  ended_with 0
 fi
 
 # ---- 144 dpi: the controls scale by 29/19, the images stay 400 x 400 and exact.

@@ -1,0 +1,150 @@
+#include "window/session_driver.h"
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "core/convert.h"
+#include "platform/files.h"
+#include "window/guard.h"
+#include "window/session_texts.h"
+
+namespace ponzo {
+namespace {
+
+using Clock = session::TrialRecorder::Clock;
+
+// The text fields by the names the parameter table gives them.
+constexpr std::pair<Field, std::string_view> kFieldNames[] = {
+    {Field::Edit1, "Edit1"}, {Field::Edit2, "Edit2"}, {Field::Edit5, "Edit5"},
+    {Field::Edit6, "Edit6"}, {Field::Edit7, "Edit7"}, {Field::Edit8, "Edit8"},
+};
+
+Field FieldOf(Parameter parameter) {
+    for (const auto& [field, name] : kFieldNames)
+        if (name == InfoOf(parameter).field) return field;
+    throw std::logic_error("no text field holds that parameter");
+}
+
+}  // namespace
+
+SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session)
+    : form_(form), cycle_(cycle), session_(session), recorder_(session) {
+    cycle.beforeNextTrial = [this](NextTrialCause cause) { return BeforeNextTrial(cause); };
+    cycle.onFieldsRead = [this] {
+        recorder_.NextTrialReadFields(Bars(), Clock::now());
+        if (recorder_.TakeWriteFailure()) ReportWriteFailure();
+    };
+    cycle.afterNextTrial = [this](bool completed) { AfterNextTrial(completed); };
+    cycle.onSpinnerChanged = [this](Spinner s) { recorder_.SpinnerChanged(s == Spinner::SpinEdit1 ? 0 : 1); };
+    cycle.onValuesShown = [this] { recorder_.ValuesShown(); };
+}
+
+void SessionDriver::Start() {
+    if (session_.HasTable()) SetParametersReadOnly();
+    // The label that says nothing is saved names the data file instead.
+    const std::string& path = session_.File().Path();
+    ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
+    ShowProgress();
+}
+
+void SessionDriver::Unhook() {
+    cycle_.beforeNextTrial = nullptr;
+    cycle_.onFieldsRead = nullptr;
+    cycle_.afterNextTrial = nullptr;
+    cycle_.onSpinnerChanged = nullptr;
+    cycle_.onValuesShown = nullptr;
+}
+
+void SessionDriver::ViewPainted(int view) { recorder_.ViewPainted(view, Clock::now()); }
+
+void SessionDriver::BackgroundSettled() { recorder_.BackgroundSettled(); }
+
+void SessionDriver::WindowClosing() {
+    const session::Closing closing = recorder_.WindowClosing(Bars(), Clock::now());
+    if (closing.written) return;
+    ShowErrorBox(ClosingFailureText(closing));
+}
+
+bool SessionDriver::BeforeNextTrial(NextTrialCause cause) {
+    const session::NextTrial next = recorder_.NextTrialAsked(EndedByCause(cause), Bars(), Clock::now());
+    if (recorder_.TakeWriteFailure()) ReportWriteFailure();
+    if (next == session::NextTrial::Complete) FinishSession();
+    if (next != session::NextTrial::Run) return false;
+    if (const session::Condition* condition = recorder_.ConditionToShow()) PutConditionIntoFields(*condition);
+    return true;
+}
+
+void SessionDriver::AfterNextTrial(bool completed) {
+    if (!recorder_.Beginning()) return;
+    if (completed) {
+        if (const auto start = recorder_.PlannedStart(ParseInteger(form_.FieldText(Field::Edit2)))) {
+            // The start values come after the next trial has set both bars to the
+            // test length, as the counterbalancing asks.
+            try {
+                cycle_.SetSpinnerValue(Spinner::SpinEdit1, start->upper);
+                cycle_.SetSpinnerValue(Spinner::SpinEdit2, start->lower);
+            } catch (...) {
+                // The trial goes on from where the bars are; its row must carry
+                // nothing of the last trial's.
+                BeginTrial();
+                throw;
+            }
+            form_.FocusSpinEdit1();
+        }
+    }
+    BeginTrial();
+}
+
+void SessionDriver::BeginTrial() {
+    recorder_.TrialBegun(Parameters(), Bars(), Clock::now());
+    ShowProgress();
+}
+
+void SessionDriver::PutConditionIntoFields(const session::Condition& condition) {
+    for (const auto& [parameter, value] : condition.values) PutParameterSilently(parameter, value);
+}
+
+session::TrialParameters SessionDriver::Parameters() const {
+    session::TrialParameters parameters;
+    for (std::size_t i = 0; i < kFieldParameterCount; ++i) {
+        const Parameter p = kParameters[i].id;
+        parameters[i] = p == Parameter::Kind ? std::to_string(form_.KindIndex()) : form_.FieldText(FieldOf(p));
+    }
+    return parameters;
+}
+
+session::Bars SessionDriver::Bars() const {
+    return {SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1)), SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2))};
+}
+
+void SessionDriver::ShowProgress() { SetCaption(ProgressCaption(session_)); }
+
+// The boxes are shown once the handler that wrote has ended, so a trial's steps run
+// whole; each through the guard, as any entry from the event loop.
+void SessionDriver::ReportWriteFailure() {
+    if (reportQueued_) return;
+    reportQueued_ = true;
+    RunLater([this] {
+        Guarded([this] {
+            reportQueued_ = false;
+            if (session_.File().Pending() == 0) return;
+            ShowErrorBox(WriteFailureText(session_));
+        });
+    });
+}
+
+void SessionDriver::FinishSession() {
+    // One box, however often the ended session is asked for a next trial before it shows.
+    if (finishQueued_) return;
+    finishQueued_ = true;
+    RunLater([this] {
+        Guarded([this] {
+            const bool flushed = recorder_.Flush();
+            ShowSessionEnd(SessionEndText(session_, flushed));
+            CloseWindow();
+        });
+    });
+}
+
+}  // namespace ponzo

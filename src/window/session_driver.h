@@ -1,0 +1,79 @@
+#pragma once
+// A session driven on the window, the same in both windows: puts each planned
+// condition into the fields and the start values into the bars, shows the progress,
+// the write faults and the session's end, and tells the session's trial recorder
+// what happens on the window. The rules of what a trial is and how it is recorded
+// are the recorder's; what each toolkit does its own way is a small virtual hook.
+//
+// It reaches the window through the trial cycle's hooks and FormControls; the window
+// forwards the few things that have no hook (a view painted, the background field
+// settled, the window closing).
+#include <functional>
+#include <string>
+
+#include "core/parameters.h"
+#include "procedure/trial_cycle.h"
+#include "session/recorder.h"
+#include "session/session.h"
+
+namespace ponzo {
+
+class SessionDriver {
+public:
+    SessionDriver(const SessionDriver&) = delete;
+    SessionDriver& operator=(const SessionDriver&) = delete;
+
+    // A view (0 test, 1 comparison) painted on the screen.
+    void ViewPainted(int view);
+    // The background field's text is final: Enter, or the focus went to another
+    // control of the window (not to a box or another window for a while).
+    void BackgroundSettled();
+    // The window closes: the trial in progress is recorded, and a row that cannot be
+    // written is reported with the file that holds it instead.
+    void WindowClosing();
+
+protected:
+    // Hooks itself into the cycle; Start() then makes the window the session's.
+    SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session);
+    // Leaves the cycle alone: a window may already be gone when its session goes.
+    virtual ~SessionDriver() = default;
+    // Once the window's own hooks can run: the table's fields read-only, Label32
+    // naming the data file, the progress in the caption.
+    void Start();
+    // Takes the driver's hooks out of the cycle, for a window that outlives it.
+    void Unhook();
+
+private:
+    // Sets a parameter's field (or the kind's selection) without the events that
+    // would start another next trial.
+    virtual void PutParameterSilently(Parameter parameter, const std::string& text) = 0;
+    // The table sets the parameters: only 次の試行 ends a trial.
+    virtual void SetParametersReadOnly() = 0;
+    // Label32 names the data file: fileName shown, path whole where there is room.
+    virtual void ShowDataFile(const std::string& fileName, const std::string& path) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // Runs work once the handler now running has ended, from the event loop.
+    virtual void RunLater(std::function<void()> work) = 0;
+    // The end-of-session box; returns once it is dismissed.
+    virtual void ShowSessionEnd(const std::string& text) = 0;
+    virtual void CloseWindow() = 0;
+
+    bool BeforeNextTrial(NextTrialCause cause);
+    void AfterNextTrial(bool completed);
+    void BeginTrial();
+    void PutConditionIntoFields(const session::Condition& condition);
+    session::TrialParameters Parameters() const;
+    session::Bars Bars() const;
+    void ShowProgress();
+    void ReportWriteFailure();
+    void FinishSession();
+
+    FormControls& form_;
+    TrialCycle& cycle_;
+    session::Session& session_;
+    session::TrialRecorder recorder_;
+    bool reportQueued_ = false;
+    bool finishQueued_ = false;
+};
+
+}  // namespace ponzo
