@@ -184,6 +184,10 @@ int main(int argc, char** argv) {
         const int stepped = watch.paints[1];
         ::SendMessageW(spinner, WM_KEYDOWN, VK_UP, 1);
         PumpUntil(form, [&] { return watch.paints[1] > stepped; });
+        // What the activation and the step left in the queue is handled before the
+        // click, not inside its time.
+        MSG pending;
+        PumpUntil(form, [&] { return !::PeekMessageW(&pending, nullptr, 0, 0, PM_NOREMOVE); });
         const int before[2] = {watch.paints[0], watch.paints[1]};
         const double t0 = Now();
         ::SendMessageW(form.Control("Button1"), BM_CLICK, 0, 0);
