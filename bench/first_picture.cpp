@@ -184,14 +184,21 @@ int main(int argc, char** argv) {
 
     char id[32];
     std::snprintf(id, sizeof id, "%lu", window);
-    Run({"xdotool", "windowactivate", "--sync", id, "key", "--clearmodifiers", "alt+c"});
-    XCloseDisplay(display);
-    // The program should end by itself now; it is stopped if not.
-    for (int i = 0; i < 500; ++i) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-        usleep(10000);
+    // The program should end by itself now; it is stopped if not. Activation can
+    // miss while the window manager is still taking the window in (seen under
+    // Wine): Alt+C is sent again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Run({"xdotool", "windowactivate", "--sync", id, "key", "--clearmodifiers", "alt+c"});
+        for (int i = 0; i < 200; ++i) {
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) == child) {
+                XCloseDisplay(display);
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+            }
+            usleep(10000);
+        }
     }
+    XCloseDisplay(display);
     std::fprintf(stderr, "first_picture: Alt+C did not close the window\n");
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);

@@ -4,8 +4,9 @@
 # end with recording to a data file on disk, beside the same end without), then
 # bench/startup.sh (start-up time and memory against a bare Qt window, also in a
 # session), then bench/report_bench (ponzo-report on 400,000 generated rows against
-# reading their bytes). Each prints its figures as ratios to
-# baselines measured in the same run. Arguments go to ponzo_bench, for instance
+# reading their bytes), then ponzo online's figures and, when build-windows/ holds
+# ponzo.exe, its figures under Wine (bench/wine.sh). Each prints its figures as
+# ratios to baselines measured in the same run. Arguments go to ponzo_bench, for instance
 # --benchmark_filter=test.
 #   PONZO_BENCH_BUILD=DIR   another build folder
 #   PONZO_BENCH_STARTUP=0   without the start-up figures
@@ -15,10 +16,34 @@
 #                           functions native and against canvas 2D drawing, pixels
 #                           that differ from ponzo-render's, key press to frame,
 #                           gzipped sizes, page load to the first stimulus)
+#   PONZO_BENCH_WINE=0      without ponzo.exe's figures under Wine, which otherwise
+#                           end the run when build-windows/ holds ponzo.exe
+#
+#   scripts/bench.sh --windows   ponzo.exe's figures under Wine alone (bench/wine.sh:
+#                                start-up against a bare Win32 window, a spinner step,
+#                                a trial's end with recording), after
+#                                scripts/build-windows.sh --build
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
 build=${PONZO_BENCH_BUILD:-build-bench}
+windows_build=build-windows
+
+# ponzo.exe under Wine: the Windows bench programs, the Linux probe, then bench/wine.sh.
+wine_figures() {
+  cmake --build "$windows_build" -j"$(nproc)" --target ponzo bare_window window_bench
+  cmake --build "$build" -j"$(nproc)" --target first_picture
+  bench/wine.sh "$windows_build" "$build"/bench/first_picture 5
+}
+
+if [[ ${1:-} == --windows ]]; then
+  scripts/build-windows.sh --build
+  scripts/install-deps.sh
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
+  wine_figures
+  exit 0
+fi
+
+scripts/install-deps.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPONZO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ponzo_bench session_bench ponzo bare_window controls_window first_picture \
   ponzo-report report_bench
@@ -43,4 +68,8 @@ if [[ ${PONZO_BENCH_WEB:-1} != 0 ]]; then
   scripts/build-web.sh
   cmake --build "$build" -j"$(nproc)" --target ponzo-render web_paint_bench
   node web/bench/bench.mjs "$build"
+fi
+if [[ ${PONZO_BENCH_WINE:-1} != 0 && -f $windows_build/src/win/ponzo.exe ]]; then
+  echo
+  wine_figures
 fi
