@@ -49,7 +49,7 @@ build=build-windows
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPONZO_BUILD_BENCH=OFF "${launcher[@]}"
+  -DPONZO_BUILD_APP=ON -DPONZO_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build "$build" -j"${PONZO_JOBS:-$(nproc)}"
 
 $run_tests || exit 0
