@@ -36,8 +36,8 @@ INSTANTIATE_TEST_SUITE_P(Dpi, LayoutScaleTest,
                                            ScaleCase{192, 38, 176, 2014, 1386, 54},
                                            // A dpi the system could not tell: as at 96.
                                            ScaleCase{0, 19, 88, 1007, 693, 27}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& info) {
-                             return "At" + std::to_string(info.param.dpi);
+                         [](const ::testing::TestParamInfo<ScaleCase>& param) {
+                             return "At" + std::to_string(param.param.dpi);
                          });
 
 }  // namespace
