@@ -17,6 +17,9 @@ wine_run=("$here/../../cmake/toolchains/wine-run.sh" "$prefix")
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
+  # The Wine session made on this X server ends with it: a desktop left bound to a
+  # closed display would serve the tests that come after.
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -24,7 +27,13 @@ trap cleanup EXIT
 failures=0
 fail() { echo "window-test: $*" >&2; failures=$((failures + 1)); }
 
-# The prefix and its server, warm, as the other tests have them.
+# A new Wine session for this test. Wine makes its desktop, with its size, when a
+# session's first window opens: a desktop made by an earlier test without a display
+# (the installer's shortcut asks for one) is 1024 x 768, and would clamp the window
+# at 144 dpi to it. The test runs alone, so no other test loses its server.
+WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+# The prefix and its server, warm again.
 "${wine_run[@]}" cmd /c exit 0 </dev/null >/dev/null 2>&1
 
 # A private X server: its number comes back on fd 3.
