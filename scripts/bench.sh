@@ -20,9 +20,10 @@
 #                           end the run when build-windows/ holds ponzo.exe
 #
 #   scripts/bench.sh --windows   ponzo.exe's figures under Wine alone (bench/wine.sh:
-#                                start-up against a bare Win32 window, a spinner step,
-#                                a trial's end with recording), after
-#                                scripts/build-windows.sh --build
+#                                start-up of the shipped ponzo.exe against a bare Win32
+#                                window and against the same controls as stock Win32
+#                                controls, a spinner step, a trial's end with
+#                                recording), after scripts/build-windows.sh --build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PONZO_BENCH_BUILD:-build-bench}
@@ -30,9 +31,9 @@ windows_build=build-windows
 
 # ponzo.exe under Wine: the Windows bench programs, the Linux probe, then bench/wine.sh.
 wine_figures() {
-  cmake --build "$windows_build" -j"$(nproc)" --target ponzo bare_window window_bench
+  cmake --build "$windows_build" -j"$(nproc)" --target package-windows bare_window controls_window window_bench
   cmake --build "$build" -j"$(nproc)" --target first_picture
-  bench/wine.sh "$windows_build" "$build"/bench/first_picture 5
+  bench/wine.sh "$windows_build" "$build"/bench/first_picture 9
 }
 
 if [[ ${1:-} == --windows ]]; then

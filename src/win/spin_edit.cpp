@@ -102,6 +102,9 @@ void SpinEdit::Place(int left, int top, int width, int height) {
 void SpinEdit::SetWidth(int width) {
     RECT r;
     ::GetWindowRect(frame_, &r);
+    // Every trial sets the width again; each move of a child is a round trip to the
+    // window system, four of them here.
+    if (r.right - r.left == width) return;
     ::SetWindowPos(frame_, nullptr, 0, 0, width, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
     Relayout();
 }
