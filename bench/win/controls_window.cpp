@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include "reference_window.h"
 #include "win/text.h"
 #include "window/components.h"
 
@@ -17,23 +18,6 @@ namespace {
 
 using ponzo::ComponentKind;
 using ponzo::FontKind;
-
-LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_SYSKEYDOWN:
-            if (wParam == 'C') {
-                ::DestroyWindow(hwnd);
-                return 0;
-            }
-            break;
-        case WM_DESTROY:
-            ::PostQuitMessage(0);
-            return 0;
-        default:
-            break;
-    }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
-}
 
 HFONT Font(int height) {
     return ::CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
@@ -45,20 +29,9 @@ HFONT Font(int height) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
     ::InitCommonControlsEx(&controls);
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = Proc;
-    c.hInstance = instance;
-    c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    c.hbrBackground = ::CreateSolidBrush(RGB(192, 192, 192));
-    c.lpszClassName = L"ControlsWindow";
-    ::RegisterClassExW(&c);
-    RECT outer{0, 0, ponzo::kClientWidth, ponzo::kClientHeight};
-    ::AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    const HWND hwnd = ::CreateWindowExW(0, L"ControlsWindow", ponzo::win::Wide(ponzo::kCaption).c_str(),
-                                        WS_OVERLAPPEDWINDOW, ponzo::kWindowLeft, ponzo::kWindowTop,
-                                        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance,
-                                        nullptr);
+    const HWND hwnd = ponzo::bench::MakeReferenceWindow(instance, ::CreateSolidBrush(RGB(192, 192, 192)),
+                                                        ponzo::win::Wide(ponzo::kCaption).c_str(), ponzo::kWindowLeft,
+                                                        ponzo::kWindowTop, ponzo::kClientWidth, ponzo::kClientHeight);
     const HFONT windowFont = Font(19), largeFont = Font(ponzo::kLargeFontHeight);
     auto child = [&](DWORD exStyle, const wchar_t* kind, const std::wstring& text, DWORD style, int x, int y, int w,
                      int h, FontKind font) {
@@ -103,12 +76,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                 break;
         }
     }
-    ::ShowWindow(hwnd, SW_SHOWNORMAL);
-    ::UpdateWindow(hwnd);
-    MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-    return static_cast<int>(message.wParam);
+    return ponzo::bench::ShowAndRun(hwnd);
 }
