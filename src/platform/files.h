@@ -34,6 +34,11 @@ std::filesystem::path PathFromUtf8(std::string_view utf8);
 std::string Utf8FromPath(const std::filesystem::path& path);
 // The folder part of a path ("." when there is none).
 std::string FolderOf(const std::string& path);
+// NAME in FOLDER, joined by the system's own separator, so that a path shown to the
+// user (a message, a tooltip) is written as the system writes its paths.
+inline std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+}
 // The user's home folder, and the folder where a user keeps documents (Linux: the
 // home folder; Windows: Documents).
 std::string HomeFolder();

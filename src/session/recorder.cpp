@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
 #include "session/data_file.h"
 #include "session/naming.h"
 #include "session/plan.h"
@@ -115,7 +116,7 @@ Closing TrialRecorder::WindowClosing(Bars now, Clock::time_point t, const std::v
     const std::string base = platform::Utf8FromPath(platform::PathFromUtf8(file.Path()).stem());
     const std::string stamp = LocalStamp(std::chrono::system_clock::now()).file;
     for (const std::string& folder : rescueFolders) {
-        const std::string path = folder + "/" + base + "_unsaved_" + stamp + ".csv";
+        const std::string path = platform::InFolder(folder, base + "_unsaved_" + stamp + ".csv");
         try {
             WriteNewFile(path, file.Written() + file.PendingText());
             closing.rescuePath = path;

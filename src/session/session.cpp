@@ -202,7 +202,7 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     if (!platform::MakeFolders(setup.folder))
         throw FileError("cannot create the folder '" + setup.folder + "': " +
                         platform::ErrorText(platform::LastError()));
-    const std::string base = setup.folder + "/" + DataBaseName(setup.participant, setup.session, start);
+    const std::string base = platform::InFolder(setup.folder, DataBaseName(setup.participant, setup.session, start));
     s.jsonPath_ = base + ".json";
     // The data file claims the name first, so an existing session is never touched.
     s.file_ = std::make_unique<DataFile>(DataFile::Create(base + ".csv", data::CsvLine(info.columns), std::move(calls)));

@@ -243,6 +243,8 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
     ((ly + lh <= 693 && lx + lw <= 1007)) || fail "Label32 at $(field Label32 3) leaves the client area"
     [[ $(winepath -u "$(field Label32.tip 2)" 2>/dev/null) == "$csv" ]] ||
       fail "Label32's tooltip reads $(field Label32.tip 2), not the data file's path"
+    # Written as Windows writes paths, not with a '/' before the file's name.
+    [[ $(field Label32.tip 2) != */* ]] || fail "Label32's tooltip $(field Label32.tip 2) mixes separators"
     # The second ponzo: refused, with a box, and a status that is not 0.
     dump_first=$dump
     dump=$work/dump2.txt
