@@ -3,8 +3,9 @@
 //   session_script FOLDER PARTICIPANT TABLE REPETITIONS ORDER START SEED
 // The session starts at a fixed time, records half of its planned trials, is given
 // up, resumed from its data file, and recorded to its end. Each trial's settings
-// follow from its number alone. Prints the data file's path; a refused input: its
-// message, status 2.
+// follow from its number alone. Prints the data file's path, with '/' between its
+// parts; a refused input: its message, status 2.
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
         std::string note;
         Session resumed = Session::Resume(path, &note);
         while (!resumed.Done()) RecordTrial(resumed, closedOnce);
+        // Each system joins the folder and the name with its own separator; printed
+        // with '/', so that the two systems' outputs compare.
+        std::replace(path.begin(), path.end(), '\\', '/');
         std::cout << path << '\n';
     } catch (const TableError& e) {
         std::cout << e.what() << '\n';
