@@ -29,8 +29,9 @@ packages=(
   # installer.
   icoutils nsis
   # The window's test: a private X server, xdotool, the screen read with xwd and
-  # ImageMagick, and the Japanese fonts Wine is given.
-  xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic
+  # ImageMagick, the Japanese fonts Wine is given, and for the task bar's part a
+  # window manager and xprop.
+  xvfb xdotool x11-apps imagemagick fonts-ipafont-gothic openbox x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     auto session = std::make_unique<s::Session>(
         s::Session::Start(setup, {}, s::LocalStamp(std::chrono::system_clock::now()), "bench"));
 
-    Form1 plain(instance), recording(instance);
+    Form1 plain(instance, "window_bench"), recording(instance, "window_bench");
     ponzo::SetAfterHandler([&] {
         plain.UpdateViews();
         recording.UpdateViews();

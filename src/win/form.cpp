@@ -16,6 +16,7 @@ namespace ponzo::win {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"PonzoForm1";
+constexpr wchar_t kApplicationClass[] = L"PonzoApplication";
 constexpr wchar_t kImageClass[] = L"PonzoImage";
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr int kFirstId = 1000;
@@ -135,6 +136,14 @@ void RegisterFormClasses(HINSTANCE instance) {
     form.lpszClassName = kFormClass;
     ::RegisterClassExW(&form);
 
+    WNDCLASSEXW application{};
+    application.cbSize = sizeof application;
+    application.lpfnWndProc = Form1::ApplicationProc;
+    application.hInstance = instance;
+    application.hIcon = form.hIcon;
+    application.lpszClassName = kApplicationClass;
+    ::RegisterClassExW(&application);
+
     WNDCLASSEXW image{};
     image.cbSize = sizeof image;
     image.lpfnWndProc = Form1::ImageProc;
@@ -145,10 +154,16 @@ void RegisterFormClasses(HINSTANCE instance) {
     SpinEdit::Register(instance);
 }
 
-Form1::Form1(HINSTANCE instance) : instance_(instance) {
+Form1::Form1(HINSTANCE instance, const std::string& title) : instance_(instance) {
     silver_ = ::CreateSolidBrush(kSilver);
+    // A popup, so that no minimum size is imposed on it; at the window's corner, so
+    // that where a window system gives it a pixel the window covers it.
+    application_ = ::CreateWindowExW(0, kApplicationClass, Wide(title).c_str(),
+                                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, kWindowLeft, kWindowTop, 0,
+                                     0, nullptr, nullptr, instance, this);
+    if (!application_) throw std::runtime_error("the application window could not be created");
     hwnd_ = ::CreateWindowExW(0, kFormClass, Wide(kCaption).c_str(), WS_OVERLAPPEDWINDOW, kWindowLeft,
-                              kWindowTop, kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
+                              kWindowTop, kClientWidth, kClientHeight, application_, nullptr, instance, this);
     if (!hwnd_) throw std::runtime_error("the window could not be created");
     dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
     // Build everything with its initial values first, then wire: building the
@@ -169,6 +184,10 @@ Form1::~Form1() {
     if (hwnd_ && ::IsWindow(hwnd_)) {
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
         ::DestroyWindow(hwnd_);
+    }
+    if (application_ && ::IsWindow(application_)) {
+        ::SetWindowLongPtrW(application_, GWLP_USERDATA, 0);
+        ::DestroyWindow(application_);
     }
     for (auto& [kind, font] : fonts_) ::DeleteObject(font);
     ::DeleteObject(silver_);
@@ -343,8 +362,27 @@ void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
 void Form1::Show(int showCommand) {
     // The designed position, placed exactly: the outer window's top-left corner.
     ::SetWindowPos(hwnd_, nullptr, kWindowLeft, kWindowTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-    ::ShowWindow(hwnd_, showCommand);
+    // The application window is shown without ShowWindow, whose first call in a
+    // process may take the show command its starter gave: that is the window's.
+    constexpr UINT kShowOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
+    if (showCommand == SW_SHOWMINNOACTIVE) {
+        // Minimised, the application window hides the window it owns, which comes
+        // back, in its normal state, when the task bar restores it.
+        ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, kShowOnly);
+        Minimize();
+    } else {
+        ::SetWindowPos(application_, nullptr, 0, 0, 0, 0, kShowOnly);
+        ::ShowWindow(hwnd_, showCommand);
+    }
     ::UpdateWindow(hwnd_);
+}
+
+// The application window minimised with the window it owns. The system's own
+// minimising hides an owner's windows only when the owner is the active window;
+// restored, the owner shows them again.
+void Form1::Minimize() {
+    ::ShowOwnedPopups(application_, FALSE);
+    ::ShowWindow(application_, SW_SHOWMINNOACTIVE);
 }
 
 void Form1::UpdateViews() {
@@ -600,9 +638,16 @@ std::string Form1::Dump() const {
     ::ClientToScreen(hwnd_, &origin);
     RECT client;
     ::GetClientRect(hwnd_, &client);
-    const char* state = ::IsZoomed(hwnd_) ? "maximized" : ::IsIconic(hwnd_) ? "minimized" : "normal";
+    const char* state = ::IsIconic(application_) || ::IsIconic(hwnd_) ? "minimized"
+                        : ::IsZoomed(hwnd_)                             ? "maximized"
+                                                                        : "normal";
     out << "window\t" << Utf8(WindowText(hwnd_)) << '\t' << dpi_ << '\t' << origin.x << ' ' << origin.y << '\t'
         << client.right << ' ' << client.bottom << '\t' << state << '\n';
+    // The window the task bar lists: the window's owner, when it owns it.
+    const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
+    out << "owner\t" << (owner ? Utf8(WindowText(owner)) : std::string("-")) << '\t'
+        << (owner && ::IsWindowVisible(owner) ? 1 : 0) << '\t'
+        << ((::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW) ? "appwindow" : "owned") << '\n';
     const HWND focus = ::GetFocus();
     std::string focusName = "-";
     auto line = [&](const std::string& name, HWND w, const std::string& text) {
@@ -706,6 +751,14 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             Layout();
             return 0;
         }
+        case WM_SYSCOMMAND:
+            // Minimised, the window goes with its application window into the task
+            // bar, rather than alone to the foot of the desktop.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                Minimize();
+                return 0;
+            }
+            return ::DefWindowProcW(hwnd_, message, wParam, lParam);
         case WM_CLOSE:
             // No question asked; a session writes what it holds first.
             if (closing_) return 0;
@@ -718,6 +771,32 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         default:
             return ::DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK Form1::ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<Form1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self || !self->hwnd_) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    switch (message) {
+        case WM_ACTIVATE:
+            // Chosen in the task bar: the window it stands for takes the activation,
+            // or the box that window waits on.
+            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+                HWND target = ::GetLastActivePopup(hwnd);
+                if (target == hwnd || !::IsWindowVisible(target) || !::IsWindowEnabled(target)) target = self->hwnd_;
+                if (::IsWindowVisible(target)) ::SetActiveWindow(target);
+            }
+            return 0;
+        case WM_CLOSE:
+            // Closed from the task bar: the window closes, as by its own close box.
+            ::SendMessageW(self->hwnd_, WM_CLOSE, 0, 0);
+            return 0;
+        default:
+            return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

@@ -24,7 +24,8 @@ class SpinEdit;
 
 class Form1 : public FormControls {
 public:
-    explicit Form1(HINSTANCE instance);
+    // title: the application's, which the task bar shows (see ApplicationWindow).
+    Form1(HINSTANCE instance, const std::string& title);
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
@@ -84,6 +85,7 @@ private:
     friend void RegisterFormClasses(HINSTANCE instance);
     struct Child;
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Build();
@@ -100,8 +102,13 @@ private:
     int ClientWidth() const;
     int ClientHeight() const;
     void Close();
+    void Minimize();
 
     HINSTANCE instance_;
+    // The application window: no size, beneath the window it owns, its caption the
+    // application title. The task bar lists unowned windows, so it shows that title
+    // while the window keeps its caption; minimising the window minimises it.
+    HWND application_ = nullptr;
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
     LayoutScale scale_;

@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
 
     MessageErrorBox errorBox;
     InstallErrorBox(&errorBox, title);
-    win::Form1 form(instance);
+    win::Form1 form(instance, title);
     errorBox.owner = form.Handle();
     SetAfterHandler([&form] { form.UpdateViews(); });
     std::unique_ptr<win::SessionWindow> session;

@@ -3,8 +3,9 @@
 # a person drives it: the two images on the screen (read from the X framebuffer)
 # against ponzo-render.exe's BMPs, pixel for pixel; Up on the focused spinner
 # changes the comparison image; Alt+C ends with exit code 0; the error box's
-# caption comes from the executable's name; at 144 dpi the controls scale and the
-# images stay exact. The window's own dump (PONZO_TEST_DUMP) gives the controls'
+# caption comes from the executable's name; 結果を見る shows both numbers whole; at
+# 144 dpi the controls scale and the images stay exact; under a window manager the
+# task bar lists the application title, the window's owner. The window's own dump (PONZO_TEST_DUMP) gives the controls'
 # texts, places and the focus, as the offscreen tests read them on Linux.
 #   window-test.sh PONZO_EXE PONZO_RENDER_EXE WINE_PREFIX
 set -euo pipefail
@@ -16,10 +17,12 @@ wine_run=("$here/../../cmake/toolchains/wine-run.sh" "$prefix")
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
 cleanup() {
   # The Wine session made on this X server ends with it: a desktop left bound to a
   # closed display would serve the tests that come after.
   WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -96,10 +99,18 @@ screen_equals() {  # screen_equals VIEW REFERENCE
   convert "$work/screen.xwd" -crop "400x400+$((ox + x))+$((oy + y))" +repage "rgb:$work/view.rgb"
   cmp -s "$work/view.rgb" "$work/$2.rgb" || { fail "$1 on the screen differs from $2"; return 1; }
 }
+# The windows named NAME that show something: the application window, which the
+# task bar lists under the same title as the boxes, has no size (Wine maps it 1 x 1).
+shown_named() {  # shown_named NAME
+  local id
+  for id in $(xdotool search --name "$1" 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q '^  Width: 1$' || echo "$id"
+  done
+}
 focus_window() {
   local id
   for _ in $(seq 50); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1) && [[ -n $id ]] && break
+    id=$(shown_named "$1" | head -1) && [[ -n $id ]] && break
     sleep 0.1
   done
   [[ -n $id ]] || { fail "no window named $1"; return 1; }
@@ -153,6 +164,8 @@ if start_ponzo ponzo.exe; then
   [[ $(awk -F'\t' '$1 == "window" { print $3 }' "$dump") == 96 ]] || fail "dpi is not 96"
   [[ $(awk -F'\t' '$1 == "window" { print $5 }' "$dump") == "1007 693" ]] || fail "the client area is not 1007x693"
   [[ $(awk -F'\t' '$1 == "window" { print $6 }' "$dump") == normal ]] || fail "the window did not open normal"
+  # Owned by the application window, captioned with the title ponzo.exe gives.
+  grep -q $'^owner\tponzo\t1\towned$' "$dump" || fail "the window's owner: $(grep '^owner' "$dump")"
   [[ $(field SpinEdit1 3) == "708 416 21 37" ]] || fail "SpinEdit1 at $(field SpinEdit1 3)"
   [[ $(field Button1 4) == "次の試行" ]] || fail "Button1 reads $(field Button1 4)"
   screen_equals Image1 ref1
@@ -260,7 +273,7 @@ if start_ponzo TRIAL.EXE; then
   wait_dump $'^focus\tEdit6$'
   xdotool key BackSpace BackSpace BackSpace BackSpace
   box=
-  for _ in $(seq 50); do box=$(xdotool search --name '^Trial$' 2>/dev/null | head -1) && [[ -n $box ]] && break; sleep 0.1; done
+  for _ in $(seq 50); do box=$(shown_named '^Trial$' | head -1) && [[ -n $box ]] && break; sleep 0.1; done
   if [[ -n $box ]]; then
     xdotool windowfocus --sync "$box" 2>/dev/null || true
     xdotool key Return
@@ -307,7 +320,7 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
     wine "$work/ponzo.exe" --resume "$(winepath -w "$csv")" </dev/null >/dev/null 2>"$work/stderr2" &
     second_pid=$!
     box=
-    for _ in $(seq 100); do box=$(xdotool search --name '^Ponzo$' 2>/dev/null | head -1) && [[ -n $box ]] && break; sleep 0.1; done
+    for _ in $(seq 100); do box=$(shown_named '^Ponzo$' | head -1) && [[ -n $box ]] && break; sleep 0.1; done
     if [[ -n $box ]]; then
       for _ in 1 2 3; do xdotool windowfocus --sync "$box" 2>/dev/null && break; sleep 0.3; done
       xdotool key Return
@@ -385,6 +398,66 @@ if start_ponzo ponzo.exe; then
   ended_with 0
 fi
 set_dpi 96
+
+# ---- The task bar lists the application title. Under a window manager (openbox,
+# whose client list a task bar reads): the one window listed without
+# _NET_WM_STATE_SKIP_TASKBAR is the application window, named Trial for TRIAL.EXE,
+# and the window with the caption is its transient. Started minimised, nothing of
+# the window shows until the application window is activated, as a click on its
+# task-bar entry does; minimised again, it goes with the application window.
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+# The windows a task bar lists, as ID=NAME: the window manager's clients that do not
+# ask to be left out of it.
+task_bar() {
+  local id name
+  for id in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+    xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_SKIP_TASKBAR && continue
+    name=$(xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+    echo "$id=$name"
+  done
+}
+task_bar_is() {  # task_bar_is NAME WHEN: the task bar lists NAME alone
+  local listed
+  for _ in $(seq 50); do
+    listed=$(task_bar)
+    [[ $listed == *=$1 && $(wc -l <<<"$listed") == 1 ]] && return 0
+    sleep 0.1
+  done
+  fail "$2 the task bar would list: ${listed:-nothing}, not $1 alone"
+  return 1
+}
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+cp "$ponzo" "$work/TRIAL.EXE"
+rm -f "$dump"
+PONZO_TEST_DUMP=$(winepath -w "$dump") wine start /wait /min "$(winepath -w "$work/TRIAL.EXE")" \
+  </dev/null >/dev/null 2>&1 &
+ponzo_pid=$!
+if wait_dump $'^window\t.*\tminimized$' && wait_dump $'^owner\tTrial\t1\towned$'; then
+  caption_window=$(xdotool search --name ヴェルモラ 2>/dev/null | head -1)
+  [[ -n $caption_window ]] || fail "no window with the caption"
+  if task_bar_is Trial "started minimised," && [[ -n $caption_window ]]; then
+    application=$(task_bar | cut -d= -f1)
+    ! mapped "$caption_window" || fail "the window shows while started minimised"
+    xdotool windowactivate "$application" 2>/dev/null
+    wait_dump $'^window\t.*\tnormal$' && wait_dump $'^focus\tSpinEdit1$'
+    mapped "$caption_window" || fail "the window does not show once its task-bar entry is chosen"
+    task_bar_is Trial "shown,"
+    xprop -id "$caption_window" WM_TRANSIENT_FOR | grep -q "# $application\$" ||
+      fail "the captioned window is not the transient of the application window"
+    xdotool windowminimize "$caption_window"
+    wait_dump $'^window\t.*\tminimized$'
+    xprop -id "$application" WM_STATE | grep -q Iconic || fail "minimising the window left the application window as it was"
+    xdotool windowactivate "$application" 2>/dev/null
+    wait_dump $'^window\t.*\tnormal$'
+  fi
+  focus_window "ヴェルモラ"
+  xdotool key alt+c
+  ended_with 0
+else
+  kill "$ponzo_pid" 2>/dev/null || true
+fi
 
 if ((failures > 0)); then
   echo "window-test: $failures failure(s)" >&2
