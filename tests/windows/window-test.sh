@@ -76,7 +76,7 @@ start_ponzo() {
     [[ -s $dump ]] && grep -q $'^focus\tSpinEdit1$' "$dump" && return 0
     sleep 0.1
   done
-  fail "$1: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3))"
+  fail "$1: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3); stderr: $(cat "$work/stderr"))"
   return 1
 }
 field() {  # field NAME COLUMN: a column of a control's line in the dump
