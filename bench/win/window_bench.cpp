@@ -26,7 +26,7 @@
 #include "session/naming.h"
 #include "session/session.h"
 #include "win/form.h"
-#include "win/session.h"
+#include "win/session_window.h"
 #include "win/text.h"
 #include "window/guard.h"
 

@@ -3,11 +3,14 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
 #include "core/convert.h"
+#include "win/fonts.h"
+#include "win/icons.h"
+#include "win/image_view.h"
+#include "win/radio_group.h"
 #include "win/spin_edit.h"
 #include "win/text.h"
 #include "window/guard.h"
@@ -17,113 +20,15 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"PonzoForm1";
 constexpr wchar_t kApplicationClass[] = L"PonzoApplication";
-constexpr wchar_t kImageClass[] = L"PonzoImage";
 constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr int kFirstId = 1000;
 constexpr int kKindItemId = 2000;
-// The radio items inside their group, at 96 dpi: as the Qt window places them.
-constexpr int kItemLeft = 10;
-constexpr int kFirstItemTop = 28;
-constexpr int kItemPitch = 30;
-constexpr int kItemHeight = 26;
 
-// The face the window asks for; Windows has it under this name and "MS PGothic".
-constexpr wchar_t kFace[] = L"ＭＳ Ｐゴシック";
+HMENU Id(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-COLORREF ColorFor(FontKind kind) {
-    switch (kind) {
-        case FontKind::Blue: return RGB(0, 0, 255);
-        case FontKind::Teal: return RGB(0, 128, 128);
-        case FontKind::Large: return RGB(0, 0, 0);
-        default: return ::GetSysColor(COLOR_WINDOWTEXT);
-    }
-}
-
-bool IsEditLike(HWND hwnd) {
-    wchar_t name[16] = {};
-    ::GetClassNameW(hwnd, name, 16);
-    return std::wstring_view(name) == L"Edit" || std::wstring_view(name) == L"EDIT";
-}
-
-// The close button's glyph, 18 x 18: an open door under a green lamp, on olive,
-// which the image list draws transparent.
-HIMAGELIST CloseGlyph() {
-    constexpr int kSize = 18;
-    constexpr COLORREF kOlive = RGB(128, 128, 0);
-    const HDC screen = ::GetDC(nullptr);
-    const HDC dc = ::CreateCompatibleDC(screen);
-    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kSize, kSize);
-    ::ReleaseDC(nullptr, screen);
-    const HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
-    const HBRUSH olive = ::CreateSolidBrush(kOlive);
-    const RECT all{0, 0, kSize, kSize};
-    ::FillRect(dc, &all, olive);
-    const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-    const HBRUSH frame = ::CreateSolidBrush(RGB(128, 128, 128));
-    const HBRUSH leaf = ::CreateSolidBrush(RGB(128, 64, 0));
-    const HBRUSH lamp = ::CreateSolidBrush(RGB(0, 200, 0));
-    const HGDIOBJ oldBrush = ::SelectObject(dc, frame);
-    ::Rectangle(dc, 4, 5, 14, 18);
-    ::SelectObject(dc, leaf);
-    const POINT door[] = {{4, 5}, {9, 7}, {9, 17}, {4, 17}};
-    ::Polygon(dc, door, 4);
-    ::SelectObject(dc, lamp);
-    ::Ellipse(dc, 6, 0, 11, 5);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
-    ::SelectObject(dc, oldBitmap);
-    ::DeleteDC(dc);
-    for (HBRUSH b : {olive, frame, leaf, lamp}) ::DeleteObject(b);
-    const HIMAGELIST list = ::ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, 1, 0);
-    ::ImageList_AddMasked(list, bitmap, kOlive);
-    ::DeleteObject(bitmap);
-    return list;
-}
-
-int TextWidth(HDC dc, const std::wstring& text) {
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-    return extent.cx;
-}
-
-// The text in the dc's font shortened in the middle to fit width pixels: as much of
-// its head and tail as fits around an ellipsis, the head one character longer when
-// they cannot be equal. DrawText's ellipses cut a path at its folders or its end.
-std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width) {
-    if (TextWidth(dc, text) <= width) return text;
-    auto kept = [&text](std::size_t keep) {
-        std::size_t head = (keep + 1) / 2;
-        std::size_t tail = text.size() - (keep - head);
-        // A character beyond the BMP stays whole or goes whole.
-        auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-        auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-        if (head > 0 && high(text[head - 1])) --head;
-        if (tail < text.size() && low(text[tail])) ++tail;
-        return text.substr(0, head) + L'\u2026' + text.substr(tail);
-    };
-    // The most characters kept that still fit; none kept leaves the ellipsis.
-    std::size_t fits = 0, tooMany = text.size();
-    while (tooMany - fits > 1) {
-        const std::size_t keep = fits + (tooMany - fits) / 2;
-        (TextWidth(dc, kept(keep)) <= width ? fits : tooMany) = keep;
-    }
-    return kept(fits);
-}
-
-struct ImageData {
-    const Raster* raster;
-    std::function<void(int)>* painted;
-    int view;
-};
+Spinner SpinnerNamed(std::string_view name) { return name == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2; }
 
 }  // namespace
-
-struct Form1::Child {
-    const Component* component;
-    HWND hwnd = nullptr;
-    int id = 0;
-    ImageData image{};
-};
 
 void RegisterFormClasses(HINSTANCE instance) {
     WNDCLASSEXW form{};
@@ -144,13 +49,7 @@ void RegisterFormClasses(HINSTANCE instance) {
     application.lpszClassName = kApplicationClass;
     ::RegisterClassExW(&application);
 
-    WNDCLASSEXW image{};
-    image.cbSize = sizeof image;
-    image.lpfnWndProc = Form1::ImageProc;
-    image.hInstance = instance;
-    image.lpszClassName = kImageClass;
-    ::RegisterClassExW(&image);
-
+    ImageView::Register(instance);
     SpinEdit::Register(instance);
 }
 
@@ -189,7 +88,6 @@ Form1::~Form1() {
         ::SetWindowLongPtrW(application_, GWLP_USERDATA, 0);
         ::DestroyWindow(application_);
     }
-    for (auto& [kind, font] : fonts_) ::DeleteObject(font);
     ::DeleteObject(silver_);
     if (glyph_) ::ImageList_Destroy(glyph_);
 }
@@ -198,90 +96,65 @@ void Form1::Build() {
     // Children stack in the order they are made, the first on top: the controls
     // first, then the labels and images beneath them, so that a widened spinner
     // covers the label beside it.
-    auto make = [this](const Component& c, int index) {
-        auto control = std::make_unique<Child>();
-        control->component = &c;
-        control->id = kFirstId + index;
-        const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(control->id));
-        const std::wstring text = Wide(c.text);
-        const DWORD child = WS_CHILD | WS_CLIPSIBLINGS | (c.visible ? WS_VISIBLE : 0);
-        switch (c.kind) {
-            case ComponentKind::Label:
-                control->hwnd = ::CreateWindowExW(0, L"STATIC", text.c_str(), child | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0,
-                                                  hwnd_, id, instance_, nullptr);
-                break;
-            case ComponentKind::Edit:
-                control->hwnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(),
-                                                  child | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0, hwnd_, id, instance_,
-                                                  nullptr);
-                break;
-            case ComponentKind::Button:
-            case ComponentKind::CloseButton:
-                control->hwnd = ::CreateWindowExW(0, L"BUTTON", text.c_str(), child | BS_PUSHBUTTON | BS_NOTIFY, 0, 0, 0,
-                                                  0, hwnd_, id, instance_, nullptr);
-                if (c.kind == ComponentKind::CloseButton) {
-                    // The glyph left of the caption, 4 pixels apart.
-                    glyph_ = CloseGlyph();
-                    BUTTON_IMAGELIST images{glyph_, {0, 0, 4, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
-                    ::SendMessageW(control->hwnd, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-                }
-                break;
-            case ComponentKind::Spinner: {
-                const std::size_t which = std::string_view(c.name) == "SpinEdit1" ? 0 : 1;
-                spinners_[which] = std::make_unique<SpinEdit>(hwnd_, control->id, 0, 0, c.width, c.height, text);
-                control->hwnd = spinners_[which]->Handle();
-                break;
-            }
-            case ComponentKind::RadioGroup:
-                // The items above their frame. Plain radio buttons, checked by us:
-                // the selection changes only when the other item is chosen.
-                for (int i = 0; i < 2; ++i) {
-                    kindItems_[static_cast<std::size_t>(i)] = ::CreateWindowExW(
-                        0, L"BUTTON", Wide(kKindItems[i]).c_str(), child | BS_RADIOBUTTON | BS_NOTIFY, 0, 0, 0, 0,
-                        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kKindItemId + i)), instance_, nullptr);
-                }
-                control->hwnd = ::CreateWindowExW(0, L"BUTTON", text.c_str(), child | BS_GROUPBOX, 0, 0, 0, 0, hwnd_, id,
-                                                  instance_, nullptr);
-                break;
-            case ComponentKind::Image: {
-                const bool test = std::string_view(c.name) == "Image1";
-                control->image = ImageData{test ? &raster1_ : &raster2_, &onViewPainted, test ? 0 : 1};
-                control->hwnd = ::CreateWindowExW(0, kImageClass, L"", child, 0, 0, 0, 0, hwnd_, id, instance_,
-                                                  &control->image);
-                break;
-            }
-            case ComponentKind::SaveDialog:
-                return;  // never opened: saving takes its path from Edit3 alone
-        }
-        controls_.push_back(std::move(control));
-    };
     const auto components = Components();
     for (int pass = 0; pass < 2; ++pass)
         for (std::size_t i = 0; i < components.size(); ++i) {
             const Component& c = components[i];
             const bool beneath = c.kind == ComponentKind::Label || c.kind == ComponentKind::Image;
-            if (beneath == (pass == 1)) make(c, static_cast<int>(i));
+            if (beneath == (pass == 1)) Make(c, kFirstId + static_cast<int>(i));
         }
     // The kind the parameter table starts with; nothing is wired yet.
-    kind_ = ParseInteger(DefaultText(Parameter::Kind));
-    SetKindSilently(kind_);
+    radioGroup_->SetItemIndex(ParseInteger(DefaultText(Parameter::Kind)));
     active_ = spinners_[0]->Editor();
     for (const char* name : {"Button1", "Button3", "Button4", "Button5", "BitBtn1", "Edit6", "Image1", "Image2"})
         (void)Named(name);  // the table has every control the window wires
 }
 
-// The fonts for the layout's scale; the old ones are deleted once no control holds them.
-std::map<FontKind, HFONT> Form1::MakeFonts() {
-    std::map<FontKind, HFONT> old = std::move(fonts_);
-    fonts_.clear();
-    auto make = [](int height) {
-        return ::CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFace);
-    };
-    for (FontKind kind : {FontKind::Window, FontKind::Blue, FontKind::Teal})
-        fonts_[kind] = make(scale_.fontHeight);
-    fonts_[FontKind::Large] = make(scale_(kLargeFontHeight));
-    return old;
+void Form1::Make(const Component& c, int id) {
+    const std::wstring text = Wide(c.text);
+    const DWORD child = WS_CHILD | WS_CLIPSIBLINGS | (c.visible ? WS_VISIBLE : 0);
+    HWND hwnd = nullptr;
+    switch (c.kind) {
+        case ComponentKind::Label:
+            hwnd = ::CreateWindowExW(0, L"STATIC", text.c_str(), child | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, hwnd_, Id(id),
+                                     instance_, nullptr);
+            break;
+        case ComponentKind::Edit:
+            hwnd = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(), child | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0,
+                                     0, hwnd_, Id(id), instance_, nullptr);
+            break;
+        case ComponentKind::Button:
+        case ComponentKind::CloseButton:
+            hwnd = ::CreateWindowExW(0, L"BUTTON", text.c_str(), child | BS_PUSHBUTTON | BS_NOTIFY, 0, 0, 0, 0, hwnd_,
+                                     Id(id), instance_, nullptr);
+            if (c.kind == ComponentKind::CloseButton) {
+                // The glyph left of the caption, 4 pixels apart.
+                glyph_ = CloseGlyph();
+                BUTTON_IMAGELIST images{glyph_, {0, 0, 4, 0}, BUTTON_IMAGELIST_ALIGN_LEFT};
+                ::SendMessageW(hwnd, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+            }
+            break;
+        case ComponentKind::Spinner: {
+            auto& spin = spinners_[static_cast<std::size_t>(SpinnerNamed(c.name))];
+            spin = std::make_unique<SpinEdit>(hwnd_, id, 0, 0, c.width, c.height, text);
+            hwnd = spin->Handle();
+            break;
+        }
+        case ComponentKind::RadioGroup:
+            radioGroup_ = std::make_unique<RadioGroup>(hwnd_, id, kKindItemId, child, text);
+            hwnd = radioGroup_->Frame();
+            break;
+        case ComponentKind::Image: {
+            const int view = std::string_view(c.name) == "Image1" ? 0 : 1;
+            auto& image = views_[static_cast<std::size_t>(view)];
+            image = std::make_unique<ImageView>(hwnd_, id, child, view == 0 ? raster1_ : raster2_, onViewPainted, view);
+            hwnd = image->Handle();
+            break;
+        }
+        case ComponentKind::SaveDialog:
+            return;  // never opened: saving takes its path from Edit3 alone
+    }
+    controls_.push_back(Child{&c, hwnd});
 }
 
 int Form1::ClientWidth() const { return scale_(kClientWidth); }
@@ -293,22 +166,24 @@ int Form1::ClientHeight() const { return scale_(kClientHeight); }
 // gave them.
 void Form1::Layout() {
     scale_ = LayoutScaleForDpi(dpi_);
-    const std::map<FontKind, HFONT> oldFonts = MakeFonts();
+    // The old fonts go once no control holds them.
+    const std::unique_ptr<WindowFonts> oldFonts = std::move(fonts_);
+    fonts_ = std::make_unique<WindowFonts>(scale_);
     const auto& s = scale_;
     HDC dc = ::GetDC(hwnd_);
-    for (const auto& control : controls_) {
-        const Component& c = *control->component;
-        HWND w = control->hwnd;
-        const HFONT font = fonts_.count(c.font) ? fonts_[c.font] : fonts_[FontKind::Window];
+    for (const Child& control : controls_) {
+        const Component& c = *control.component;
+        HWND w = control.hwnd;
+        const HFONT font = fonts_->For(c.font);
         const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
         switch (c.kind) {
             case ComponentKind::Image:
                 ::SetWindowPos(w, nullptr, s(c.left), s(c.top), Raster::kWidth, Raster::kHeight, flags);
                 break;
             case ComponentKind::Spinner: {
-                SpinEdit& spin = Spin(std::string_view(c.name) == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2);
                 RECT r;
                 ::GetWindowRect(w, &r);
+                SpinEdit& spin = Spin(SpinnerNamed(c.name));
                 spin.SetFont(font);
                 spin.Place(s(c.left), s(c.top), r.right - r.left, s(c.height));
                 break;
@@ -332,14 +207,7 @@ void Form1::Layout() {
                 break;
             }
             case ComponentKind::RadioGroup:
-                ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-                ::SetWindowPos(w, nullptr, s(c.left), s(c.top), s(c.width), s(c.height), flags);
-                for (int i = 0; i < 2; ++i) {
-                    HWND item = kindItems_[static_cast<std::size_t>(i)];
-                    ::SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-                    ::SetWindowPos(item, nullptr, s(c.left + kItemLeft), s(c.top + kFirstItemTop + i * kItemPitch),
-                                   s(c.width - 2 * kItemLeft), s(kItemHeight), flags);
-                }
+                radioGroup_->Place(c, s, font);
                 break;
             default:
                 ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -348,7 +216,6 @@ void Form1::Layout() {
         }
     }
     ::ReleaseDC(hwnd_, dc);
-    for (const auto& [kind, font] : oldFonts) ::DeleteObject(font);
     RECT outer{0, 0, ClientWidth(), ClientHeight()};
     ::AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), static_cast<UINT>(dpi_));
@@ -359,51 +226,19 @@ void Form1::Layout() {
 
 void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
 
-void Form1::Show(int showCommand) {
-    // The designed position, placed exactly: the outer window's top-left corner.
-    ::SetWindowPos(hwnd_, nullptr, kWindowLeft, kWindowTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
-    // The application window is shown without ShowWindow, whose first call in a
-    // process may take the show command its starter gave: that is the window's.
-    constexpr UINT kShowOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW;
-    if (showCommand == SW_SHOWMINNOACTIVE) {
-        // Minimised, the application window hides the window it owns, which comes
-        // back, in its normal state, when the task bar restores it.
-        ::SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0, kShowOnly);
-        Minimize();
-    } else {
-        ::SetWindowPos(application_, nullptr, 0, 0, 0, 0, kShowOnly);
-        ::ShowWindow(hwnd_, showCommand);
-    }
-    ::UpdateWindow(hwnd_);
-}
-
-// The application window minimised with the window it owns. The system's own
-// minimising hides an owner's windows only when the owner is the active window;
-// restored, the owner shows them again.
-void Form1::Minimize() {
-    ::ShowOwnedPopups(application_, FALSE);
-    ::ShowWindow(application_, SW_SHOWMINNOACTIVE);
-}
-
 void Form1::UpdateViews() {
-    for (const auto& control : controls_)
-        if (control->component->kind == ComponentKind::Image) {
-            const std::size_t view = static_cast<std::size_t>(control->image.view);
-            if (!dirty_[view]) continue;
-            dirty_[view] = false;
-            ::InvalidateRect(control->hwnd, nullptr, FALSE);
-        }
+    for (const auto& view : views_) view->Refresh();
 }
 
 const Form1::Child* Form1::ChildOf(HWND hwnd) const {
-    for (const auto& control : controls_)
-        if (control->hwnd == hwnd) return control.get();
+    for (const Child& control : controls_)
+        if (control.hwnd == hwnd) return &control;
     return nullptr;
 }
 
 const Form1::Child& Form1::Named(const std::string& name) const {
-    for (const auto& control : controls_)
-        if (name == control->component->name) return *control;
+    for (const Child& control : controls_)
+        if (name == control.component->name) return control;
     throw std::logic_error("the component table lacks " + name);
 }
 
@@ -431,66 +266,22 @@ void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner).SetWidth
 // The canvases are handed out only to paint on: the view shows the new picture at
 // the next update, also when the painting stops half-way with an error.
 Canvas& Form1::TestCanvas() {
-    dirty_[0] = true;
+    views_[0]->MarkPainted();
     return canvas1_;
 }
 
 Canvas& Form1::ComparisonCanvas() {
-    dirty_[1] = true;
+    views_[1]->MarkPainted();
     return canvas2_;
 }
 
-void Form1::SetActiveControl(HWND control, bool selectAll) {
-    active_ = control;
-    // While the window is not active the control is only recorded; it takes the
-    // focus when the window is next activated.
-    if (::GetActiveWindow() != hwnd_ || ::IsIconic(hwnd_)) return;
-    ::SetFocus(control);
-    if (selectAll) ::SendMessageW(control, EM_SETSEL, 0, -1);
+int Form1::KindIndex() const { return radioGroup_->ItemIndex(); }
+
+void Form1::Silently(const std::function<void()>& work) {
+    wired_ = false;
+    work();
+    wired_ = true;
 }
-
-void Form1::FocusSpinEdit1() { SetActiveControl(Spin(Spinner::SpinEdit1).Editor(), true); }
-
-void Form1::FocusButton1() { SetActiveControl(Named("Button1").hwnd, false); }
-
-std::string Form1::ParameterText(Parameter parameter) const {
-    if (parameter == Parameter::Kind) return std::to_string(kind_);
-    for (const ParameterInfo& info : kParameters)
-        if (info.id == parameter) return Utf8(WindowText(Named(info.field).hwnd));
-    throw std::logic_error("no field holds that parameter");
-}
-
-void Form1::SetParameterTextSilently(Parameter parameter, const std::string& text) {
-    if (parameter == Parameter::Kind) {
-        SetKindSilently(ParseInteger(text));
-        return;
-    }
-    for (const ParameterInfo& info : kParameters)
-        if (info.id == parameter) {
-            wired_ = false;  // Edit6's change would start a next trial
-            ::SetWindowTextW(Named(info.field).hwnd, Wide(text).c_str());
-            wired_ = true;
-        }
-}
-
-void Form1::SetKindSilently(int index) {
-    kind_ = index;
-    for (int i = 0; i < 2; ++i)
-        ::SendMessageW(kindItems_[static_cast<std::size_t>(i)], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-void Form1::SetParametersReadOnly() {
-    for (const ParameterInfo& info : kParameters) {
-        const HWND w = Named(info.field).hwnd;
-        if (info.id == Parameter::Kind) {
-            for (HWND item : kindItems_) ::EnableWindow(item, FALSE);
-        } else {
-            ::SendMessageW(w, EM_SETREADONLY, TRUE, 0);
-        }
-    }
-}
-
-void Form1::SetCaption(const std::string& caption) { ::SetWindowTextW(hwnd_, Wide(caption).c_str()); }
 
 void Form1::SetLabel32(const std::string& fileName, const std::string& path) {
     const HWND label = Named("Label32").hwnd;
@@ -516,179 +307,8 @@ void Form1::SetLabel32(const std::string& fileName, const std::string& path) {
     Layout();
 }
 
-void Form1::SelectKind(int index) {
-    if (index == kind_) return;  // the selected item chosen again: nothing runs
-    SetKindSilently(index);
-    Guarded([this] { trial_.RadioGroup1Click(); });
-}
-
 void Form1::Close() {
     if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-}
-
-void Form1::Command(int id, int code, HWND from) {
-    if (!wired_) return;
-    if (id == kKindItemId || id == kKindItemId + 1) {
-        if (code == BN_CLICKED) SelectKind(id - kKindItemId);
-        return;
-    }
-    const Child* control = ChildOf(from);
-    if (!control) return;
-    const std::string_view name = control->component->name;
-    if (code == BN_CLICKED) {
-        if (name == "BitBtn1") return Close();  // its click closes the window, and runs nothing else
-        static constexpr std::pair<std::string_view, void (*)(TrialCycle&)> kClicks[] = {
-            {"Button1", [](TrialCycle& t) { t.Button1Click(); }}, {"Button2", [](TrialCycle& t) { t.Button2Click(); }},
-            {"Button3", [](TrialCycle& t) { t.Button3Click(); }}, {"Button4", [](TrialCycle& t) { t.Button4Click(); }},
-            {"Button5", [](TrialCycle& t) { t.Button5Click(); }},
-        };
-        for (const auto& [button, run] : kClicks)
-            if (name == button) Guarded([this, run = run] { run(trial_); });
-        return;
-    }
-    if (name == "Edit6" && code == EN_CHANGE) Guarded([this] { trial_.Edit6Change(); });
-    if (name == "Edit6" && code == EN_KILLFOCUS && onBackgroundSettled) {
-        // Another control took the focus; a box or another window taking it for a
-        // while leaves the field as it was.
-        const HWND to = ::GetFocus();
-        if (to && ::IsChild(hwnd_, to)) onBackgroundSettled();
-    }
-}
-
-// The controls Tab visits, by their tab numbers; of the radio group, the selected item.
-void Form1::MoveTab(bool backwards) {
-    std::vector<std::pair<int, HWND>> stops;
-    for (const auto& control : controls_) {
-        const Component& c = *control->component;
-        if (c.tabOrder < 0 || !c.visible) continue;
-        HWND w = control->hwnd;
-        if (c.kind == ComponentKind::Spinner)
-            w = Spin(std::string_view(c.name) == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2).Editor();
-        if (c.kind == ComponentKind::RadioGroup) {
-            if (kind_ < 0 || kind_ > 1 || !::IsWindowEnabled(kindItems_[static_cast<std::size_t>(kind_)])) continue;
-            w = kindItems_[static_cast<std::size_t>(kind_)];
-        }
-        stops.emplace_back(c.tabOrder, w);
-    }
-    std::sort(stops.begin(), stops.end());
-    const HWND focus = ::GetFocus();
-    std::size_t at = stops.size();
-    for (std::size_t i = 0; i < stops.size(); ++i)
-        if (stops[i].second == focus || (focus && (focus == kindItems_[0] || focus == kindItems_[1]) &&
-                                          (stops[i].second == kindItems_[0] || stops[i].second == kindItems_[1])))
-            at = i;
-    if (stops.empty()) return;
-    std::size_t next;
-    if (at == stops.size())
-        next = backwards ? stops.size() - 1 : 0;
-    else
-        next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-    SetActiveControl(stops[next].second, IsEditLike(stops[next].second));
-}
-
-bool Form1::PreTranslate(const MSG& message) {
-    if (message.hwnd != hwnd_ && !::IsChild(hwnd_, message.hwnd)) return false;
-    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-    const bool alt = ::GetKeyState(VK_MENU) < 0;
-    if ((message.message == WM_SYSKEYDOWN || message.message == WM_SYSCHAR) &&
-        (message.wParam == 'C' || message.wParam == 'c') && !ctrl) {
-        // Alt+C: the close button's letter, wherever the focus is.
-        if (message.message == WM_SYSKEYDOWN) Close();
-        return true;
-    }
-    if (message.message != WM_KEYDOWN || ctrl || alt) return false;
-    if (message.wParam == VK_TAB) {
-        MoveTab(::GetKeyState(VK_SHIFT) < 0);
-        return true;
-    }
-    // Enter in the background field settles the grey level typed there.
-    if (message.wParam == VK_RETURN && onBackgroundSettled && message.hwnd == Named("Edit6").hwnd)
-        onBackgroundSettled();
-    wchar_t name[16] = {};
-    ::GetClassNameW(message.hwnd, name, 16);
-    const bool button = std::wstring_view(name) == L"Button" || std::wstring_view(name) == L"BUTTON";
-    if (!button) return false;
-    const bool item = message.hwnd == kindItems_[0] || message.hwnd == kindItems_[1];
-    // The close button's letter alone closes from a push button or radio item,
-    // which take no typed characters.
-    if (message.wParam == 'C') {
-        Close();
-        return true;
-    }
-    if (message.wParam == VK_RETURN && !item) {
-        // Enter clicks the button that has the focus; no button is a default button.
-        ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-        return true;
-    }
-    if (item && (message.wParam == VK_UP || message.wParam == VK_DOWN || message.wParam == VK_LEFT ||
-                 message.wParam == VK_RIGHT)) {
-        // An arrow moves to the other item and selects it; the focus moves first, so
-        // the next trial the selection runs can move it on.
-        const int other = message.hwnd == kindItems_[0] ? 1 : 0;
-        SetActiveControl(kindItems_[static_cast<std::size_t>(other)], false);
-        SelectKind(other);
-        return true;
-    }
-    return false;
-}
-
-std::string Form1::Dump() const {
-    std::ostringstream out;
-    POINT origin{0, 0};
-    ::ClientToScreen(hwnd_, &origin);
-    RECT client;
-    ::GetClientRect(hwnd_, &client);
-    const char* state = ::IsIconic(application_) || ::IsIconic(hwnd_) ? "minimized"
-                        : ::IsZoomed(hwnd_)                             ? "maximized"
-                                                                        : "normal";
-    out << "window\t" << Utf8(WindowText(hwnd_)) << '\t' << dpi_ << '\t' << origin.x << ' ' << origin.y << '\t'
-        << client.right << ' ' << client.bottom << '\t' << state << '\n';
-    // The window the task bar lists: the window's owner, when it owns it.
-    const HWND owner = ::GetWindow(hwnd_, GW_OWNER);
-    out << "owner\t" << (owner ? Utf8(WindowText(owner)) : std::string("-")) << '\t'
-        << (owner && ::IsWindowVisible(owner) ? 1 : 0) << '\t'
-        << ((::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW) ? "appwindow" : "owned") << '\n';
-    const HWND focus = ::GetFocus();
-    std::string focusName = "-";
-    auto line = [&](const std::string& name, HWND w, const std::string& text) {
-        RECT r;
-        ::GetWindowRect(w, &r);
-        POINT corner{r.left, r.top};
-        ::ScreenToClient(hwnd_, &corner);
-        out << name << '\t' << (::IsWindowVisible(w) ? 1 : 0) << '\t' << corner.x << ' ' << corner.y << ' '
-            << (r.right - r.left) << ' ' << (r.bottom - r.top) << '\t' << text << '\n';
-    };
-    for (const auto& control : controls_) {
-        const Component& c = *control->component;
-        std::string text = Utf8(WindowText(control->hwnd));
-        if (c.kind == ComponentKind::Spinner) {
-            const SpinEdit& spin =
-                Spin(std::string_view(c.name) == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2);
-            text = Utf8(spin.Text());
-            if (focus == spin.Editor()) focusName = c.name;
-        }
-        if (focus == control->hwnd) focusName = c.name;
-        line(c.name, control->hwnd, text);
-    }
-    for (int i = 0; i < 2; ++i) {
-        const HWND item = kindItems_[static_cast<std::size_t>(i)];
-        const std::string name = "RadioGroup1." + std::to_string(i);
-        line(name, item, ::SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "");
-        if (focus == item) focusName = name;
-    }
-    out << "focus\t" << focusName << '\n';
-    if (tip_) {
-        // Label32's tooltip, as the tooltip control holds it.
-        std::wstring tip(4096, L'\0');
-        TTTOOLINFOW tool{};
-        tool.cbSize = sizeof tool;
-        tool.hwnd = hwnd_;
-        tool.uId = reinterpret_cast<UINT_PTR>(Named("Label32").hwnd);
-        tool.lpszText = tip.data();
-        ::SendMessageW(tip_, TTM_GETTEXTW, tip.size(), reinterpret_cast<LPARAM>(&tool));
-        out << "Label32.tip\t" << Utf8(tip.c_str()) << '\n';
-    }
-    return out.str();
 }
 
 LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -730,7 +350,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return reinterpret_cast<LRESULT>(silver_);
         }
         case WM_COMMAND:
-            Command(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+            Command(HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -774,63 +394,5 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK Form1::ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Form1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self || !self->hwnd_) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-        case WM_ACTIVATE:
-            // Chosen in the task bar: the window it stands for takes the activation,
-            // or the box that window waits on.
-            if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
-                HWND target = ::GetLastActivePopup(hwnd);
-                if (target == hwnd || !::IsWindowVisible(target) || !::IsWindowEnabled(target)) target = self->hwnd_;
-                if (::IsWindowVisible(target)) ::SetActiveWindow(target);
-            }
-            return 0;
-        case WM_CLOSE:
-            // Closed from the task bar: the window closes, as by its own close box.
-            ::SendMessageW(self->hwnd_, WM_CLOSE, 0, 0);
-            return 0;
-        default:
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK Form1::ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    const auto* image = reinterpret_cast<const ImageData*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!image) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // the raster covers the whole view
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            const HDC dc = ::BeginPaint(hwnd, &ps);
-            // One raster pixel on one device pixel: the raster's own rows, top row
-            // first (a negative height), never stretched.
-            BITMAPINFO info{};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = Raster::kWidth;
-            info.bmiHeader.biHeight = -Raster::kHeight;
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 24;
-            info.bmiHeader.biCompression = BI_RGB;
-            ::SetDIBitsToDevice(dc, 0, 0, Raster::kWidth, Raster::kHeight, 0, 0, 0, Raster::kHeight,
-                                image->raster->Bits(), &info, DIB_RGB_COLORS);
-            ::EndPaint(hwnd, &ps);
-            if (*image->painted) Guarded([image] { (*image->painted)(image->view); });
-            return 0;
-        }
-        default:
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-}
 
 }  // namespace ponzo::win

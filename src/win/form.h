@@ -8,7 +8,6 @@
 
 #include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,18 +19,21 @@
 
 namespace ponzo::win {
 
+class ImageView;
+class RadioGroup;
 class SpinEdit;
+class WindowFonts;
 
 class Form1 : public FormControls {
 public:
-    // title: the application's, which the task bar shows (see ApplicationWindow).
+    // title: the application's, which the task bar shows (see application_).
     Form1(HINSTANCE instance, const std::string& title);
     ~Form1() override;
     Form1(const Form1&) = delete;
     Form1& operator=(const Form1&) = delete;
 
     HWND Handle() const { return hwnd_; }
-    TrialCycle& Handlers() { return trial_; }
+    TrialCycle& Trial() { return trial_; }
 
     // Runs the start-up trial; an error is shown and start-up goes on.
     void RunFormCreate();
@@ -47,17 +49,13 @@ public:
 
     // What a session needs besides FormControls.
     HWND Control(const std::string& name) const;
-    std::string ParameterText(Parameter parameter) const;
-    void SetParameterTextSilently(Parameter parameter, const std::string& text);
-    void SetKindSilently(int index);
-    void SetParametersReadOnly();
-    void SetCaption(const std::string& caption);
+    RadioGroup& RadioGroup1() const { return *radioGroup_; }
+    // Runs work with the handlers unwired: a field set by the program starts nothing.
+    void Silently(const std::function<void()>& work);
     // The label that says nothing is saved names the data file instead: raised so its
     // whole text cell shows, shortened in the middle where the room to the client's
     // right edge is too small, the whole path in its tooltip.
     void SetLabel32(const std::string& fileName, const std::string& path);
-    const Raster& Image1Raster() const { return raster1_; }
-    const Raster& Image2Raster() const { return raster2_; }
     // Told as the window closes, before it goes.
     std::function<void()> onClosing;
     // Told as a view paints (0 test, 1 comparison), and as the background field is
@@ -74,7 +72,7 @@ public:
     std::string SpinnerText(Spinner spinner) const override;
     void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
     void SetSpinnerWidth(Spinner spinner, int width) override;
-    int KindIndex() const override { return kind_; }
+    int KindIndex() const override;
     Canvas& TestCanvas() override;
     Canvas& ComparisonCanvas() override;
     const Raster& TestRaster() const override { return raster1_; }
@@ -83,15 +81,17 @@ public:
 
 private:
     friend void RegisterFormClasses(HINSTANCE instance);
-    struct Child;
+    struct Child {
+        const Component* component;
+        HWND hwnd = nullptr;
+    };
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ImageProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Build();
+    void Make(const Component& c, int id);
     void Layout();
-    std::map<FontKind, HFONT> MakeFonts();
-    void Command(int id, int code, HWND from);
+    void Command(int code, HWND from);
     void SelectKind(int index);
     void MoveTab(bool backwards);
     void SetActiveControl(HWND control, bool selectAll);
@@ -112,19 +112,18 @@ private:
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
     LayoutScale scale_;
-    std::map<FontKind, HFONT> fonts_;
+    std::unique_ptr<WindowFonts> fonts_;
     HBRUSH silver_ = nullptr;
     HIMAGELIST glyph_ = nullptr;
-    std::vector<std::unique_ptr<Child>> controls_;
+    std::vector<Child> controls_;
     std::array<std::unique_ptr<SpinEdit>, 2> spinners_;
-    std::array<HWND, 2> kindItems_{};
-    int kind_ = 0;
+    std::array<std::unique_ptr<ImageView>, 2> views_;
+    std::unique_ptr<RadioGroup> radioGroup_;
     HWND active_ = nullptr;   // the control that has or gets the focus
     bool wired_ = false;      // building the window runs no handler
     bool closing_ = false;
     std::wstring dataFileName_;  // Label32's whole text, when it names the data file
     HWND tip_ = nullptr;         // its tooltip
-    std::array<bool, 2> dirty_{};  // the views whose rasters changed since their last paint
     Raster raster1_, raster2_;
     Canvas canvas1_{raster1_}, canvas2_{raster2_};
     TrialCycle trial_{*this};
@@ -132,5 +131,8 @@ private:
 
 // Registers the window classes once per process.
 void RegisterFormClasses(HINSTANCE instance);
+
+// An edit control (a text field or a spinner's editor).
+bool IsEditLike(HWND hwnd);
 
 }  // namespace ponzo::win

@@ -16,7 +16,9 @@
 #include "core/error_text.h"
 #include "platform/files.h"
 #include "win/form.h"
-#include "win/session.h"
+#include "win/error_box.h"
+#include "win/participant_dialog.h"
+#include "win/session_window.h"
 #include "win/text.h"
 #include "window/guard.h"
 #include "window/session_start.h"
@@ -24,17 +26,6 @@
 namespace {
 
 using namespace ponzo;
-
-// The real error box: modal over the window once it is shown, stop icon, one OK.
-class MessageErrorBox : public ErrorBox {
-public:
-    HWND owner = nullptr;
-    void Show(const std::string& caption, const std::string& text) override {
-        // A hidden owner (an error during start-up) would hide the box with it.
-        const HWND parent = owner && ::IsWindowVisible(owner) ? owner : nullptr;
-        ::MessageBoxW(parent, win::Wide(text).c_str(), win::Wide(caption).c_str(), MB_OK | MB_ICONERROR);
-    }
-};
 
 std::string ExecutablePath() {
     std::wstring path(MAX_PATH, L'\0');
@@ -135,7 +126,7 @@ int main(int argc, char** argv) {
         if (exitStatus) return *exitStatus;
     }
 
-    MessageErrorBox errorBox;
+    win::MessageErrorBox errorBox;
     InstallErrorBox(&errorBox, title);
     win::Form1 form(instance, title);
     errorBox.owner = form.Handle();

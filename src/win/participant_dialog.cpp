@@ -1,13 +1,12 @@
-#include "win/session.h"
+#include "win/participant_dialog.h"
+
+#include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <functional>
-#include <map>
 
 #include "session/naming.h"
-#include "win/form.h"
 #include "win/text.h"
 
 namespace ponzo::win {
@@ -86,6 +85,8 @@ struct ParticipantDialog {
     }
 };
 
+}  // namespace
+
 bool AskParticipant(const std::string& title, std::string& participant, int& session) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static const bool registered = [instance] {
@@ -150,65 +151,9 @@ bool AskParticipant(const std::string& title, std::string& participant, int& ses
     return true;
 }
 
-// The work a session has deferred, by the thread timer that runs it.
-std::map<UINT_PTR, std::function<void()>> g_later;
-
-void CALLBACK RunLaterWork(HWND, UINT, UINT_PTR timer, DWORD) {
-    ::KillTimer(nullptr, timer);
-    const auto it = g_later.find(timer);
-    if (it == g_later.end()) return;
-    const std::function<void()> work = std::move(it->second);
-    g_later.erase(it);
-    work();
-}
-
-}  // namespace
-
 ponzo::SessionStartUi SessionStartUi(const std::string& title) {
     return {[title](std::string& participant, int& session) { return AskParticipant(title, participant, session); },
             Screen};
 }
-
-SessionWindow::SessionWindow(Form1& form, session::Session& session, std::string title)
-    : SessionDriver(form, form.Handlers(), session), form_(form), title_(std::move(title)) {
-    form.onViewPainted = [this](int view) { ViewPainted(view); };
-    form.onBackgroundSettled = [this] { BackgroundSettled(); };
-    form.onClosing = [this] { WindowClosing(); };
-    Start();
-}
-
-SessionWindow::~SessionWindow() {
-    Unhook();
-    form_.onViewPainted = nullptr;
-    form_.onBackgroundSettled = nullptr;
-    form_.onClosing = nullptr;
-    for (const auto& [timer, work] : g_later) ::KillTimer(nullptr, timer);
-    g_later.clear();
-}
-
-void SessionWindow::PutParameterSilently(Parameter parameter, const std::string& text) {
-    form_.SetParameterTextSilently(parameter, text);
-}
-
-void SessionWindow::SetParametersReadOnly() { form_.SetParametersReadOnly(); }
-
-void SessionWindow::ShowDataFile(const std::string& fileName, const std::string& path) {
-    form_.SetLabel32(fileName, path);
-}
-
-void SessionWindow::SetCaption(const std::string& caption) { form_.SetCaption(caption); }
-
-void SessionWindow::RunLater(std::function<void()> work) {
-    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, RunLaterWork);
-    // Without a timer it runs now, late rather than never.
-    if (!timer) return work();
-    g_later[timer] = std::move(work);
-}
-
-void SessionWindow::ShowSessionEnd(const std::string& text) {
-    ::MessageBoxW(form_.Handle(), Wide(text).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONINFORMATION);
-}
-
-void SessionWindow::CloseWindow() { ::SendMessageW(form_.Handle(), WM_CLOSE, 0, 0); }
 
 }  // namespace ponzo::win

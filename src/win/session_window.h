@@ -1,23 +1,17 @@
 #pragma once
-// Sessions on the Win32 window: the participant dialog, the screen's facts for the
-// session file, and a session on the window: the shared driver, with Win32's ways of
-// setting the fields silently, naming the data file, showing the boxes and
-// deferring them, as the Qt window has Qt's.
+// A session on the Win32 window: the shared driver, with Win32's ways of setting the
+// fields silently, naming the data file, showing the boxes and deferring them, as the
+// Qt window has Qt's.
 #include <windows.h>
 
 #include <string>
 
 #include "session/session.h"
 #include "window/session_driver.h"
-#include "window/session_start.h"
 
 namespace ponzo::win {
 
 class Form1;
-
-// The participant dialog and the primary screen, for StartSession; title captions
-// the dialog.
-ponzo::SessionStartUi SessionStartUi(const std::string& title);
 
 class SessionWindow : private SessionDriver {
 public:

@@ -1,0 +1,17 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "window/guard.h"
+
+namespace ponzo::win {
+
+// The real error box: modal over the window once it is shown, stop icon, one OK.
+class MessageErrorBox : public ErrorBox {
+public:
+    HWND owner = nullptr;
+    void Show(const std::string& caption, const std::string& text) override;
+};
+
+}  // namespace ponzo::win

@@ -1,0 +1,66 @@
+#include "win/fonts.h"
+
+namespace ponzo::win {
+namespace {
+
+// The face the window asks for; Windows has it under this name and "MS PGothic".
+constexpr wchar_t kFace[] = L"ＭＳ Ｐゴシック";
+
+HFONT MakeFont(int height) {
+    return ::CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
+                         CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFace);
+}
+
+}  // namespace
+
+WindowFonts::WindowFonts(const LayoutScale& scale) {
+    for (FontKind kind : {FontKind::Window, FontKind::Blue, FontKind::Teal}) fonts_[kind] = MakeFont(scale.fontHeight);
+    fonts_[FontKind::Large] = MakeFont(scale(kLargeFontHeight));
+}
+
+WindowFonts::~WindowFonts() {
+    for (const auto& [kind, font] : fonts_) ::DeleteObject(font);
+}
+
+HFONT WindowFonts::For(FontKind kind) const {
+    const auto it = fonts_.find(kind);
+    return it != fonts_.end() ? it->second : fonts_.at(FontKind::Window);
+}
+
+COLORREF ColorFor(FontKind kind) {
+    switch (kind) {
+        case FontKind::Blue: return RGB(0, 0, 255);
+        case FontKind::Teal: return RGB(0, 128, 128);
+        case FontKind::Large: return RGB(0, 0, 0);
+        default: return ::GetSysColor(COLOR_WINDOWTEXT);
+    }
+}
+
+int TextWidth(HDC dc, const std::wstring& text) {
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    return extent.cx;
+}
+
+std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width) {
+    if (TextWidth(dc, text) <= width) return text;
+    auto kept = [&text](std::size_t keep) {
+        std::size_t head = (keep + 1) / 2;
+        std::size_t tail = text.size() - (keep - head);
+        // A character beyond the BMP stays whole or goes whole.
+        auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
+        auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
+        if (head > 0 && high(text[head - 1])) --head;
+        if (tail < text.size() && low(text[tail])) ++tail;
+        return text.substr(0, head) + L'\u2026' + text.substr(tail);
+    };
+    // The most characters kept that still fit; none kept leaves the ellipsis.
+    std::size_t fits = 0, tooMany = text.size();
+    while (tooMany - fits > 1) {
+        const std::size_t keep = fits + (tooMany - fits) / 2;
+        (TextWidth(dc, kept(keep)) <= width ? fits : tooMany) = keep;
+    }
+    return kept(fits);
+}
+
+}  // namespace ponzo::win

@@ -1,0 +1,40 @@
+#pragma once
+// Shows a stimulus raster unscaled: one raster pixel on one device pixel, whatever
+// the window's dpi.
+#include <windows.h>
+
+#include <functional>
+
+#include "stimulus/canvas.h"
+
+namespace ponzo::win {
+
+class ImageView {
+public:
+    // Registers the window class once per process.
+    static void Register(HINSTANCE instance);
+
+    // style: the child window's; painted is told, inside the guard, each time the
+    // view has painted, with view.
+    ImageView(HWND parent, int id, DWORD style, const Raster& raster, const std::function<void(int view)>& painted, int view);
+    ImageView(const ImageView&) = delete;
+    ImageView& operator=(const ImageView&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    // The raster is about to be painted on: the next refresh repaints the view.
+    void MarkPainted() { painted_ = true; }
+    // Repaints the view when its raster was painted on since the last refresh, so
+    // a spinner step redraws the comparison view alone.
+    void Refresh();
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND hwnd_ = nullptr;
+    const Raster& raster_;
+    const std::function<void(int)>& onPainted_;
+    int view_;
+    bool painted_ = false;
+};
+
+}  // namespace ponzo::win

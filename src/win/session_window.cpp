@@ -1,0 +1,86 @@
+#include "win/session_window.h"
+
+#include <map>
+
+#include "core/convert.h"
+#include "win/form.h"
+#include "win/radio_group.h"
+#include "win/text.h"
+
+namespace ponzo::win {
+namespace {
+
+// The work a session has deferred, by the thread timer that runs it.
+std::map<UINT_PTR, std::function<void()>> g_later;
+
+void CALLBACK RunLaterWork(HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    const auto it = g_later.find(timer);
+    if (it == g_later.end()) return;
+    const std::function<void()> work = std::move(it->second);
+    g_later.erase(it);
+    work();
+}
+
+}  // namespace
+
+SessionWindow::SessionWindow(Form1& form, session::Session& session, std::string title)
+    : SessionDriver(form, form.Trial(), session), form_(form), title_(std::move(title)) {
+    form.onViewPainted = [this](int view) { ViewPainted(view); };
+    form.onBackgroundSettled = [this] { BackgroundSettled(); };
+    form.onClosing = [this] { WindowClosing(); };
+    Start();
+}
+
+SessionWindow::~SessionWindow() {
+    Unhook();
+    form_.onViewPainted = nullptr;
+    form_.onBackgroundSettled = nullptr;
+    form_.onClosing = nullptr;
+    for (const auto& [timer, work] : g_later) ::KillTimer(nullptr, timer);
+    g_later.clear();
+}
+
+// The parameter's field, or the kind group's selection, set with the handlers
+// unwired: Edit6's change would start a next trial.
+void SessionWindow::PutParameterSilently(Parameter parameter, const std::string& text) {
+    if (parameter == Parameter::Kind) {
+        form_.RadioGroup1().SetItemIndex(ParseInteger(text));
+        return;
+    }
+    for (const ParameterInfo& info : kParameters)
+        if (info.id == parameter)
+            form_.Silently([&] { ::SetWindowTextW(form_.Control(info.field), Wide(text).c_str()); });
+}
+
+void SessionWindow::SetParametersReadOnly() {
+    for (const ParameterInfo& info : kParameters) {
+        if (info.id == Parameter::Kind)
+            form_.RadioGroup1().SetEnabled(false);
+        else
+            ::SendMessageW(form_.Control(info.field), EM_SETREADONLY, TRUE, 0);
+    }
+}
+
+void SessionWindow::ShowDataFile(const std::string& fileName, const std::string& path) {
+    form_.SetLabel32(fileName, path);
+}
+
+void SessionWindow::SetCaption(const std::string& caption) {
+    ::SetWindowTextW(form_.Handle(), Wide(caption).c_str());
+}
+
+void SessionWindow::RunLater(std::function<void()> work) {
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, RunLaterWork);
+    // Without a timer it runs now, late rather than never.
+    if (!timer) return work();
+    g_later[timer] = std::move(work);
+}
+
+void SessionWindow::ShowSessionEnd(const std::string& text) {
+    ::MessageBoxW(form_.Handle(), Wide(text).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void SessionWindow::CloseWindow() { ::SendMessageW(form_.Handle(), WM_CLOSE, 0, 0); }
+
+}  // namespace ponzo::win
