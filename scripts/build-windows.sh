@@ -62,6 +62,4 @@ $run_tests || exit 0
 export WINEPREFIX=$PWD/$build/wine-prefix
 cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# A test whose Wine process fails to start (seen once in some 2,500 starts: no
-# output at all, 0.05 s) is run once more; a test that really fails, fails twice.
-ctest --test-dir "$build" --output-on-failure -j"${PONZO_JOBS:-$(nproc)}" --repeat until-pass:2
+ctest --test-dir "$build" --output-on-failure -j"${PONZO_JOBS:-$(nproc)}"
