@@ -39,8 +39,10 @@ SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Ses
 
 void SessionDriver::Start() {
     // The table sets the parameters: only 次の試行 ends a trial.
+    // The comparison bars stay the observer's.
     if (session_.HasTable())
-        for (const ParameterInfo& info : kParameters) SetReadOnly(ComponentNamed(info.field));
+        for (const ParameterInfo& info : kParameters)
+            if (const Component& c = ComponentNamed(info.field); c.kind != ComponentKind::Spinner) SetReadOnly(c);
     // The label that says nothing is saved names the data file instead.
     const std::string& path = session_.File().Path();
     ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
