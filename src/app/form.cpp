@@ -124,7 +124,7 @@ QWidget* Form1::Make(const Component& c) {
     // A label's width follows its text in the face actually used.
     if (c.kind == ComponentKind::Label)
         w->resize(WindowLanguage() == Language::Japanese ? w->sizeHint().width()
-                                                          : std::min(w->sizeHint().width(), c.width),
+                                                          : std::min(w->sizeHint().width(), CaptionRoom(c)),
                   c.height);
     if (c.tabOrder < 0) w->setFocusPolicy(Qt::NoFocus);
     w->setVisible(c.visible);

@@ -1,5 +1,6 @@
 #include "window/texts.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,26 +22,26 @@ struct Words {
 constexpr std::array kTable = {
     Words{kCaption, "Vermola-Ponzo illusion (adjustment) ponzo project"},
     Words{"テスト刺激", "Test"},
-    Words{"比較刺激", "Comparison"},
+    Words{"比較刺激", "Compare"},
     Words{"比較刺激図形描画", "Draw comparison"},
     Words{"棒の位置", "Bar rows"},
-    Words{"棒の長さ", "Bar length"},
+    Words{"棒の長さ", "Length"},
     Words{"パックマンの直径", "Disc diameter"},
     Words{"pixels", "pixels"},
     Words{"パックマンの明るさ", "Disc grey"},
     Words{"（0黒～255白）", "(0 black-255 white)"},
     Words{"背景の明るさ", "Background"},
     Words{"テスト刺激の種類", "Test figure"},
-    Words{"比較刺激の上棒の長さ", "Upper comparison bar"},
-    Words{"比較刺激の下棒の長さ", "Lower comparison bar"},
+    Words{"比較刺激の上棒の長さ", "Upper bar"},
+    Words{"比較刺激の下棒の長さ", "Lower bar"},
     Words{"次の試行", "Next trial"},
-    Words{"結果を見る", "Show values"},
-    Words{"数値を隠す", "Hide values"},
-    Words{"テスト刺激を保存", "Save test stimulus"},
+    Words{"結果を見る", "Show"},
+    Words{"数値を隠す", "Hide"},
+    Words{"テスト刺激を保存", "Save test"},
     Words{"保存先とファイル名", "Save to file"},
     Words{"データの保存機能はありません", "No data are recorded"},
     Words{"閉じる(&C)", "&Close"},
-    Words{kKindItems[0], "Illusory contour"},
+    Words{kKindItems[0], "Illusory"},
     Words{kKindItems[1], "Outline"},
     Words{words::kProgress, "{0} — {1} trial {2}"},
     Words{words::kWriteFailure,
@@ -102,10 +103,26 @@ std::string Say(std::string_view japanese, std::initializer_list<std::string> ar
     return Fill(Say(japanese), args);
 }
 
+namespace {
+
+// A label's room: up to the first control to its right that shares any of its rows,
+// or the client's edge.
+int LabelRoom(const Component& label) {
+    int right = kClientWidth;
+    for (const Component& c : Components()) {
+        const bool rows = c.top < label.top + label.height && label.top < c.top + c.height;
+        if (&c != &label && c.visible && c.width > 0 && rows && c.left > label.left) right = std::min(right, c.left);
+    }
+    return right - label.left;
+}
+
+}  // namespace
+
 int CaptionRoom(const Component& c, bool radioItem) {
-    constexpr int kFrame = 12;  // a button's edges and the space inside them
+    constexpr int kFrame = 8;   // a button's edges and the space inside them
     constexpr int kMark = 20;   // a radio item's circle and the gap after it
     switch (c.kind) {
+        case ComponentKind::Label: return LabelRoom(c);
         case ComponentKind::Button: return c.width - kFrame;
         case ComponentKind::CloseButton: return c.width - kFrame - kGlyphSize - kGlyphGap;
         case ComponentKind::RadioGroup: return radioItem ? KindItemPlace(0, c.width).width - kMark : c.width - kFrame;

@@ -66,12 +66,13 @@ TEST_F(English, EveryCaptionAndMessageHasItsEnglish) {
 }
 
 TEST_F(English, ACaptionThatDoesNotFitIsShortenedInTheMiddleToItsRoom) {
-    const Component& label = ComponentNamed("Label6");  // 186 wide
-    const std::string fitted = CaptionFitting(label.text, label, [](std::string_view t) { return 20 * Characters(t); });
-    EXPECT_LE(20 * Characters(fitted), CaptionRoom(label));
+    const Component& label = ComponentNamed("Label6");  // 196 to SpinEdit1
+    const std::string fitted = CaptionFitting(label.text, label, [](std::string_view t) { return 30 * Characters(t); });
+    EXPECT_LE(30 * Characters(fitted), CaptionRoom(label));
     EXPECT_NE(fitted.find("\u2026"), std::string::npos);
     // Text that fits stays whole, and Japanese is never shortened.
-    EXPECT_EQ(CaptionFitting(label.text, label, Characters), "Upper comparison bar");
+    EXPECT_EQ(CaptionRoom(label), 196);
+    EXPECT_EQ(CaptionFitting(label.text, label, Characters), "Upper bar");
     SetWindowLanguage(Language::Japanese);
     EXPECT_EQ(CaptionFitting(label.text, label, [](std::string_view) { return 10000; }), label.text);
 }
