@@ -11,6 +11,8 @@
 #include "win/spin_edit.h"
 #include "win/text.h"
 #include "window/guard.h"
+#include "window/look.h"
+#include "window/texts.h"
 
 namespace ponzo::win {
 namespace {
@@ -109,6 +111,22 @@ std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width) {
     return kept(fits);
 }
 
+// A caption in the window's language, fitted into its box, measured in its font at
+// 96 dpi as the table's sizes are.
+std::string Caption(const Component& c, const char* japanese) {
+    if (WindowLanguage() == Language::Japanese) return japanese;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HFONT font = ::CreateFontW(-FontHeight(c.font), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, kFace);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    std::string text = CaptionFitting(japanese, c, [dc](std::string_view t) { return TextWidth(dc, Wide(t)); });
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::DeleteDC(dc);
+    return text;
+}
+
 struct ImageData {
     const Raster* raster;
     std::function<void(int)>* painted;
@@ -147,7 +165,7 @@ void RegisterFormClasses(HINSTANCE instance) {
 
 Form1::Form1(HINSTANCE instance) : instance_(instance) {
     silver_ = ::CreateSolidBrush(kSilver);
-    hwnd_ = ::CreateWindowExW(0, kFormClass, Wide(kCaption).c_str(), WS_OVERLAPPEDWINDOW, kWindowLeft,
+    hwnd_ = ::CreateWindowExW(0, kFormClass, Wide(Say(kCaption)).c_str(), WS_OVERLAPPEDWINDOW, kWindowLeft,
                               kWindowTop, kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
     if (!hwnd_) throw std::runtime_error("the window could not be created");
     dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
@@ -184,7 +202,7 @@ void Form1::Build() {
         control->component = &c;
         control->id = kFirstId + index;
         const HMENU id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(control->id));
-        const std::wstring text = Wide(c.text);
+        const std::wstring text = Wide(Caption(c, c.text));
         const DWORD child = WS_CHILD | WS_CLIPSIBLINGS | (c.visible ? WS_VISIBLE : 0);
         switch (c.kind) {
             case ComponentKind::Label:
@@ -218,7 +236,7 @@ void Form1::Build() {
                 // the selection changes only when the other item is chosen.
                 for (int i = 0; i < 2; ++i) {
                     kindItems_[static_cast<std::size_t>(i)] = ::CreateWindowExW(
-                        0, L"BUTTON", Wide(kKindItems[i]).c_str(), child | BS_RADIOBUTTON | BS_NOTIFY, 0, 0, 0, 0,
+                        0, L"BUTTON", Wide(Caption(c, kKindItems[i])).c_str(), child | BS_RADIOBUTTON | BS_NOTIFY, 0, 0, 0, 0,
                         hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kKindItemId + i)), instance_, nullptr);
                 }
                 control->hwnd = ::CreateWindowExW(0, L"BUTTON", text.c_str(), child | BS_GROUPBOX, 0, 0, 0, 0, hwnd_, id,
@@ -307,7 +325,9 @@ void Form1::Layout() {
                     top = std::min(top, ClientHeight() - s(c.height));
                     ::SetWindowTextW(w, ElideMiddle(dc, dataFileName_, ClientWidth() - s(c.left)).c_str());
                 }
-                const int width = TextWidth(dc, WindowText(w));
+                int width = TextWidth(dc, WindowText(w));
+                // An English caption never runs into the control beside it.
+                if (WindowLanguage() != Language::Japanese) width = std::min(width, s(CaptionRoom(c)));
                 ::SelectObject(dc, old);
                 ::SetWindowPos(w, nullptr, s(c.left), top, width, s(c.height), flags);
                 break;
@@ -422,17 +442,10 @@ std::string Form1::ParameterText(Parameter parameter) const {
     throw std::logic_error("no field holds that parameter");
 }
 
-void Form1::SetParameterTextSilently(Parameter parameter, const std::string& text) {
-    if (parameter == Parameter::Kind) {
-        SetKindSilently(ParseInteger(text));
-        return;
-    }
-    for (const ParameterInfo& info : kParameters)
-        if (info.id == parameter) {
-            wired_ = false;  // Edit6's change would start a next trial
-            ::SetWindowTextW(Named(info.field).hwnd, Wide(text).c_str());
-            wired_ = true;
-        }
+void Form1::SetFieldTextSilently(const Component& field, const std::string& text) {
+    wired_ = false;  // Edit6's change would start a next trial
+    ::SetWindowTextW(Named(field.name).hwnd, Wide(text).c_str());
+    wired_ = true;
 }
 
 void Form1::SetKindSilently(int index) {
@@ -441,15 +454,11 @@ void Form1::SetKindSilently(int index) {
         ::SendMessageW(kindItems_[static_cast<std::size_t>(i)], BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-void Form1::SetParametersReadOnly() {
-    for (const ParameterInfo& info : kParameters) {
-        const HWND w = Named(info.field).hwnd;
-        if (info.id == Parameter::Kind) {
-            for (HWND item : kindItems_) ::EnableWindow(item, FALSE);
-        } else {
-            ::SendMessageW(w, EM_SETREADONLY, TRUE, 0);
-        }
-    }
+void Form1::SetReadOnly(const Component& control) {
+    if (control.kind == ComponentKind::RadioGroup)
+        for (HWND item : kindItems_) ::EnableWindow(item, FALSE);
+    else
+        ::SendMessageW(Named(control.name).hwnd, EM_SETREADONLY, TRUE, 0);
 }
 
 void Form1::SetCaption(const std::string& caption) { ::SetWindowTextW(hwnd_, Wide(caption).c_str()); }

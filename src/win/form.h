@@ -30,7 +30,7 @@ public:
     Form1& operator=(const Form1&) = delete;
 
     HWND Handle() const { return hwnd_; }
-    TrialCycle& Handlers() { return trial_; }
+    TrialCycle& Trial() { return trial_; }
 
     // Runs the start-up trial; an error is shown and start-up goes on.
     void RunFormCreate();
@@ -47,16 +47,15 @@ public:
     // What a session needs besides FormControls.
     HWND Control(const std::string& name) const;
     std::string ParameterText(Parameter parameter) const;
-    void SetParameterTextSilently(Parameter parameter, const std::string& text);
+    void SetFieldTextSilently(const Component& field, const std::string& text);
     void SetKindSilently(int index);
-    void SetParametersReadOnly();
+    void SetReadOnly(const Component& control);
     void SetCaption(const std::string& caption);
     // The label that says nothing is saved names the data file instead: raised so its
     // whole text cell shows, shortened in the middle where the room to the client's
     // right edge is too small, the whole path in its tooltip.
     void SetLabel32(const std::string& fileName, const std::string& path);
-    const Raster& Image1Raster() const { return raster1_; }
-    const Raster& Image2Raster() const { return raster2_; }
+    const Raster& ComparisonRaster() const { return raster2_; }
     // Told as the window closes, before it goes.
     std::function<void()> onClosing;
     // Told as a view paints (0 test, 1 comparison), and as the background field is

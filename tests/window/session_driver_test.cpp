@@ -102,7 +102,7 @@ protected:
         session::SessionSetup setup;
         setup.participant = "P07";
         setup.conditionsFile = session::ConditionsFile{"t.tsv", table};
-        setup.folder = std::filesystem::path(temp.Path()) / "data";
+        setup.folder = temp.Path() + "/data";
         session = std::make_unique<session::Session>(
             session::Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test"));
         window = std::make_unique<RecordingWindow>(fields, cycle, *session);
