@@ -233,7 +233,8 @@ function showMessage(display, message, className) {
  *   host         where each row is sent as its trial ends (host.js): "jatos", an endpoint's
  *                https: address, or a host object; none (null) by default, or JATOS when
  *                the page has jatos.js loaded. hostFormat: "json" (default) or "csv" for
- *                an endpoint; hostRetryMs: the first pause after a failed send (500)
+ *                an endpoint; hostToken: the study's token the endpoint asks for;
+ *                hostRetryMs: the first pause after a failed send (500)
  */
 export async function createSession(jsPsych, options) {
   const t = texts(options.language);
@@ -266,7 +267,7 @@ export async function createSession(jsPsych, options) {
   let storageProblem = opened.error ? storageReason(opened.error, t) : null;
   const key = `${options.storageName ?? "ponzo"}/${participant}/s${session}`;
   const store = opened.storage ? new Store(opened.storage, key) : null;
-  const host = hostFrom(options.host, { format: options.hostFormat });
+  const host = hostFrom(options.host, { format: options.hostFormat, token: options.hostToken ?? null });
 
   // Nothing of the session is read or written before this tab holds it.
   const display = options.display ?? (typeof document === "undefined" ? null : document.body);
@@ -382,6 +383,7 @@ export async function createSession(jsPsych, options) {
     data[C.revealed] = 0;  // nothing shows the numbers online
     data[core.hostColumns.sessionId] = facts.id;
     data[core.hostColumns.attempt] = facts.attempts[data[C.trial]] ?? 1;
+    data[core.hostColumns.trialsPlanned] = plan.length;
     data[C.localTime] = localStamp().iso;
     // The desktop's row writer makes the row (the errors included) from the trial's record.
     const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
