@@ -3,8 +3,6 @@
 #include "core/error_text.h"
 #include "core/utf8.h"
 
-#include <cstdio>
-
 namespace ponzo {
 namespace {
 
@@ -50,6 +48,13 @@ bool IsFormatCharacter(char32_t c) {
     return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
            (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE007F);
+}
+
+// U+XXXX, with at least four hexadecimal digits.
+std::string CodePointName(char32_t c) {
+    std::string digits;
+    for (; c != 0 || digits.size() < 4; c >>= 4) digits.insert(digits.begin(), "0123456789ABCDEF"[c & 0xF]);
+    return "U+" + digits;
 }
 
 // The code point a valid UTF-8 sequence of `size` bytes holds.
@@ -104,10 +109,8 @@ std::optional<std::string> ParticipantProblem(std::string_view p) {
         const std::size_t size = SequenceSize(static_cast<unsigned char>(p[i]));
         const char32_t c = Decode(p.substr(i, size));
         if (IsFormatCharacter(c)) {
-            char code[16];
-            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
             // Not quoted: the character would reorder or hide what the terminal shows.
-            return std::string("the participant contains an invisible format character (") + code +
+            return "the participant contains an invisible format character (" + CodePointName(c) +
                    "), which makes it look like another ID";
         }
         i += size;
