@@ -309,10 +309,10 @@ export const endings = readEndings();
 /**
  * The columns a row carries for the host it is sent to (dataTable's sources "key"
  * and "host"): sessionId and attempt (with the participant and the trial, the row's
- * key) and hostStatus (in the data saved at the end: the host's answer).
+ * key), trialsPlanned (the plan's size, by which a host limits a session's rows) and hostStatus (in the data saved at the end: the host's answer).
  */
 export const hostColumns = Object.freeze({
-  sessionId: column.sessionId, attempt: column.attempt, hostStatus: column.hostStatus,
+  sessionId: column.sessionId, attempt: column.attempt, trialsPlanned: column.trialsPlanned, hostStatus: column.hostStatus,
 });
 
 /**

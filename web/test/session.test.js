@@ -339,14 +339,14 @@ describe("the example's URL parameters", () => {
     const kept = await page.evaluate(() => Object.keys(localStorage).sort()
       .filter((k) => /^ponzo-example\/U2\/s1\/aside\/[0-9a-f]{32}(\/trial\/1)?$/.test(k))
       .map((k) => [k, JSON.parse(localStorage.getItem(k))]));
-    const rows = kept.filter(([k]) => k.endsWith("/trial/1")).map(([, v]) => v);
+    const rows = kept.filter(([k]) => k.endsWith("/trial/1"));
     const facts = kept.filter(([k]) => !k.endsWith("/trial/1")).map(([, v]) => v);
     assert.equal(rows.length, 2, JSON.stringify(kept.map(([k]) => k)));
     assert.deepEqual(facts.map((f) => f.seed).sort(), [1, 2]);
     // Each under its own session's identity, the row and the facts together.
-    for (const [k, v] of kept.filter(([key]) => key.endsWith("/trial/1"))) assert.ok(k.includes(`/aside/${v.session}/`), k);
-    assert.deepEqual(rows.map((r) => r.row).sort((a, b) => a.upper_setting - b.upper_setting),
-      firsts.sort((a, b) => a.upper_setting - b.upper_setting));
+    for (const [k, v] of rows) assert.ok(k.includes(`/aside/${v.session}/`) && facts.some((f) => f.id === v.session), k);
+    const bySetting = (a, b) => a.upper_setting - b.upper_setting;
+    assert.deepEqual(rows.map(([, v]) => v.row).sort(bySetting), firsts.sort(bySetting));
   });
 
   test("createSession used without await says what to change", async (t) => {
