@@ -152,18 +152,20 @@ std::pair<double, double> Track::MuInterval(double mass) const {
     const double* w = posterior_.data();
     for (int i = 0; i < kMuPoints; ++i)
         for (int k = 0; k < kSigmaPoints * kLapsePoints; ++k) marginal[i] += *w++;
-    const double low = (1 - mass) / 2, high = (1 + mass) / 2;
-    double cumulative = 0;
-    int lowIndex = -1, highIndex = kMuPoints - 1;
-    for (int i = 0; i < kMuPoints; ++i) {
-        cumulative += marginal[i];
-        if (lowIndex < 0 && cumulative > low) lowIndex = i;
-        if (cumulative >= high) {
-            highIndex = i;
-            break;
+    // Each point's mass spread evenly over the half steps either side of it, so
+    // the interval's ends fall between the points.
+    const std::vector<double>& mu = grids_->Mu();
+    const double halfStep = (mu[1] - mu[0]) / 2;
+    const auto quantile = [&](double q) {
+        double below = 0;
+        for (int i = 0; i < kMuPoints; ++i) {
+            if (below + marginal[i] >= q && marginal[i] > 0)
+                return mu[i] - halfStep + 2 * halfStep * ((q - below) / marginal[i]);
+            below += marginal[i];
         }
-    }
-    return {grids_->Mu()[lowIndex < 0 ? 0 : lowIndex], grids_->Mu()[highIndex]};
+        return mu.back() + halfStep;
+    };
+    return {quantile((1 - mass) / 2), quantile((1 + mass) / 2)};
 }
 
 }  // namespace ponzo::forced_choice

@@ -83,9 +83,8 @@ public:
     Estimate Mu() const;
     Estimate Sigma() const;
     Estimate Lapse() const;
-    // The central interval holding `mass` of mu's marginal posterior, read off the
-    // grid's points (the lowest point whose cumulative mass passes (1 - mass) / 2
-    // and the lowest whose mass passes (1 + mass) / 2).
+    // The central interval holding `mass` of mu's marginal posterior, with each
+    // grid point's mass spread evenly over the half steps either side of it.
     std::pair<double, double> MuInterval(double mass) const;
 
     // The posterior over the grid, mu slowest, lapse fastest; sums to 1.
