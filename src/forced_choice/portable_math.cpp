@@ -84,6 +84,50 @@ double Log(double x) {
     return e * kLn2High + (e * kLn2Low + logM);
 }
 
+namespace {
+
+// log c and 1 / c for c = 1 + i / 128, the left ends of the mantissa's 128 slices.
+struct LogTable {
+    double logC[128];
+    double invC[128];
+    LogTable() {
+        for (int i = 0; i < 128; ++i) {
+            const double c = 1.0 + i / 128.0;
+            logC[i] = Log(c);
+            invC[i] = 1.0 / c;
+        }
+    }
+};
+
+const LogTable& Table() {
+    static const LogTable table;
+    return table;
+}
+
+}  // namespace
+
+double XLogX(double u) {
+    if (!(u > 0)) return 0.0;
+    int e = 0;
+    if (u < std::numeric_limits<double>::min()) {
+        u *= 18014398509481984.0;  // 2^54
+        e = -54;
+    }
+    const LogTable& table = Table();
+    const auto bits = std::bit_cast<std::uint64_t>(u);
+    e += static_cast<int>(bits >> 52) - 1023;
+    const auto slice = static_cast<int>((bits >> 45) & 127);
+    const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
+    // m = c (1 + r) with 0 <= r < 1/128; m - c is exact. log(1 + r) to r^8 leaves
+    // out less than 2e-20.
+    const double r = (m - (1.0 + slice / 128.0)) * table.invC[slice];
+    constexpr double kSeries[8] = {1.0, -1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6, 1.0 / 7, -1.0 / 8};
+    double p = kSeries[7];
+    for (int n = 6; n >= 0; --n) p = kSeries[n] + r * p;
+    const double logU = e * kLn2High + (table.logC[slice] + (e * kLn2Low + r * p));
+    return u * logU;
+}
+
 double NormalCdf(double x) {
     if (x != x) return x;
     if (x > 40) return 1.0;

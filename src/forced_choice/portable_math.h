@@ -14,6 +14,12 @@ double Exp(double x);
 // The natural logarithm; -inf at 0, NaN below 0 and for NaN.
 double Log(double x);
 
+// u log u for 0 <= u <= 1 (0 at 0), the term of an entropy: from a table of 128
+// logarithms and a short series, within 2e-16 of the true value (absolutely) and
+// some times faster than u * Log(u), which an expected entropy calls a million
+// times over a wide range of stimuli.
+double XLogX(double u);
+
 // Phi(x) = P(Z <= x) for a standard normal Z; exactly 0 below -40 and 1 above 40,
 // where the true value is far below one unit in the last place of 0 or 1.
 double NormalCdf(double x);

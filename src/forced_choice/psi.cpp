@@ -10,8 +10,6 @@
 namespace ponzo::forced_choice {
 namespace {
 
-double XLogX(double u) { return u > 0 ? u * Log(u) : 0.0; }
-
 // A parameter's marginal posterior, summarised from the mass at each of its points.
 Estimate Summary(const std::vector<double>& points, const std::vector<double>& mass) {
     Estimate e;

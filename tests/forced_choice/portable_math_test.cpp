@@ -69,6 +69,23 @@ TEST(PortableMath, LogAtTheEdges) {
                 1e-12);
 }
 
+TEST(PortableMath, XLogXIsWithinItsBoundOfULogU) {
+    double worst = 0, at = 0;
+    for (double e = -1074; e <= 0; e += 0.0731) {
+        const double u = std::exp2(e);
+        const double d = std::fabs(XLogX(u) - u * std::log(u));
+        if (d > worst) worst = d, at = u;
+    }
+    for (double u = 0.5; u <= 1; u += 1.1e-6) {
+        const double d = std::fabs(XLogX(u) - u * std::log(u));
+        if (d > worst) worst = d, at = u;
+    }
+    EXPECT_LE(worst, 2e-16) << "at u = " << at;
+    EXPECT_EQ(XLogX(0), 0.0);
+    EXPECT_EQ(XLogX(1), 0.0);
+    EXPECT_EQ(XLogX(-0.0), 0.0);
+}
+
 double ReferencePhi(double x) { return 0.5 * std::erfc(-x / std::sqrt(2.0)); }
 
 TEST(PortableMath, NormalCdfMatchesErfc) {
