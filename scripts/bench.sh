@@ -17,7 +17,9 @@
 #                           headless Chromium: WebAssembly painting against the same
 #                           functions native and against canvas 2D drawing, pixels
 #                           that differ from ponzo-render's, key press to frame,
-#                           gzipped sizes, page load to the first stimulus)
+#                           gzipped sizes, page load to the first stimulus), and
+#                           the forced-choice procedure as WebAssembly under Node's
+#                           WASI (bench/forced_choice_wasm.sh)
 #   PONZO_BENCH_WINE=0      without ponzo.exe's figures under Wine, which otherwise
 #                           end the run when build-windows/ holds ponzo.exe
 #
@@ -74,6 +76,8 @@ if [[ ${PONZO_BENCH_WEB:-1} != 0 ]]; then
   scripts/build-web.sh
   cmake --build "$build" -j"$(nproc)" --target ponzo-render web_paint_bench
   node web/bench/bench.mjs "$build"
+  echo
+  bench/forced_choice_wasm.sh "$build/forced_choice_wasm"
 fi
 if [[ ${PONZO_BENCH_WINE:-1} != 0 && -f $windows_build/src/win/ponzo.exe ]]; then
   echo
