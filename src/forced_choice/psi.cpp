@@ -120,13 +120,15 @@ void Track::Update(int d, bool longer) {
     for (double& p : posterior_) p /= sum;
 }
 
-Estimate Track::Mu() const {
+std::vector<double> Track::MuMarginal() const {
     std::vector<double> mass(kMuPoints, 0.0);
     const double* w = posterior_.data();
     for (int i = 0; i < kMuPoints; ++i)
         for (int k = 0; k < kSigmaPoints * kLapsePoints; ++k) mass[i] += *w++;
-    return Summary(grids_->Mu(), mass);
+    return mass;
 }
+
+Estimate Track::Mu() const { return Summary(grids_->Mu(), MuMarginal()); }
 
 Estimate Track::Sigma() const {
     std::vector<double> mass(kSigmaPoints, 0.0);
@@ -146,10 +148,7 @@ Estimate Track::Lapse() const {
 }
 
 std::pair<double, double> Track::MuInterval(double mass) const {
-    std::vector<double> marginal(kMuPoints, 0.0);
-    const double* w = posterior_.data();
-    for (int i = 0; i < kMuPoints; ++i)
-        for (int k = 0; k < kSigmaPoints * kLapsePoints; ++k) marginal[i] += *w++;
+    const std::vector<double> marginal = MuMarginal();
     // Each point's mass spread evenly over the half steps either side of it, so
     // the interval's ends fall between the points.
     const std::vector<double>& mu = grids_->Mu();

@@ -13,6 +13,7 @@
 // posterior and every choice are the same bits on every target.
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ponzo::forced_choice {
@@ -92,6 +93,7 @@ public:
     const Grids& GridsUsed() const { return *grids_; }
 
 private:
+    std::vector<double> MuMarginal() const;
     double ExpectedEntropy(int candidate, const std::vector<double>& a, const std::vector<double>& b) const;
 
     std::shared_ptr<const Grids> grids_;
