@@ -1,6 +1,7 @@
 #include "forced_choice/psi.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "forced_choice/portable_math.h"
@@ -104,6 +105,7 @@ int Track::NextD() const {
 }
 
 void Track::Update(int d, bool longer) {
+    if (d < grids_->MinD() || d > grids_->MaxD()) throw std::out_of_range("d is outside the track's range");
     const std::vector<double>& lapse = grids_->Lapse();
     const double* phi = grids_->PhiRow(d - grids_->MinD());
     double* w = posterior_.data();

@@ -78,7 +78,8 @@ public:
     // candidate d from MinD() to MaxD() in turn.
     std::vector<double> ExpectedEntropies() const;
 
-    // Takes the answer to a trial at d (MinD() <= d <= MaxD()).
+    // Takes the answer to a trial at d; raises std::out_of_range unless MinD() <= d
+    // <= MaxD().
     void Update(int d, bool longer);
 
     Estimate Mu() const;

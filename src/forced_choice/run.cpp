@@ -45,11 +45,13 @@ Procedure Procedure::Replay(const Settings& settings, std::span<const Answered> 
 }
 
 Trial Procedure::Next() const {
+    if (Finished()) throw std::logic_error("the forced-choice session has no trial left");
     const std::size_t track = order_[answered_];
     return Trial{static_cast<int>(answered_ + 1), track, nextD_[track]};
 }
 
 void Procedure::Answer(bool longer) {
+    if (Finished()) throw std::logic_error("the forced-choice session has no trial left to answer");
     const std::size_t track = order_[answered_];
     tracks_[track].Update(nextD_[track], longer);
     ++answered_;

@@ -70,7 +70,7 @@ public:
     bool Finished() const { return answered_ == order_.size(); }
     int TotalTrials() const { return static_cast<int>(order_.size()); }
     int AnsweredTrials() const { return static_cast<int>(answered_); }
-    // The trial to show now; only while !Finished().
+    // The trial to show now. Both raise std::logic_error once Finished().
     Trial Next() const;
     // The answer to Next(): "longer" (true) or "shorter".
     void Answer(bool longer);

@@ -43,6 +43,8 @@ TEST(Track, AnAnswerMovesTheEstimateItsWay) {
     double sum = 0;
     for (const double p : longer.Posterior()) sum += p;
     EXPECT_NEAR(sum, 1, 1e-12);
+    EXPECT_THROW(longer.Update(31, true), std::out_of_range);
+    EXPECT_THROW(longer.Update(-31, true), std::out_of_range);
 }
 
 TEST(Track, TheFirstTrialIsTheMiddleOfASymmetricRange) {

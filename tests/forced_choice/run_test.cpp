@@ -124,6 +124,8 @@ TEST(Replay, RebuiltAfterEveryTrialItIsTheLiveRun) {
         live.Answer(answers.back().longer);
     }
     EXPECT_EQ(live.AnsweredTrials(), 22);
+    EXPECT_THROW(live.Next(), std::logic_error);
+    EXPECT_THROW(live.Answer(true), std::logic_error);
 }
 
 TEST(Replay, RefusesAnswersTheRunCouldNotHaveAsked) {
