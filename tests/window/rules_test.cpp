@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "blanks_table.h"
 #include "core/convert.h"
 #include "core/errors.h"
 #include "window/components.h"
@@ -221,6 +223,35 @@ TEST(ParticipantRule, BlanksAtEitherEndGoAndTheCoresCheckDecides) {
         EXPECT_EQ(answer.participant, c.participant) << c.typed;
         EXPECT_EQ(answer.problem.has_value(), c.refused) << c.typed;
     }
+}
+
+// "\xHH" as one byte, "<>" as nothing.
+std::string Unescaped(std::string_view field) {
+    if (field == "<>") return {};
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] == 'x') {
+            out += static_cast<char>(std::stoi(std::string(field.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+TEST(ParticipantRule, EveryRowOfTheBlanksTableTheBrowserReadsToo) {
+    std::istringstream table(kBlanksTable);
+    std::string line;
+    int rows = 0;
+    while (std::getline(table, line)) {
+        if (line.empty() || line[0] == '#' || line.starts_with("typed\t")) continue;
+        const auto tab = line.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        EXPECT_EQ(CheckParticipant(Unescaped(line.substr(0, tab))).participant, Unescaped(line.substr(tab + 1))) << line;
+        ++rows;
+    }
+    EXPECT_GT(rows, 10);
 }
 
 TEST(ToolkitOptions, OursAreKeptWithTheirDashedValues) {

@@ -622,7 +622,7 @@ export function askParticipant(display_element, language) {
   return new Promise((resolve) => {
     form.addEventListener("submit", (event) => {
       event.preventDefault();
-      const participant = input.value.trim();
+      const participant = core.trimBlanks(input.value);
       const refused = participant === "" ? t.participantMissing : core.participantProblem(participant);
       if (refused) {
         form.querySelector(".ponzo-participant-problem").textContent =
