@@ -92,7 +92,14 @@ void SpinEdit::SetTextSilently(const std::wstring& text) {
     silent_ = false;
 }
 
-void SpinEdit::SetFont(HFONT font) { ::SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+void SpinEdit::SetFont(HFONT font) {
+    ::SendMessageW(editor_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    // The text starts at the text area's edge, as the Qt spinner's does: the margins
+    // an edit takes from its font (half a character on each side) would leave
+    // three digits no room in the 49 pixels the shown number has.
+    ::SendMessageW(editor_, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(0, 0));
+    PlaceText(false);
+}
 
 void SpinEdit::Place(int left, int top, int width, int height) {
     ::SetWindowPos(frame_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -122,14 +129,54 @@ void SpinEdit::FocusAndSelectAll() {
 void SpinEdit::Relayout() {
     RECT r;
     ::GetWindowRect(frame_, &r);
-    const int w = r.right - r.left;
-    const int h = r.bottom - r.top;
-    const int column = h - 5;
+    width_ = r.right - r.left;
+    height_ = r.bottom - r.top;
+    const int column = height_ - 5;
     const int upHeight = column / 2;
     const int downTop = upHeight - 1;
-    ::SetWindowPos(editor_, nullptr, 0, 0, std::max(0, w - 21), h - 3, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(up_, nullptr, w - 20, 0, kArrowWidth, upHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(down_, nullptr, w - 20, downTop, kArrowWidth, column - downTop, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(up_, nullptr, width_ - 20, 0, kArrowWidth, upHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(down_, nullptr, width_ - 20, downTop, kArrowWidth, column - downTop, SWP_NOZORDER | SWP_NOACTIVATE);
+    PlaceText(true);
+}
+
+// The text starts at the text area's left edge, as the Qt spinner's does. A text
+// wider than the area by no more than its first character's blank lead-in starts
+// that much further left, the blank under the frame, so that every digit shows
+// whole: the Qt spinner scrolls its line edit by pixels to show the end, an edit
+// scrolls only by whole characters (with IPAPGothic's 17-pixel digits, "100" is 51
+// pixels wide, its ink 47, in the 49 the shown number has). The edit is as wide as
+// the area plus that lead-in, its right edge the area's.
+void SpinEdit::PlaceText(bool resized) {
+    const int area = std::max(0, width_ - 21);
+    int lead = 0;
+    const std::wstring text = Text();
+    if (area > 0 && !text.empty()) {
+        const HDC dc = ::GetDC(editor_);
+        const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(editor_, WM_GETFONT, 0, 0)));
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        ABC first{};
+        if (extent.cx > area && ::GetCharABCWidthsW(dc, text[0], text[0], &first))
+            lead = std::clamp(static_cast<int>(extent.cx) - area, 0, std::max(0, first.abcA));
+        ::SelectObject(dc, old);
+        ::ReleaseDC(editor_, dc);
+    }
+    if (!resized && lead == lead_) return;
+    lead_ = lead;
+    ::SetWindowPos(editor_, nullptr, -lead, 0, area + lead, height_ - 3, SWP_NOZORDER | SWP_NOACTIVATE);
+    ScrollToStart();
+}
+
+// An edit keeps its scroll as it grows: at 21 pixels the text area has no room, the
+// whole text selected puts the caret past it, and widened the edit would go on
+// showing the text scrolled out to the left. Back to its start, the selection as it
+// was (which scrolls again only when the text does not fit).
+void SpinEdit::ScrollToStart() {
+    DWORD start = 0, end = 0;
+    ::SendMessageW(editor_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    ::SendMessageW(editor_, EM_SETSEL, 0, 0);
+    ::SendMessageW(editor_, EM_SCROLLCARET, 0, 0);
+    ::SendMessageW(editor_, EM_SETSEL, start, end);
 }
 
 void SpinEdit::TextChanged() {
@@ -159,6 +206,7 @@ LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     auto* self = reinterpret_cast<SpinEdit*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (self && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
         reinterpret_cast<HWND>(lParam) == self->editor_) {
+        self->PlaceText(false);
         self->TextChanged();
         return 0;
     }

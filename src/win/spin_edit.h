@@ -49,6 +49,8 @@ private:
     static LRESULT CALLBACK ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self);
     void Relayout();
+    void PlaceText(bool resized);
+    void ScrollToStart();
     void TextChanged();
     bool Refused(wchar_t c) const;
 
@@ -58,6 +60,8 @@ private:
     HWND down_ = nullptr;
     std::unique_ptr<Arrow> upState_, downState_;
     bool silent_ = false;
+    int width_ = 0, height_ = 0;  // the outer size
+    int lead_ = 0;                // how far left of the text area the text starts
     // The text onChange last saw, so an edit that leaves it unchanged runs nothing.
     std::wstring last_;
 };

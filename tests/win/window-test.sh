@@ -124,6 +124,29 @@ click() {  # click CONTROL: the middle of a control, on the screen
   read -r x y w h <<<"$rect"
   xdotool mousemove "$((ox + x + w / 2))" "$((oy + y + h / 2))" click 1
 }
+# A spinner's text area as the X server shows it (from the inner edge of its sunken
+# border to the arrow column, W - 21 wide, as high as its client area), into FILE.
+text_area() {  # text_area SPINNER FILE
+  local origin rect
+  origin=$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")
+  rect=$(field "$1" 3)
+  read -r ox oy <<<"$origin"
+  read -r x y w h <<<"$rect"
+  convert "$work/screen.xwd" -crop "$((w - 21))x$((h - 4))+$((ox + x + 2))+$((oy + y + 2))" +repage "gray:$2"
+}
+# The columns of a text area that hold ink (any pixel darker than the field's grey
+# middle), as groups of adjacent columns: "FIRST LAST WIDTH..." for each group, one
+# line each.
+ink_runs() {  # ink_runs FILE WIDTH
+  od -An -v -tu1 -w"$2" "$1" | awk -v w="$2" '
+    { for (i = 1; i <= w; ++i) if ($i < 128) ink[i - 1] = 1 }
+    END {
+      for (i = 0; i <= w; ++i) {
+        if (i < w && ink[i] && (i == 0 || !ink[i - 1])) first = i
+        if (i > 0 && ink[i - 1] && (i == w || !ink[i])) print first, i - 1, i - first
+      }
+    }'
+}
 # ---- 96 dpi: the pictures, a step, Alt+C.
 set_dpi 96
 if start_ponzo ponzo.exe; then
@@ -176,6 +199,39 @@ if start_ponzo ponzo.exe; then
   click Button4
   wait_dump $'^focus\tButton4$'
   xdotool key c
+  ended_with 0
+fi
+
+# ---- 結果を見る shows both numbers whole: widened from 21 to 70 pixels, each spinner
+# shows its 100 from the text area's left edge, no digit scrolled out or cut at the
+# arrows, and the two look alike, pixel for pixel.
+if start_ponzo ponzo.exe; then
+  focus_window "ヴェルモラ"
+  click Button4
+  if wait_dump $'^SpinEdit1\t1\t708 416 70 37\t100$' && wait_dump $'^SpinEdit2\t1\t708 460 70 37\t100$'; then
+    sleep 0.5
+    xwd -root -silent >"$work/screen.xwd"
+    text_area SpinEdit1 "$work/spin1.gray"
+    text_area SpinEdit2 "$work/spin2.gray"
+    cmp -s "$work/spin1.gray" "$work/spin2.gray" || fail "the two revealed spinners holding 100 look different"
+    for spin in SpinEdit1 SpinEdit2; do
+      mapfile -t runs < <(ink_runs "$work/${spin/SpinEdit/spin}.gray" 49)
+      # Three digits, three groups of ink: the first near the left edge, the two
+      # zeros equally wide (a digit cut at the arrows is narrower), the last clear of
+      # the right edge.
+      if ((${#runs[@]} != 3)); then
+        fail "$spin shows ${#runs[@]} groups of ink, not the three digits of 100"
+        continue
+      fi
+      read -r first _ _ <<<"${runs[0]}"
+      read -r _ _ zero <<<"${runs[1]}"
+      read -r _ last last_zero <<<"${runs[2]}"
+      ((first <= 2)) || fail "$spin's first ink is at column $first, not at the text area's left edge"
+      ((last_zero == zero && last <= 47)) ||
+        fail "$spin's last digit is cut: ${last_zero} columns wide to column $last, the other zero $zero"
+    done
+  fi
+  xdotool key alt+c
   ended_with 0
 fi
 
