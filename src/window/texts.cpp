@@ -133,7 +133,9 @@ int CaptionRoom(const Component& c, bool radioItem) {
 std::string CaptionFitting(std::string_view japanese, const Component& c,
                            const std::function<int(std::string_view)>& measure) {
     std::string text = Say(japanese);
-    if (g_language == Language::Japanese) return text;
+    // A field's text is a value, never shortened.
+    if (g_language == Language::Japanese || c.kind == ComponentKind::Edit || c.kind == ComponentKind::Spinner)
+        return text;
     // The mnemonic's ampersand is not drawn.
     std::string shown = text;
     if (const auto amp = shown.find('&'); amp != std::string::npos) shown.erase(amp, 1);

@@ -75,6 +75,8 @@ TEST_F(English, ACaptionThatDoesNotFitIsShortenedInTheMiddleToItsRoom) {
     // Text that fits stays whole, and Japanese is never shortened.
     EXPECT_EQ(CaptionRoom(label), 196);
     EXPECT_EQ(CaptionFitting(label.text, label, Characters), "Upper bar");
+    const Component& path = ComponentNamed("Edit3");
+    EXPECT_EQ(CaptionFitting(path.text, path, [](std::string_view) { return 10000; }), path.text);
     SetWindowLanguage(Language::Japanese);
     EXPECT_EQ(CaptionFitting(label.text, label, [](std::string_view) { return 10000; }), label.text);
 }
