@@ -123,8 +123,8 @@ void SpinnerStep(benchmark::State& state, Delivery delivery, Views views) {
     Form1& form = g_window->form;
     std::unique_ptr<RgbViewPainter> painters[2];
     if (views == Views::FromRgb32Copy) {
-        painters[0] = std::make_unique<RgbViewPainter>(form.Control("Image1"), form.Image1Raster());
-        painters[1] = std::make_unique<RgbViewPainter>(form.Control("Image2"), form.Image2Raster());
+        painters[0] = std::make_unique<RgbViewPainter>(form.Control("Image1"), form.TestRaster());
+        painters[1] = std::make_unique<RgbViewPainter>(form.Control("Image2"), form.ComparisonRaster());
         form.Control("Image1")->installEventFilter(painters[0].get());
         form.Control("Image2")->installEventFilter(painters[1].get());
         // The last filter installed sees events first: the counter still counts.

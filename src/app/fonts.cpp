@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "window/look.h"
+
 namespace ponzo {
 namespace {
 
@@ -19,8 +21,8 @@ namespace {
 // size and script, some 15% of start-up's instructions.
 QStringList WindowFamilies() {
     static const QStringList families = [] {
-        const QStringList wanted = {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                                    QStringLiteral("IPAPGothic")};
+        QStringList wanted;
+        for (const char* face : kFaces) wanted << QString::fromUtf8(face);
         const QStringList installed = QFontDatabase::families();
         for (const QString& family : wanted)
             if (installed.contains(family, Qt::CaseInsensitive)) return QStringList{family};
@@ -68,17 +70,15 @@ QStyle* TextStyle() {
 QFont FontFor(FontKind kind) {
     QFont font;
     font.setFamilies(WindowFamilies());
-    font.setPixelSize(kind == FontKind::Large ? 27 : 19);
+    font.setPixelSize(FontHeight(kind));
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
 }
 
 QColor ColorFor(FontKind kind) {
-    switch (kind) {
-        case FontKind::Blue: return QColor(0, 0, 255);
-        case FontKind::Teal: return QColor(0, 128, 128);
-        default: return QColor(0, 0, 0);
-    }
+    // Qt has no classic system colours: the window-text colour is black, as theirs is.
+    const Rgb rgb = TextColor(kind).value_or(Rgb{0, 0, 0});
+    return QColor(rgb.red, rgb.green, rgb.blue);
 }
 
 void ApplyFont(QWidget* w, FontKind kind) {

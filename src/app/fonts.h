@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "window/components.h"
+#include "window/look.h"
 
 class QWidget;
 
@@ -20,10 +21,6 @@ void ApplyFont(QWidget* w, FontKind kind);
 // second face is loaded at start-up. Menus (a field's context menu) keep the
 // system's font.
 void UseWindowFontForApplication();
-
-// The classic face's ascent at a character height of `pixels`: 220/256 of it, so
-// 16 at 19 and 23 at 27. Its cell is exactly the character height.
-constexpr int ClassicAscent(int pixels) { return (pixels * 220 + 128) / 256; }
 
 // Places the texts that w and its children draw (captions, labels, item texts) with
 // their baselines where the classic face puts them. The stand-in face's ascent is

@@ -5,78 +5,28 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <iterator>
+#include <algorithm>
 #include <stdexcept>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 #include "app/fonts.h"
 #include "app/icons.h"
 #include "app/image_view.h"
+#include "app/keys.h"
 #include "app/radio_group.h"
 #include "app/spin_edit.h"
 #include "core/convert.h"
-#include "core/parameters.h"
-#include "window/components.h"
 #include "window/guard.h"
+#include "window/key_policy.h"
+#include "window/look.h"
+#include "window/texts.h"
 
 namespace ponzo {
-namespace {
-
-bool Named(const Component& c, std::string_view name) { return name == c.name; }
-
-// The parameter fields and spinners by the names the component table gives them.
-constexpr std::pair<Field, std::string_view> kFieldNames[] = {
-    {Field::Edit1, "Edit1"}, {Field::Edit2, "Edit2"}, {Field::Edit3, "Edit3"}, {Field::Edit5, "Edit5"},
-    {Field::Edit6, "Edit6"}, {Field::Edit7, "Edit7"}, {Field::Edit8, "Edit8"},
-};
-constexpr std::pair<Spinner, std::string_view> kSpinnerNames[] = {
-    {Spinner::SpinEdit1, "SpinEdit1"}, {Spinner::SpinEdit2, "SpinEdit2"},
-};
-
-// What a click on each button runs. BitBtn1's click closes the window instead.
-constexpr std::pair<std::string_view, void (*)(TrialCycle&)> kClicks[] = {
-    {"Button1", [](TrialCycle& t) { t.Button1Click(); }},
-    {"Button2", [](TrialCycle& t) { t.Button2Click(); }},
-    {"Button3", [](TrialCycle& t) { t.Button3Click(); }},
-    {"Button4", [](TrialCycle& t) { t.Button4Click(); }},
-    {"Button5", [](TrialCycle& t) { t.Button5Click(); }},
-};
-
-// A push button as the classic controls have it: Enter clicks it while it has the
-// focus, and no button is ever a default button.
-class PushButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-};
-
-// Tab visits the controls by their tab numbers, not by where they stand.
-void ChainTabOrder(const std::map<int, std::vector<QWidget*>>& tabStops) {
-    QWidget* previous = nullptr;
-    for (const auto& [tab, widgets] : tabStops)
-        for (QWidget* w : widgets) {
-            if (previous) QWidget::setTabOrder(previous, w);
-            previous = w;
-        }
-}
-
-}  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(QString::fromStdString(Say(kCaption)));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    palette.setColor(QPalette::Window, QColor(kSilver.red, kSilver.green, kSilver.blue));
     setPalette(palette);
     setAutoFillBackground(true);
     setFont(FontFor(FontKind::Window));
@@ -84,131 +34,130 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     move(kWindowLeft, kWindowTop);
     // Build everything with its initial values first, then connect: building the
     // window runs no handler.
-    ChainTabOrder(Build());
-    Wire();
-}
-
-Form1::TabStops Form1::Build() {
-    TabStops tabStops;
-    for (const Component& c : Components()) {
-        QWidget* w = nullptr;
-        const QString text = QString::fromUtf8(c.text);
-        switch (c.kind) {
-            case ComponentKind::Label: {
-                auto* label = new QLabel(text, this);
-                label->setTextFormat(Qt::PlainText);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                if (Named(c, "Label32")) handles_.label32 = label;
-                w = label;
-                break;
-            }
-            case ComponentKind::Edit: {
-                auto* edit = new QLineEdit(text, this);
-                for (const auto& [field, name] : kFieldNames)
-                    if (Named(c, name)) handles_.fields[field] = edit;
-                for (const ParameterInfo& info : kParameters)
-                    if (Named(c, info.field)) handles_.parameterFields[info.id] = edit;
-                w = edit;
-                break;
-            }
-            case ComponentKind::Button: {
-                auto* button = new PushButton(text, this);
-                if (Named(c, "Button1")) handles_.button1 = button;
-                for (const auto& [name, run] : kClicks)
-                    if (Named(c, name)) handles_.clicks.emplace_back(button, run);
-                w = button;
-                break;
-            }
-            case ComponentKind::CloseButton: {
-                auto* button = new PushButton(text, this);
-                button->setIcon(QIcon(CloseGlyph()));
-                button->setIconSize(QSize(18, 18));
-                handles_.bitBtn1 = button;
-                w = button;
-                break;
-            }
-            case ComponentKind::Spinner: {
-                auto* spin = new SpinEdit(this);
-                ApplyFont(spin, c.font);
-                spin->SetTextSilently(text);
-                for (const auto& [spinner, name] : kSpinnerNames)
-                    if (Named(c, name)) handles_.spinners[static_cast<std::size_t>(spinner)] = spin;
-                w = spin;
-                break;
-            }
-            case ComponentKind::RadioGroup: {
-                const QStringList items = {QString::fromUtf8(kKindItems[0]), QString::fromUtf8(kKindItems[1])};
-                auto* group = new RadioGroup(text, items, this);
-                for (QAbstractButton* item : group->Items()->buttons()) item->installEventFilter(this);
-                // The kind the parameter table starts with; nothing is wired yet.
-                group->Items()->button(ParseInteger(DefaultText(Parameter::Kind)))->setChecked(true);
-                handles_.radioGroup1 = group;
-                w = group;
-                break;
-            }
-            case ComponentKind::Image: {
-                const bool test = Named(c, "Image1");
-                auto* view = new ImageView(test ? raster1_ : raster2_, this);
-                (test ? handles_.image1 : handles_.image2) = view;
-                w = view;
-                break;
-            }
-            case ComponentKind::SaveDialog:
-                continue;  // never opened: saving takes its path from Edit3 alone
-        }
-        w->setObjectName(c.name);
-        if (c.kind != ComponentKind::Spinner) ApplyFont(w, c.font);
-        PlaceTextsByClassicAscent(w);
-        w->setGeometry(c.left, c.top, c.width, c.height);
-        // A label's width follows its text in the face actually used.
-        if (c.kind == ComponentKind::Label) w->resize(w->sizeHint().width(), c.height);
-        if (c.tabOrder < 0) w->setFocusPolicy(Qt::NoFocus);
-        if (qobject_cast<QPushButton*>(w)) w->installEventFilter(this);
-        w->setVisible(c.visible);
-        // Labels and images are drawn on the window itself, beneath every control
-        // (a widened spinner covers the label beside it).
-        if (c.kind == ComponentKind::Label || c.kind == ComponentKind::Image) w->lower();
-        if (c.tabOrder >= 0 && c.visible) {
-            // A radio group's items take the focus, not its frame.
-            if (c.kind == ComponentKind::RadioGroup) {
-                const auto items = handles_.radioGroup1->Items()->buttons();
-                tabStops[c.tabOrder].assign(items.begin(), items.end());
-            } else {
-                tabStops[c.tabOrder] = {w};
-            }
-        }
-        controls_[c.name] = w;
-    }
-    const auto& h = handles_;
-    // Every parameter a session puts into the window has a text field, but the kind.
-    constexpr std::size_t kParameterTextFields = kFieldParameterCount - 1;
-    if (h.fields.size() != std::size(kFieldNames) || !h.spinners[0] || !h.spinners[1] || !h.image1 || !h.image2 ||
-        !h.button1 || !h.label32 || h.parameterFields.size() != kParameterTextFields ||
-        !h.bitBtn1 || !h.radioGroup1 || h.clicks.size() != std::size(kClicks))
+    for (const Component& c : Components())
+        if (QWidget* w = Make(c)) controls_[c.name] = w;
+    if (fields_.size() != 7 || !spinners_[0] || !spinners_[1] || !views_[0] || !views_[1] || !radioGroup1_)
         throw std::logic_error("the component table lacks a control the window uses");
-    return tabStops;
+    // Tab visits the controls by their tab numbers, not by where they stand; a radio
+    // group's items take the focus, not its frame.
+    QWidget* previous = nullptr;
+    for (const Component* c : TabStops()) {
+        QList<QWidget*> stops{controls_.at(c->name)};
+        if (c->kind == ComponentKind::RadioGroup) {
+            stops.clear();
+            for (QAbstractButton* item : radioGroup1_->Items()->buttons()) stops << item;
+        }
+        for (QWidget* w : stops) {
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    for (const Component& c : Components())
+        if (controls_.count(c.name)) Wire(c, controls_.at(c.name));
 }
 
-void Form1::Wire() {
-    for (const auto& [button, run] : handles_.clicks)
-        connect(button, &QPushButton::clicked, this, [this, run] { Guarded([this, run] { run(trial_); }); });
-    connect(handles_.bitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(Edit(Field::Edit6), &QLineEdit::textChanged, this, [this] { Guarded([this] { trial_.Edit6Change(); }); });
-    connect(handles_.radioGroup1->Items(), &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) Guarded([this] { trial_.RadioGroup1Click(); });
-    });
-    for (Spinner s : {Spinner::SpinEdit1, Spinner::SpinEdit2}) {
-        SpinEdit* spin = Spin(s);
-        spin->onChange = [this, s] { trial_.SpinnerChanged(s); };
-        spin->onStep = [this, s](int delta) { trial_.StepSpinner(s, delta); };
+QWidget* Form1::Make(const Component& c) {
+    QWidget* w = nullptr;
+    // Captions in the window's language, fitted into their boxes in their own font.
+    const QFontMetrics metrics(FontFor(c.font == FontKind::None ? FontKind::Window : c.font));
+    auto fitted = [&](const char* japanese) {
+        return QString::fromStdString(CaptionFitting(japanese, c, [&](std::string_view t) {
+            return metrics.horizontalAdvance(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
+        }));
+    };
+    const QString text = fitted(c.text);
+    switch (c.kind) {
+        case ComponentKind::Label: {
+            auto* label = new QLabel(text, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            w = label;
+            break;
+        }
+        case ComponentKind::Edit: {
+            auto* edit = new QLineEdit(text, this);
+            if (const auto field = ponzo::FieldOf(c)) fields_[*field] = edit;
+            w = edit;
+            break;
+        }
+        case ComponentKind::Button:
+        case ComponentKind::CloseButton: {
+            auto* button = new QPushButton(text, this);
+            if (c.kind == ComponentKind::CloseButton) {
+                button->setIcon(QIcon(CloseGlyph()));
+                button->setIconSize(QSize(kGlyphSize, kGlyphSize));
+            }
+            button->installEventFilter(this);
+            w = button;
+            break;
+        }
+        case ComponentKind::Spinner: {
+            auto* spin = new SpinEdit(this);
+            spin->SetTextSilently(text);
+            spinners_[static_cast<std::size_t>(*SpinnerOf(c))] = spin;
+            w = spin;
+            break;
+        }
+        case ComponentKind::RadioGroup: {
+            const QStringList items = {fitted(kKindItems[0]), fitted(kKindItems[1])};
+            auto* group = new RadioGroup(text, items, this);
+            for (QAbstractButton* item : group->Items()->buttons()) item->installEventFilter(this);
+            // The kind the parameter table starts with; nothing is wired yet.
+            group->Items()->button(ParseInteger(DefaultText(Parameter::Kind)))->setChecked(true);
+            radioGroup1_ = group;
+            w = group;
+            break;
+        }
+        case ComponentKind::Image: {
+            const std::size_t view = std::string_view(c.name) == "Image1" ? 0 : 1;
+            views_[view] = new ImageView(view == 0 ? raster1_ : raster2_, this);
+            w = views_[view];
+            break;
+        }
+        case ComponentKind::SaveDialog:
+            return nullptr;  // never opened: saving takes its path from Edit3 alone
+    }
+    w->setObjectName(c.name);
+    ApplyFont(w, c.font);
+    PlaceTextsByClassicAscent(w);
+    w->setGeometry(c.left, c.top, c.width, c.height);
+    // A label's width follows its text in the face actually used.
+    if (c.kind == ComponentKind::Label)
+        w->resize(WindowLanguage() == Language::Japanese ? w->sizeHint().width()
+                                                          : std::min(w->sizeHint().width(), CaptionRoom(c)),
+                  c.height);
+    if (c.tabOrder < 0) w->setFocusPolicy(Qt::NoFocus);
+    w->setVisible(c.visible);
+    // Labels and images are drawn on the window itself, beneath every control (a
+    // widened spinner covers the label beside it).
+    if (c.kind == ComponentKind::Label || c.kind == ComponentKind::Image) w->lower();
+    return w;
+}
+
+void Form1::Wire(const Component& c, QWidget* w) {
+    const Action action = c.action;
+    if (auto* button = qobject_cast<QPushButton*>(w)) {
+        if (action == Action::Close)
+            connect(button, &QPushButton::clicked, this, &QWidget::close);
+        else
+            connect(button, &QPushButton::clicked, this, [this, action] { Guarded([&] { RunAction(action, trial_); }); });
+    } else if (action == Action::Edit6Change) {
+        connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, this,
+                [this, action] { Guarded([&] { RunAction(action, trial_); }); });
+    } else if (action == Action::RadioGroup1Click) {
+        connect(radioGroup1_->Items(), &QButtonGroup::idToggled, this, [this, action](int, bool checked) {
+            if (checked) Guarded([&] { RunAction(action, trial_); });
+        });
+    } else if (const auto s = SpinnerOf(c)) {
+        spinners_[static_cast<std::size_t>(*s)]->onChange = [this, s] { trial_.SpinnerChanged(*s); };
+        spinners_[static_cast<std::size_t>(*s)]->onStep = [this, s](int delta) { trial_.StepSpinner(*s, delta); };
     }
 }
 
 void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
 
 void Form1::UpdateViews() {
-    handles_.image1->Refresh();
-    handles_.image2->Refresh();
+    for (ImageView* view : views_) view->Refresh();
 }
 
 QWidget* Form1::Control(const std::string& name) const {
@@ -216,13 +165,15 @@ QWidget* Form1::Control(const std::string& name) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
-SpinEdit* Form1::Spin(Spinner spinner) const { return handles_.spinners.at(static_cast<std::size_t>(spinner)); }
+QLabel* Form1::Label32() const { return static_cast<QLabel*>(controls_.at("Label32")); }
 
-QLineEdit* Form1::Edit(Field field) const { return handles_.fields.at(field); }
+SpinEdit* Form1::Spin(Spinner spinner) const { return spinners_.at(static_cast<std::size_t>(spinner)); }
 
-QLineEdit* Form1::ParameterField(Parameter parameter) const {
-    const auto it = handles_.parameterFields.find(parameter);
-    return it == handles_.parameterFields.end() ? nullptr : it->second;
+QLineEdit* Form1::Edit(Field field) const { return fields_.at(field); }
+
+QLineEdit* Form1::FieldOf(const Component& c) const {
+    const auto field = ponzo::FieldOf(c);
+    return field ? Edit(*field) : nullptr;
 }
 
 std::string Form1::FieldText(Field field) const { return Edit(field)->text().toStdString(); }
@@ -238,33 +189,40 @@ void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner)->SetSpin
 // The canvases are handed out only to paint on: the view shows the new picture at
 // the next refresh, also when the painting stops half-way with an error.
 Canvas& Form1::TestCanvas() {
-    handles_.image1->MarkPainted();
+    views_[0]->MarkPainted();
     return canvas1_;
 }
 
 Canvas& Form1::ComparisonCanvas() {
-    handles_.image2->MarkPainted();
+    views_[1]->MarkPainted();
     return canvas2_;
 }
 
-int Form1::KindIndex() const { return handles_.radioGroup1->ItemIndex(); }
+int Form1::KindIndex() const { return radioGroup1_->ItemIndex(); }
 
 void Form1::FocusSpinEdit1() { Spin(Spinner::SpinEdit1)->FocusAndSelectAll(); }
 
-void Form1::FocusButton1() { handles_.button1->setFocus(Qt::OtherFocusReason); }
+void Form1::FocusButton1() { controls_.at("Button1")->setFocus(Qt::OtherFocusReason); }
 
+// The keys of the window's own on its push buttons and radio items.
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    // The close button's letter closes the window from any push button or radio
-    // item, which take no typed characters; in a text field the key is typed.
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-        if (key->key() == Qt::Key_C && mods == Qt::NoModifier) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    const bool item = button && button->group() == radioGroup1_->Items();
+    switch (KeyEffectFor(KeyPressOf(*key), item ? Focused::KindItem : Focused::Button)) {
+        case KeyEffect::Close:
             close();
             return true;
-        }
+        case KeyEffect::Click:
+            button->click();
+            return true;
+        case KeyEffect::OtherKindItem:
+            radioGroup1_->ChooseNext(button);
+            return true;
+        default:
+            return QWidget::eventFilter(watched, event);
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ponzo

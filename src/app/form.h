@@ -1,17 +1,16 @@
 #pragma once
-// The experiment window: builds its components from the component table, wires
-// their events to the trial handlers through the error guard, and gives the
-// handlers the controls they read and set.
+// The experiment window on Qt: its controls built from the component table, their
+// events wired to the table's actions through the one guard, and the controls
+// handed to the handlers as FormControls.
 #include <QWidget>
 #include <array>
 #include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/parameters.h"
 #include "procedure/trial_cycle.h"
 #include "stimulus/canvas.h"
+#include "window/components.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,20 +29,19 @@ public:
     // Runs the start-up trial; an error is shown and start-up goes on.
     void RunFormCreate();
 
-    TrialCycle& Handlers() { return trial_; }
+    TrialCycle& Trial() { return trial_; }
     QWidget* Control(const std::string& name) const;
     SpinEdit* Spin(Spinner spinner) const;
-    const Raster& Image1Raster() const { return raster1_; }
-    const Raster& Image2Raster() const { return raster2_; }
+    const Raster& ComparisonRaster() const { return raster2_; }
     void UpdateViews();
 
     // The controls a session watches and sets, typed.
     QLineEdit* Edit(Field field) const;
-    QLineEdit* ParameterField(Parameter parameter) const;  // nullptr: not a text field
-    RadioGroup* RadioGroup1() const { return handles_.radioGroup1; }
-    ImageView* Image1() const { return handles_.image1; }
-    ImageView* Image2() const { return handles_.image2; }
-    QLabel* Label32() const { return handles_.label32; }
+    QLineEdit* FieldOf(const Component& c) const;  // nullptr: not a text field
+    RadioGroup* RadioGroup1() const { return radioGroup1_; }
+    ImageView* Image1() const { return views_[0]; }
+    ImageView* Image2() const { return views_[1]; }
+    QLabel* Label32() const;
 
     // FormControls
     std::string FieldText(Field field) const override;
@@ -61,32 +59,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The controls the window's own code reads and sets, typed, bound by their
-    // names from the component table while the window is built.
-    struct Handles {
-        std::map<Field, QLineEdit*> fields;
-        std::map<Parameter, QLineEdit*> parameterFields;  // by the parameter table's field names
-        std::array<SpinEdit*, 2> spinners{};  // by Spinner
-        ImageView* image1 = nullptr;
-        ImageView* image2 = nullptr;
-        QPushButton* button1 = nullptr;
-        QLabel* label32 = nullptr;
-        QPushButton* bitBtn1 = nullptr;
-        RadioGroup* radioGroup1 = nullptr;
-        // The buttons that run a handler when clicked, and the handler.
-        std::vector<std::pair<QPushButton*, void (*)(TrialCycle&)>> clicks;
-    };
-    // The controls that take the focus by Tab, by their tab numbers.
-    using TabStops = std::map<int, std::vector<QWidget*>>;
-
-    TabStops Build();
-    void Wire();
+    QWidget* Make(const Component& c);
+    void Wire(const Component& c, QWidget* w);
 
     Raster raster1_, raster2_;
     Canvas canvas1_{raster1_}, canvas2_{raster2_};
     TrialCycle trial_{*this};
-    std::map<std::string, QWidget*> controls_;  // every control by name, for Control()
-    Handles handles_;
+    std::map<std::string, QWidget*> controls_;  // every control by its name in the table
+    std::map<Field, QLineEdit*> fields_;
+    std::array<SpinEdit*, 2> spinners_{};
+    std::array<ImageView*, 2> views_{};
+    RadioGroup* radioGroup1_ = nullptr;
 };
 
 }  // namespace ponzo

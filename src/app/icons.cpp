@@ -1,7 +1,9 @@
 #include "app/icons.h"
 
 #include <QPainter>
-#include <QPolygon>
+#include <QImage>
+
+#include "window/look.h"
 
 namespace ponzo {
 namespace {
@@ -35,19 +37,13 @@ QIcon ProgramIcon() {
 }
 
 QPixmap CloseGlyph() {
-    QPixmap pixmap(18, 18);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    // Door frame and the open door leaf.
-    p.setPen(QColor(0, 0, 0));
-    p.setBrush(QColor(128, 128, 128));
-    p.drawRect(4, 5, 9, 12);
-    p.setBrush(QColor(128, 64, 0));
-    p.drawPolygon(QPolygon({QPoint(4, 5), QPoint(9, 7), QPoint(9, 17), QPoint(4, 17)}));
-    // The green lamp above the door.
-    p.setBrush(QColor(0, 200, 0));
-    p.drawEllipse(6, 0, 4, 4);
-    return pixmap;
+    QImage glyph(kGlyphSize, kGlyphSize, QImage::Format_ARGB32);
+    for (int y = 0; y < kGlyphSize; ++y)
+        for (int x = 0; x < kGlyphSize; ++x) {
+            const auto ink = CloseGlyphPixel(x, y);
+            glyph.setPixel(x, y, ink ? qRgb(ink->red, ink->green, ink->blue) : qRgba(0, 0, 0, 0));
+        }
+    return QPixmap::fromImage(glyph);
 }
 
 }  // namespace ponzo

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
-#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -13,17 +12,28 @@
 #include "app/session_window.h"
 #include "core/error_text.h"
 #include "window/guard.h"
+#include "window/session_start.h"
+#include "window/texts.h"
+
+namespace {
+
+// Qt's own options, which QApplication takes out of the command line.
+constexpr ponzo::ToolkitOption kQtOptions[] = {
+    {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"session", true},
+    {"display", true}, {"geometry", true}, {"style", true}, {"stylesheet", true}, {"qmljsdebugger", false},
+    {"reverse", false}, {"widgetcount", false}, {"nograb", false}, {"dograb", false}, {"sync", false},
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // The session options are read before the display is opened, so help, version
-    // and a bad table or command line need none.
-    // Qt's own options (-platform, -style ...) take one dash; only a command line
-    // with one of them is read again once Qt has taken them out.
+    // and a bad table or command line need none; Qt's own are left to it.
     const std::vector<std::string_view> raw(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const bool qtOptions =
-        std::any_of(raw.begin(), raw.end(), [](std::string_view a) { return a.size() > 1 && a[0] == '-' && a[1] != '-'; });
-    ponzo::SessionRequest request = ponzo::ReadSessionRequest(raw, !qtOptions);
+    ponzo::SessionRequest request = ponzo::ReadSessionRequest(ponzo::WithoutToolkitOptions(raw, kQtOptions), true);
     if (request.exitStatus) return *request.exitStatus;
+    ponzo::SetWindowLanguage(request.options.english ? ponzo::Language::English : ponzo::Language::Japanese);
 
     QApplication app(argc, argv);
     // The title comes from the executable's own name; it captions the error box
@@ -35,12 +45,7 @@ int main(int argc, char** argv) {
 
     ponzo::UseWindowFontForApplication();
 
-    // Qt has now taken its own options out of argv; the rest are ours. Without any,
-    // the window runs as always and records nothing.
-    if (!request.understood) {
-        request = ponzo::ReadSessionRequest(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc), true);
-        if (request.exitStatus) return *request.exitStatus;
-    }
+    // Without session options the window runs as always and records nothing.
     const ponzo::SessionStart start = ponzo::StartSession(request, ponzo::QtSessionStartUi());
     if (start.exitStatus) return *start.exitStatus;
 

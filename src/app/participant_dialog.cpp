@@ -6,11 +6,14 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "session/naming.h"
+#include "window/participant_rule.h"
+#include "window/texts.h"
 
 namespace ponzo {
 namespace {
@@ -45,8 +48,8 @@ bool AskParticipant(std::string& participant, int& sessionNumber) {
     number->setObjectName("session");
     number->setRange(1, session::kMaxSession);
     number->setValue(sessionNumber);
-    form->addRow("参加者 ID", who);
-    form->addRow("セッション番号", number);
+    form->addRow(QString::fromStdString(Say(words::kParticipant)), who);
+    form->addRow(QString::fromStdString(Say(words::kSessionNumber)), number);
     layout->addLayout(form);
     auto* problem = new QLabel(&dialog);
     problem->setObjectName("problem");
@@ -55,20 +58,22 @@ bool AskParticipant(std::string& participant, int& sessionNumber) {
     problem->hide();
     layout->addWidget(problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(Say(words::kOk)));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(Say(words::kCancel)));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    ParticipantAnswer answer;
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        // A participant that cannot be part of a file name is refused here, in words.
-        // Blanks an input method adds at either end are no part of the name.
-        if (const auto why = session::ParticipantProblem(who->text().trimmed().toStdString())) {
-            problem->setText(QString::fromStdString(*why));
+        answer = CheckParticipant(who->text().toStdString());
+        if (answer.problem) {
+            problem->setText(QString::fromStdString(*answer.problem));
             problem->show();
             return;
         }
         dialog.accept();
     });
     if (dialog.exec() != QDialog::Accepted) return false;
-    participant = who->text().trimmed().toStdString();
+    participant = answer.participant;
     sessionNumber = number->value();
     return true;
 }

@@ -1,16 +1,13 @@
 #include "app/radio_group.h"
 
 #include <QButtonGroup>
-#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QRadioButton>
+
+#include "window/look.h"
 
 namespace ponzo {
 namespace {
-
-constexpr int kItemLeft = 10;
-constexpr int kFirstItemTop = 28;
-constexpr int kItemPitch = 30;
-constexpr int kItemHeight = 26;
 
 // Only the selected item takes the focus by Tab and Shift+Tab; the others take it
 // by a click alone.
@@ -32,23 +29,6 @@ protected:
         QRadioButton::focusInEvent(event);
         if (group()) MakeSelectedItemTheTabStop(group());
     }
-
-    // An arrow key moves to the neighbouring item (wrapping) and selects it. The
-    // focus moves first, so a next trial run by the selection can move it on.
-    void keyPressEvent(QKeyEvent* event) override {
-        const int key = event->key();
-        QButtonGroup* items = group();
-        if (!items || (key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right)) {
-            QRadioButton::keyPressEvent(event);
-            return;
-        }
-        const auto buttons = items->buttons();
-        const auto count = buttons.size();
-        const auto step = (key == Qt::Key_Down || key == Qt::Key_Right) ? 1 : count - 1;
-        QAbstractButton* next = buttons.at((buttons.indexOf(this) + step) % count);
-        next->setFocus(Qt::TabFocusReason);
-        if (!next->isChecked()) next->click();
-    }
 };
 
 }  // namespace
@@ -67,6 +47,14 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
 
 int RadioGroup::ItemIndex() const { return items_->checkedId(); }
 
+void RadioGroup::ChooseNext(QAbstractButton* from) {
+    // The focus moves first, so a next trial run by the selection can move it on.
+    const auto buttons = items_->buttons();
+    QAbstractButton* next = buttons.at((buttons.indexOf(from) + 1) % buttons.size());
+    next->setFocus(Qt::TabFocusReason);
+    if (!next->isChecked()) next->click();
+}
+
 void RadioGroup::focusInEvent(QFocusEvent* event) {
     if (QAbstractButton* selected = items_->checkedButton())
         selected->setFocus(event->reason());
@@ -77,8 +65,10 @@ void RadioGroup::focusInEvent(QFocusEvent* event) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
     const auto buttons = items_->buttons();
-    for (int i = 0; i < buttons.size(); ++i)
-        buttons.at(i)->setGeometry(kItemLeft, kFirstItemTop + kItemPitch * i, width() - 2 * kItemLeft, kItemHeight);
+    for (int i = 0; i < buttons.size(); ++i) {
+        const ItemPlace place = KindItemPlace(i, width());
+        buttons.at(i)->setGeometry(place.left, place.top, place.width, place.height);
+    }
 }
 
 }  // namespace ponzo

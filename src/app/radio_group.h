@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QStringList>
 
+class QAbstractButton;
 class QButtonGroup;
 
 namespace ponzo {
@@ -17,6 +18,8 @@ public:
     // The items, numbered from 0; idToggled reports a change of the selection.
     QButtonGroup* Items() const { return items_; }
     int ItemIndex() const;
+    // Moves the focus from an item to the next (wrapping) and selects it.
+    void ChooseNext(QAbstractButton* from);
 
 protected:
     // Focus given to the frame (a click on it, or set by the program) goes on to

@@ -9,19 +9,17 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <algorithm>
 
 #include "app/form.h"
 #include "app/image_view.h"
 #include "app/radio_group.h"
-#include "core/convert.h"
 #include "window/components.h"
 
 namespace ponzo {
 
 SessionWindow::SessionWindow(Form1& form, session::Session& session, std::function<void(const std::string&)> inform)
     : QObject(&form),
-      SessionDriver(form, form.Handlers(), session),
+      SessionDriver(form, form.Trial(), session),
       form_(form),
       inform_(std::move(inform)),
       image1_(form.Image1()),
@@ -32,37 +30,36 @@ SessionWindow::SessionWindow(Form1& form, session::Session& session, std::functi
     Start();
 }
 
-void SessionWindow::PutParameterSilently(Parameter parameter, const std::string& text) {
-    if (parameter == Parameter::Kind) {
-        // Set without the click that would start another next trial.
-        QButtonGroup* group = form_.RadioGroup1()->Items();
-        QAbstractButton* item = group->button(ParseInteger(text));
-        const QSignalBlocker blockGroup(group), blockItem(item);
-        item->setChecked(true);
-        return;
-    }
-    QLineEdit* edit = form_.ParameterField(parameter);
+void SessionWindow::SetFieldSilently(const Component& field, const std::string& text) {
+    QLineEdit* edit = form_.FieldOf(field);
     const QSignalBlocker block(edit);  // Edit6's change would start a next trial
     edit->setText(QString::fromStdString(text));
 }
 
-void SessionWindow::SetParametersReadOnly() {
-    for (const ParameterInfo& info : kParameters)
-        if (QLineEdit* field = form_.ParameterField(info.id)) field->setReadOnly(true);
-    for (QAbstractButton* item : form_.RadioGroup1()->Items()->buttons()) item->setEnabled(false);
+void SessionWindow::SetKindSilently(int index) {
+    // Set without the click that would start another next trial.
+    QButtonGroup* group = form_.RadioGroup1()->Items();
+    QAbstractButton* item = group->button(index);
+    const QSignalBlocker blockGroup(group), blockItem(item);
+    item->setChecked(true);
+}
+
+void SessionWindow::SetReadOnly(const Component& control) {
+    if (QLineEdit* field = form_.FieldOf(control)) field->setReadOnly(true);
+    if (control.kind == ComponentKind::RadioGroup)
+        for (QAbstractButton* item : form_.RadioGroup1()->Items()->buttons()) item->setEnabled(false);
 }
 
 void SessionWindow::ShowDataFile(const std::string& fileName, const std::string& path) {
-    // At its place the window's foot cuts off the glyphs' descent, and with it the
-    // name's underscores: here it stands as high as its whole text cell needs. A
-    // name too long for the room to the window's right edge is shortened in the
-    // middle; the tooltip holds the whole path.
     QLabel* label = form_.Label32();
-    const int room = kClientWidth - label->x();
-    label->setText(label->fontMetrics().elidedText(QString::fromStdString(fileName), Qt::ElideMiddle, room));
+    // Measured as the label itself lays its text out.
+    const LabelPlace place = DataFileLabel(fileName, LayoutScale{}, [label](std::string_view text) {
+        label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return label->sizeHint().width();
+    });
+    label->setText(QString::fromStdString(place.text));
     label->setToolTip(QString::fromStdString(path));
-    label->setGeometry(label->x(), std::min(label->y(), kClientHeight - label->height()),
-                       std::min(label->sizeHint().width(), room), label->height());
+    label->setGeometry(place.left, place.top, place.width, place.height);
 }
 
 void SessionWindow::SetCaption(const std::string& caption) {

@@ -29,8 +29,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void PutParameterSilently(Parameter parameter, const std::string& text) override;
-    void SetParametersReadOnly() override;
+    void SetFieldSilently(const Component& field, const std::string& text) override;
+    void SetKindSilently(int index) override;
+    void SetReadOnly(const Component& control) override;
     void ShowDataFile(const std::string& fileName, const std::string& path) override;
     void SetCaption(const std::string& caption) override;
     void RunLater(std::function<void()> work) override;

@@ -7,35 +7,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
-#include <algorithm>
 #include <cstdint>
 #include <qdrawutil.h>
 
 #include "core/convert.h"
+#include "app/keys.h"
 #include "window/guard.h"
+#include "window/spinner_model.h"
 
 namespace ponzo {
 namespace {
 
-constexpr int kBorder = 2;          // the sunken edge on every side
-constexpr int kArrowWidth = 15;
-constexpr int kUpHeight = 16;
-constexpr int kDownTop = 15;        // the buttons share one row
-constexpr int kTriangleWidth = 7;
-constexpr int kTriangleHeight = 4;
-
-// Client-area layout, all relative to the outer size so that the two widths the
-// window uses (arrows only, and number shown) come out of one rule.
-int ArrowLeft(int width) { return width - 20; }
-int TextWidth(int width) { return std::max(0, width - 21); }
-int TextHeight(int height) { return height - 3; }    // clipped by the client area
-int ArrowColumnHeight(int height) { return height - 5; }
-
-bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
-
-bool IsAccepted(QChar c) {
-    return IsControl(c) || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
-}
+QRect RectOf(const Box& b) { return QRect(b.left, b.top, b.width, b.height); }
 
 }  // namespace
 
@@ -63,44 +46,50 @@ void SpinArrowButton::paintEvent(QPaintEvent*) {
 
 void SpinArrowButton::mousePressEvent(QMouseEvent* event) {
     const bool left = event->button() == Qt::LeftButton;
+    int delay = 0;
     if (left) {
-        stopped_ = false;
+        delay = press_.Press();
         if (onPress) onPress();
     }
     QAbstractButton::mousePressEvent(event);
     // Our own timer rather than autoRepeat: its ticks keep their 100 ms rhythm while
     // the pointer is away, so steps resume at the next tick after it returns.
-    if (left && isDown()) repeat_.start(kRepeatDelayMs);
+    if (left && isDown()) repeat_.start(delay);
 }
 
 void SpinArrowButton::mouseMoveEvent(QMouseEvent* event) {
-    if (stopped_) {  // keep the button up after a failed step until the next press
+    if (press_.Stopped()) {  // keep the button up after a failed step until the next press
         event->ignore();
         return;
     }
     QAbstractButton::mouseMoveEvent(event);
+    press_.Moved(isDown());
 }
 
 void SpinArrowButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) repeat_.stop();
-    QAbstractButton::mouseReleaseEvent(event);  // clicked() on a release over the button
+    if (event->button() == Qt::LeftButton) {
+        repeat_.stop();
+        press_.Release(false);  // QAbstractButton clicks on a release over the button
+    }
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void SpinArrowButton::RepeatTick() {
-    repeat_.start(kRepeatIntervalMs);
-    if (isDown() && !stopped_) Fire();
+    bool fire = false;
+    repeat_.start(press_.Tick(fire));
+    if (fire && isDown()) Fire();
 }
 
 void SpinArrowButton::Fire() {
     if (!onStep || onStep()) return;
     // The error has been shown; the user must press again to go on.
-    stopped_ = true;
+    press_.Stop();
     repeat_.stop();
     setDown(false);
 }
 
 SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
-    setContentsMargins(kBorder, kBorder, kBorder, kBorder);
+    setContentsMargins(kSpinnerBorder, kSpinnerBorder, kSpinnerBorder, kSpinnerBorder);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     // The client area clips the line edit, which is taller than it, and shows the
@@ -127,8 +116,8 @@ SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
     down_->onStep = [this] { return Step(-1); };
 
     connect(editor_, &QLineEdit::textEdited, this, [this] { OnTextEdited(); });
-    // Keeps last_ right after changes made past SetTextSilently.
-    connect(editor_, &QLineEdit::textChanged, this, [this] { last_ = editor_->text(); });
+    // Keeps the last text right after changes made past SetTextSilently.
+    connect(editor_, &QLineEdit::textChanged, this, [this] { changes_.Set(editor_->text().toStdU16String()); });
 
     resize(kDefaultWidth, kDefaultHeight);
     Relayout();
@@ -137,7 +126,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
 QString SpinEdit::Text() const { return editor_->text(); }
 
 void SpinEdit::SetTextSilently(const QString& text) {
-    last_ = text;
+    changes_.Set(text.toStdU16String());
     editor_->setText(text);
 }
 
@@ -163,9 +152,7 @@ bool SpinEdit::Step(int delta) {
 }
 
 void SpinEdit::OnTextEdited() {
-    const QString now = editor_->text();
-    if (now == last_) return;  // e.g. a digit typed over the same selected digit
-    last_ = now;
+    if (!changes_.Edited(editor_->text().toStdU16String())) return;
     Guarded([this] {
         if (onChange) onChange();
     });
@@ -178,9 +165,9 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool SpinEdit::FilterKey(QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        Step(key == Qt::Key_Up ? +1 : -1);
+    const KeyEffect effect = KeyEffectFor(KeyPressOf(*event), Focused::Spinner);
+    if (effect == KeyEffect::StepUp || effect == KeyEffect::StepDown) {
+        Step(effect == KeyEffect::StepUp ? +1 : -1);
         return true;
     }
     const Qt::KeyboardModifiers mods = event->modifiers();
@@ -190,12 +177,11 @@ bool SpinEdit::FilterKey(QKeyEvent* event) {
     // character; Ctrl+Alt together is AltGr on Windows, which types.
     const bool command = ctrl != alt || mods.testFlag(Qt::MetaModifier);
     const QString text = event->text();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter || text == QStringLiteral("\r");
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || text == QStringLiteral("\r");
 
-    bool refused = enter && !command;
-    if (!refused && !command && !text.isEmpty() && text != QLocale().decimalPoint())
-        refused = !std::all_of(text.begin(), text.end(), IsAccepted);
-    if (!refused) return false;
+    if (command) return false;
+    const std::u32string typed = enter ? std::u32string(U"\r") : text.toStdU32String();
+    if (!SpinnerRefuses(typed, QLocale().decimalPoint().toStdU32String())) return false;
     QApplication::beep();
     event->accept();
     return true;
@@ -215,9 +201,10 @@ void SpinEdit::Relayout() {
     const int w = width();
     const int h = height();
     client_->setGeometry(contentsRect());
-    editor_->setGeometry(0, 0, TextWidth(w), TextHeight(h));
-    up_->setGeometry(ArrowLeft(w), 0, kArrowWidth, kUpHeight);
-    down_->setGeometry(ArrowLeft(w), kDownTop, kArrowWidth, ArrowColumnHeight(h) - kDownTop);
+    const SpinnerLayout layout = ArrangeSpinner(w, h);
+    editor_->setGeometry(RectOf(layout.text));
+    up_->setGeometry(RectOf(layout.up));
+    down_->setGeometry(RectOf(layout.down));
 }
 
 }  // namespace ponzo

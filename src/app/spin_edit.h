@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "window/spinner_model.h"
+
 class QLineEdit;
 
 namespace ponzo {
@@ -18,9 +20,6 @@ namespace ponzo {
 class SpinArrowButton : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int kRepeatDelayMs = 400;
-    static constexpr int kRepeatIntervalMs = 100;
-
     SpinArrowButton(bool up, QWidget* parent);
 
     std::function<void()> onPress;  // before the button goes down
@@ -37,8 +36,7 @@ private:
     void Fire();
 
     bool up_;
-    // Set when a step failed during this press: nothing more happens until the next.
-    bool stopped_ = false;
+    ArrowPress press_;
     QTimer repeat_;
 };
 
@@ -46,7 +44,7 @@ class SpinEdit : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 70;
-    static constexpr int kDefaultHeight = 37;
+    static constexpr int kDefaultHeight = kSpinnerHeight;
 
     explicit SpinEdit(QWidget* parent = nullptr);
 
@@ -84,8 +82,7 @@ private:
     QLineEdit* editor_;
     SpinArrowButton* up_;
     SpinArrowButton* down_;
-    // The text onChange last saw, so an edit that leaves it unchanged runs nothing.
-    QString last_;
+    SpinnerChanges changes_;
 };
 
 }  // namespace ponzo

@@ -68,7 +68,7 @@ std::string NotAnIntegerMessage(std::string_view text) {
 
 std::int32_t ParseInteger(std::string_view text) {
     if (const auto value = TryParseInteger(text)) return *value;
-    throw EConvertError(NotAnIntegerMessage(text));
+    throw EConvertError(NotAnIntegerMessage(text), std::string(text));
 }
 
 std::int32_t SpinnerValue(std::string_view text) { return TryParseInteger(text).value_or(0); }

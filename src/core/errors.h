@@ -3,17 +3,23 @@
 // the message shown in the error box; nothing in the program returns error codes.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ponzo {
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message), message_(message) {}
+    explicit Exception(const std::string& message, std::string subject = {})
+        : std::runtime_error(message), message_(message), subject_(std::move(subject)) {}
     // Kept apart from what(), which ends at the first NUL of a text quoted in it.
     std::string Message() const { return message_; }
+    // The text the message is about (the field's text, the typed path), as typed, so
+    // that the window can say the same in another language.
+    const std::string& Subject() const { return subject_; }
 
 private:
     std::string message_;
+    std::string subject_;
 };
 
 // A parameter field that holds no integer.

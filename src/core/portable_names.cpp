@@ -40,6 +40,23 @@ bool IsBlank(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// Characters that change how text around them shows, or show as nothing: the
+// bidirectional controls (a right-to-left override makes "P01\u202Efdp.exe" look like
+// another name), the zero-width characters and the other invisible format
+// characters. Two IDs that look the same must be the same ID.
+bool IsFormatCharacter(char32_t c) {
+    return c == 0x00AD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE007F);
+}
+
+// U+XXXX, with at least four hexadecimal digits.
+std::string CodePointName(char32_t c) {
+    std::string digits;
+    for (; c != 0 || digits.size() < 4; c >>= 4) digits.insert(digits.begin(), "0123456789ABCDEF"[c & 0xF]);
+    return "U+" + digits;
+}
+
 // The code point a valid UTF-8 sequence of `size` bytes holds.
 char32_t Decode(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
@@ -49,12 +66,11 @@ char32_t Decode(std::string_view bytes) {
     return c;
 }
 
+// The size of the UTF-8 sequence that starts with `lead`.
+std::size_t SequenceSize(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+
 // The first and last code points of valid, non-empty UTF-8 text.
-char32_t First(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    return Decode(text.substr(0, size));
-}
+char32_t First(std::string_view text) { return Decode(text.substr(0, SequenceSize(static_cast<unsigned char>(text[0])))); }
 char32_t Last(std::string_view text) {
     std::size_t start = text.size() - 1;
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
@@ -85,8 +101,20 @@ std::optional<std::string> ParticipantProblem(std::string_view p) {
     if (p.size() > 64) return "the participant is longer than 64 bytes";
     // Not quoted: its bytes would reach the terminal as they are.
     if (!IsUtf8(p)) return "the participant is not UTF-8 text";
-    if (p.front() == '.' || p.front() == '-')
+    // A dot: a hidden file; a hyphen: an option. = + - @ start a formula in a
+    // spreadsheet, which the ID's cell in a data file must never be.
+    if (std::string_view(".-=+@").find(p.front()) != std::string_view::npos)
         return "the participant " + Quoted(p) + " starts with '" + p.front() + "'";
+    for (std::size_t i = 0; i < p.size();) {
+        const std::size_t size = SequenceSize(static_cast<unsigned char>(p[i]));
+        const char32_t c = Decode(p.substr(i, size));
+        if (IsFormatCharacter(c)) {
+            // Not quoted: the character would reorder or hide what the terminal shows.
+            return "the participant contains an invisible format character (" + CodePointName(c) +
+                   "), which makes it look like another ID";
+        }
+        i += size;
+    }
     // Any Unicode blank, such as the ideographic space a Japanese input method types.
     if (IsBlank(First(p)) || IsBlank(Last(p)))
         return "the participant " + Quoted(p) + " starts or ends with a blank";

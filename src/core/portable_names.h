@@ -21,7 +21,10 @@ std::optional<std::string> WindowsNameProblem(std::string_view subject, std::str
 
 // Why a participant text cannot be a participant ID, or nothing. Beyond the Windows
 // rules: empty, longer than 64 bytes, not UTF-8, a leading dot or hyphen (a hidden
-// file, an option), blanks (any Unicode white space) at either end.
+// file, an option) or = + @ (with the hyphen, what starts a spreadsheet's formula),
+// an invisible format character anywhere (bidirectional controls, zero-width
+// characters: an ID that looks like another), blanks (any Unicode white space) at
+// either end.
 std::optional<std::string> ParticipantProblem(std::string_view participant);
 
 // Which condition names a table may hold. A table read for a new session or a batch

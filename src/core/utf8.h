@@ -1,7 +1,7 @@
 #pragma once
-// Whether outside text is UTF-8. Texts that go into the session's JSON must be: Qt's
-// JSON would turn invalid bytes into U+FFFD, and the JSON's copy would no longer
-// equal the data file's.
+// Whether outside text is UTF-8. Texts that go into the session's JSON must be: the
+// JSON library refuses invalid bytes or would have them replaced by U+FFFD, and the
+// JSON's copy would no longer equal the data file's.
 #include <string_view>
 
 namespace ponzo {

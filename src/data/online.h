@@ -59,18 +59,21 @@ std::optional<BrowserColumn> BrowserColumnNamed(std::string_view name);
 // participant and the trial, its key, by which a host (and the report) drops a row
 // that reached it twice. The session's identity is made when the session starts;
 // the attempt counts the trial's runs in the session (a trial under way at a reload
-// runs again). host_status is written into the data saved at the end only: whether
-// the host acknowledged the row, or why not.
-enum class HostColumn : std::size_t { SessionId, Attempt, HostStatus };
-inline constexpr std::array<ColumnInfo, 3> kHostColumns{{
+// runs again). trials_planned tells the host how many rows the session can bring,
+// so that it can refuse a flood. host_status is written into the data saved at the
+// end only: whether the host acknowledged the row, or why not.
+enum class HostColumn : std::size_t { SessionId, Attempt, TrialsPlanned, HostStatus };
+inline constexpr std::array<ColumnInfo, 4> kHostColumns{{
     {"sessionId", "session_id", ColumnKind::Text, OnlineSource::Key,
      "the session's identity, made as the session starts (32 hexadecimal digits)"},
     {"attempt", "attempt", ColumnKind::Integer, OnlineSource::Key,
      "how often the trial was started in the session (a trial shown at a reload runs again)"},
+    {"trialsPlanned", "trials_planned", ColumnKind::Integer, OnlineSource::Key,
+     "how many trials the session's plan holds, for the host's limit on a session's rows"},
     {"hostStatus", "host_status", ColumnKind::Text, OnlineSource::Host,
      "in the data saved at the end, with a host: acknowledged, unsent, or refused and the host's answer"},
 }};
-inline constexpr std::array<std::string_view, 3> kHostColumnNames = detail::NamesOf(kHostColumns);
+inline constexpr std::array<std::string_view, 4> kHostColumnNames = detail::NamesOf(kHostColumns);
 inline constexpr std::size_t kHostColumnCount = kHostColumnNames.size();
 static_assert(static_cast<std::size_t>(HostColumn::HostStatus) + 1 == kHostColumnCount);
 constexpr std::string_view NameOf(HostColumn column) { return kHostColumnNames[static_cast<std::size_t>(column)]; }

@@ -67,6 +67,8 @@ public:
     std::string_view operator[](HostColumn column) const { return FieldAt(layout_.host[static_cast<std::size_t>(column)]); }
     // Its field of the e-th extra column; empty in a part of jsPsych's data without it.
     std::string_view Extra(std::size_t e) const { return FieldAt(layout_.extra[e]); }
+    // Whether the current part of jsPsych's data has the e-th extra column at all.
+    bool HasExtra(std::size_t e) const { return layout_.extra[e] != kMissing; }
     // The line the current row starts on.
     long Line() const { return csv_.Line(); }
     // Rows of jsPsych's other plugins passed over so far.

@@ -32,7 +32,7 @@ void SaveBmp(const Raster& raster, std::string_view typedPath) {
     const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     switch (platform::SaveReplacing(MapTypedPath(typedPath), data)) {
         case platform::SaveResult::Saved: return;
-        case platform::SaveResult::CannotCreate: throw EFCreateError("ファイル " + std::string(typedPath) + " を作成できません");
+        case platform::SaveResult::CannotCreate: throw EFCreateError("ファイル " + std::string(typedPath) + " を作成できません", std::string(typedPath));
         case platform::SaveResult::CannotWrite: throw EWriteError("ストリームへの書き込みエラー");
     }
 }

@@ -57,6 +57,12 @@ bool IsJsPsychData(const std::filesystem::path& file) {
 
 std::string_view BarName(Bar bar) { return bar == Bar::Upper ? "upper" : "lower"; }
 
+std::string_view CellAsSent(std::string_view cell) {
+    if (cell.size() >= 2 && cell[0] == '\'' && std::string_view("=+-@\t\r'").find(cell[1]) != std::string_view::npos)
+        cell.remove_prefix(1);
+    return cell;
+}
+
 bool DataFileReader::Next(Trial& trial) {
     if (!rows_.Next()) return false;
     const data::RowReader& row = rows_;
@@ -67,14 +73,21 @@ bool DataFileReader::Next(Trial& trial) {
         return *value;
     };
 
+    // Only jsPsych's data come through an endpoint that marks formula cells; a
+    // session's file holds every text as typed.
+    const auto text = [&](std::string_view cell) { return rows_.IsJsPsych() ? CellAsSent(cell) : cell; };
     trial.line = line;
-    trial.participant = row[Column::Participant];
-    trial.condition = row[Column::Condition];
+    trial.participant = text(row[Column::Participant]);
+    trial.condition = text(row[Column::Condition]);
     if (trial.participant.empty()) throw InputError(line, "an empty participant");
     for (std::size_t p = 0; p < kFieldParameterCount; ++p)
-        trial.parameters[p] = row[data::ColumnOf(static_cast<Parameter>(p))];
+        trial.parameters[p] = text(row[data::ColumnOf(static_cast<Parameter>(p))]);
     trial.extras.clear();
-    for (std::size_t e = 0; e < row.ExtraColumns().size(); ++e) trial.extras.push_back(row.Extra(e));
+    trial.extrasGiven.clear();
+    for (std::size_t e = 0; e < row.ExtraColumns().size(); ++e) {
+        trial.extras.push_back(text(row.Extra(e)));
+        trial.extrasGiven.push_back(row.HasExtra(e));
+    }
 
     for (const Column k : kIntegerColumns) integer(k);
     trial.setting = {integer(Column::UpperSetting), integer(Column::LowerSetting)};

@@ -38,6 +38,9 @@ struct Trial {
     std::string_view participant, condition;
     std::array<std::string_view, kFieldParameterCount> parameters;  // in kParameters order
     std::vector<std::string_view> extras;  // as DataFileReader::ExtraColumns()
+    // Whether the row's part of the file has each extra column: rows of one session
+    // may come under headers of their own with a column more (ponzo online's endpoint).
+    std::vector<bool> extrasGiven;
     // False only for a row recorded by hand whose length field held no integer:
     // it has no error to summarise.
     bool hasLength = true;
@@ -92,6 +95,12 @@ struct SessionFacts {
 // missing file gives found=false; one that is not a ponzo session's raises
 // InputError naming it, except beside jsPsych's data, where it is left alone.
 SessionFacts ReadSessionFacts(const std::filesystem::path& dataFile);
+
+// A text cell of jsPsych's data as it was sent: ponzo online's endpoint writes a text
+// that a spreadsheet would run as a formula (= + - @, a tab or CR first, not a plain
+// number) with a leading apostrophe, and one that starts with an apostrophe before
+// such a character with one more; exactly one comes off here.
+std::string_view CellAsSent(std::string_view cell);
 
 // A file name as the recorder makes them: PARTICIPANT_sSESSION_YYYYMMDD_HHMMSS.csv
 bool LooksLikeDataFileName(std::string_view name);

@@ -35,5 +35,6 @@ std::string ReportVersionText();
 inline constexpr int kReportOk = 0;
 inline constexpr int kReportBadInput = 1;  // a data file, or writing the results
 inline constexpr int kReportUsage = 2;
+inline constexpr int kReportSomeRefused = 3;  // summarised, but some data files were refused and left out
 
 }  // namespace ponzo::report

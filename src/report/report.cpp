@@ -65,10 +65,11 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
     std::vector<fs::path> files;
     bool ok = GatherDataFiles(command.inputs, files, err);
     Summariser summariser({command.pixelPitchMm, command.distanceCm});
+    // A file refused is named with its reason and left out; the others are summarised.
     long bad = 0;
     for (const fs::path& file : files) {
         try {
-            summariser.AddFile(file);
+            summariser.TakeFile(file);
         } catch (const InputError& e) {
             err << kProgram << ": " << platform::Utf8FromPath(file);
             if (e.Line() > 0) err << ':' << e.Line();
@@ -76,16 +77,19 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
             ++bad;
         }
     }
-    if (!ok || bad > 0) {
+    const auto files_ = [](long n) { return std::to_string(n) + (n == 1 ? " file" : " files"); };
+    if (!ok || bad == static_cast<long>(files.size())) {
         err << kProgram << ": nothing summarised";
-        if (bad > 0) err << " (" << bad << (bad == 1 ? " file" : " files") << " with errors)";
+        if (bad > 0) err << " (" << files_(bad) << " with errors)";
         err << '\n';
         return kReportBadInput;
     }
+    if (bad > 0) err << kProgram << ": " << files_(bad) << " refused, left out of the summary\n";
+    const int status = bad > 0 ? kReportSomeRefused : kReportOk;
     const Summary summary = summariser.Finish();
     out << FormatPreamble(summary) << '\n' << FormatTable(summary);
     out.flush();
-    if (!command.outFolder && !command.show) return kReportOk;
+    if (!command.outFolder && !command.show) return status;
 
     const std::string svg = PlotSvg(MakePlotData(summary));
     GuiStepRequest request{&summary, &svg, {}, {}, command.show};
@@ -99,7 +103,8 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
             out.flush();
         }
     }
-    return gui ? gui(request) : kReportOk;
+    const int guiStatus = gui ? gui(request) : kReportOk;
+    return guiStatus != kReportOk ? guiStatus : status;
 }
 
 bool WriteSummaryFiles(const Summary& summary, const std::string& svg, const std::string& folder,

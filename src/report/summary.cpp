@@ -125,6 +125,19 @@ namespace {
                                      ": files of different conditions tables are not mixed");
 }
 
+// Columns of the table that both rows' parts of the file have: a row under a header
+// of its own with a column more says nothing about that column for the others.
+std::optional<std::string> OtherExtras(const std::vector<std::string>& names, const std::vector<std::string_view>& values,
+                                       const std::vector<bool>& given, const Condition& c) {
+    for (std::size_t e = 0; e < names.size(); ++e) {
+        if (!given[e]) continue;
+        for (std::size_t k = 0; k < c.extras.size(); ++k)
+            if (c.extras[k].first == names[e] && c.extrasGiven[k] && c.extras[k].second != values[e])
+                return "has other values in the conditions table's own columns here";
+    }
+    return std::nullopt;
+}
+
 void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extraColumns, const Condition& c) {
     if (trial.condition.empty()) return;  // by hand, the parameters are the key
     for (std::size_t p = 0; p < c.parameters.size(); ++p)
@@ -132,10 +145,7 @@ void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extr
             RefuseMixing(trial, c,
                          "has another " + std::string(kParameters[p].column) + " (" + Masked(trial.parameters[p]) +
                              " here, " + Masked(c.parameters[p]) + ")");
-    bool same = extraColumns.size() == c.extras.size();
-    for (std::size_t e = 0; same && e < extraColumns.size(); ++e)
-        same = extraColumns[e] == c.extras[e].first && trial.extras[e] == c.extras[e].second;
-    if (!same) RefuseMixing(trial, c, "has other values in the conditions table's own columns here");
+    if (const auto why = OtherExtras(extraColumns, trial.extras, trial.extrasGiven, c)) RefuseMixing(trial, c, *why);
 }
 
 }  // namespace
@@ -149,10 +159,14 @@ std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::s
         c.name = trial.condition;
         c.label = trial.condition.empty() ? HandLabel(trial.parameters) : std::string(trial.condition);
         for (std::size_t p = 0; p < c.parameters.size(); ++p) c.parameters[p] = trial.parameters[p];
-        for (std::size_t e = 0; e < extraColumns.size(); ++e) c.extras.emplace_back(extraColumns[e], trial.extras[e]);
+        for (std::size_t e = 0; e < extraColumns.size(); ++e) {
+            c.extras.emplace_back(extraColumns[e], trial.extras[e]);
+            c.extrasGiven.push_back(trial.extrasGiven[e]);
+        }
         c.tableName = facts.tableName;
         c.tableSha256 = facts.tableSha256;
         c.firstSeen = file + ":" + std::to_string(trial.line);
+        c.firstLine = trial.line;
         conditions_.push_back(std::move(c));
         conditionIndex_.emplace(key_, conditions_.size() - 1);
         return conditions_.size() - 1;
@@ -166,6 +180,42 @@ std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::s
                          ShortSha(c.tableSha256) + "…)");
     CheckSameCondition(trial, extraColumns, c);
     return found->second;
+}
+
+void Summariser::CheckFits(const Summariser& file) const {
+    for (const auto& [key, index] : file.conditionIndex_) {
+        const auto found = conditionIndex_.find(key);
+        if (found == conditionIndex_.end()) continue;
+        const Condition& seen = file.conditions_[index];
+        const Condition& c = conditions_[found->second];
+        if (seen.name.empty()) continue;  // by hand, the parameters are the key
+        const auto refuse = [&](const std::string& what) {
+            throw InputError(seen.firstLine, "condition " + Quoted(c.name) + " " + what + " than at " + c.firstSeen +
+                                                 ": files of different conditions tables are not mixed");
+        };
+        if (!seen.tableSha256.empty() && !c.tableSha256.empty() && seen.tableSha256 != c.tableSha256)
+            refuse("comes from another conditions table (" + Quoted(seen.tableName) + ", sha256 " +
+                   ShortSha(seen.tableSha256) + "…) here (" + Quoted(c.tableName) + ", sha256 " + ShortSha(c.tableSha256) +
+                   "…)");
+        for (std::size_t p = 0; p < c.parameters.size(); ++p)
+            if (seen.parameters[p] != c.parameters[p])
+                refuse("has another " + std::string(kParameters[p].column) + " (" + Masked(seen.parameters[p]) +
+                       " here, " + Masked(c.parameters[p]) + ")");
+        std::vector<std::string> names;
+        std::vector<std::string_view> values;
+        for (const auto& [name, value] : seen.extras) {
+            names.push_back(name);
+            values.push_back(value);
+        }
+        if (const auto why = OtherExtras(names, values, seen.extrasGiven, c)) refuse(*why);
+    }
+}
+
+void Summariser::TakeFile(const std::filesystem::path& file) {
+    Summariser alone(units_);
+    alone.AddFile(file);
+    CheckFits(alone);
+    AddFile(file);
 }
 
 void Summariser::AddFile(const std::filesystem::path& file) {

@@ -58,8 +58,10 @@ struct Condition {
     std::string label; // what the table and plot show
     std::array<std::string, kFieldParameterCount> parameters;  // in kParameters order
     std::vector<std::pair<std::string, std::string>> extras;  // the table's other columns
+    std::vector<bool> extrasGiven;  // per extra: its first row's part of the file had the column
     std::string tableName, tableSha256;
     std::string firstSeen;  // FILE:LINE of its first trial
+    long firstLine = 0;     // that LINE
 };
 
 // The signed error in each unit, and the setting itself.
@@ -111,8 +113,11 @@ public:
 
     // Reads one data file (and the JSON beside it). Raises InputError; the trials
     // read before the fault stay counted, so a caller that reports the fault should
-    // not use the summary.
+    // not use the summary. TakeFile reads it into a summary of its own first: a file
+    // refused (by its own faults, or as another table's under the same condition
+    // names as files read before) raises InputError and leaves this summary as it was.
     void AddFile(const std::filesystem::path& file);
+    void TakeFile(const std::filesystem::path& file);
 
     Summary Finish() const;
 
@@ -131,6 +136,9 @@ private:
         long closed = 0;
     };
     void ConditionKey(const Trial& trial);  // into key_
+    // Raises InputError where a condition of `file` (a summary of one file) has the
+    // key of one of this summary's but is not the same.
+    void CheckFits(const Summariser& file) const;
     void NotePageMeasures(const Trial& trial);
     std::size_t ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
                             const SessionFacts& facts, const std::string& file);

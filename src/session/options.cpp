@@ -1,12 +1,14 @@
 #include "session/options.h"
 
+#include "core/error_text.h"
+
 namespace ponzo::session {
 namespace {
 
 constexpr OptionSpec kKnownOptions[] = {
     {"conditions", true}, {"record", false}, {"resume", true}, {"participant", true}, {"session", true},
     {"repeat", true},     {"order", true},   {"seed", true},    {"start", true},       {"data", true},
-    {"help", false},      {"version", false},
+    {"language", true},   {"help", false},   {"version", false},
 };
 
 }  // namespace
@@ -25,6 +27,10 @@ SessionOptions ParseSessionOptions(std::span<const std::string_view> args) {
             o.conditions = std::string(value);
         } else if (name == "resume") {
             o.resume = std::string(value);
+        } else if (name == "language") {
+            if (value != "ja" && value != "en")
+                throw UsageError("--language takes ja or en, not " + Quoted(value));
+            o.english = value == "en";
         } else if (name == "data") {
             o.dataFolder = std::string(value);
             sessionOnly = true;
@@ -79,6 +85,7 @@ std::string SessionUsageText() {
            "                          (default ~/ponzo-data)\n"
            "      --resume DATAFILE   continue an interrupted session where it stopped,\n"
            "                          appending to its data file\n"
+           "      --language LANG     the window's language: ja (Japanese, the default) or en\n"
            "      --help              display this help and exit\n"
            "      --version           output version information and exit\n"
            "\n"

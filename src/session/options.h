@@ -23,6 +23,7 @@ struct SessionOptions {
     std::optional<std::uint64_t> seed;  // none: drawn from the clock
     StartRule start;
     std::optional<std::string> dataFolder;
+    bool english = false;  // --language en: the window in English (ja: Japanese, the default)
     bool help = false;
     bool version = false;
 

@@ -6,15 +6,6 @@
 namespace ponzo::session {
 namespace {
 
-template <typename T>
-void Shuffle(std::vector<T>& items, SplitMix64& random) {
-    // Fisher-Yates from the back.
-    for (std::size_t i = items.size(); i > 1; --i) {
-        const auto j = static_cast<std::size_t>(random.Below(i));
-        std::swap(items[i - 1], items[j]);
-    }
-}
-
 std::optional<int> Decimal(std::string_view text) {
     int value = 0;
     if (text.empty() || text.size() > 9) return std::nullopt;
@@ -35,22 +26,6 @@ std::vector<int> Signs(int repetitions, SplitMix64& random) {
 }
 
 }  // namespace
-
-std::uint64_t SplitMix64::Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-std::uint64_t SplitMix64::Below(std::uint64_t n) {
-    // 2^64 mod n values at the bottom would make the low results more likely.
-    const std::uint64_t threshold = (0 - n) % n;
-    for (;;) {
-        const std::uint64_t x = Next();
-        if (x >= threshold) return x % n;
-    }
-}
 
 std::optional<Order> ParseOrder(std::string_view text) {
     if (text == "sequential") return Order::Sequential;

@@ -1,8 +1,8 @@
 #pragma once
 // The trial plan: which condition each trial shows, and how far each comparison bar
 // starts from the test length. Everything random comes from SplitMix64 and our own
-// mapping to ranges, so a seed gives the same plan with any compiler, standard
-// library and machine.
+// mapping to ranges (core/split_mix64.h), so a seed gives the same plan with any
+// compiler, standard library and machine.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,23 +11,14 @@
 #include <vector>
 
 #include "core/convert.h"
+#include "core/split_mix64.h"
 
 namespace ponzo::session {
 
 // Seeds are 0 to 2^53 - 1, so they survive a JSON number (a double) unchanged.
 inline constexpr std::uint64_t kMaxSeed = (std::uint64_t{1} << 53) - 1;
 
-// Steele, Lea and Flood's SplitMix64 (the generator of Java's SplittableRandom).
-class SplitMix64 {
-public:
-    explicit SplitMix64(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next();
-    // Uniform in 0 .. n - 1 (n > 0), by rejecting the few values that would bias x % n.
-    std::uint64_t Below(std::uint64_t n);
-
-private:
-    std::uint64_t state_;
-};
+using ::ponzo::SplitMix64;
 
 enum class Order { Sequential, Random, FullRandom };
 

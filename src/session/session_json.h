@@ -38,7 +38,7 @@ struct SessionInfo {
 
 using data::JsonError;
 
-// Lower-case hex, by libmd.
+// Lower-case hex, by the system's own SHA-256 (libmd on Linux, CNG on Windows).
 std::string Sha256Hex(std::string_view bytes);
 std::string SessionJson(const SessionInfo& info);
 // Reads what SessionJson wrote (any version the data layer reads); raises JsonError

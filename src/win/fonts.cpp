@@ -1,5 +1,9 @@
 #include "win/fonts.h"
 
+#include "win/text.h"
+#include "window/look.h"
+#include "window/texts.h"
+
 namespace ponzo::win {
 namespace {
 
@@ -61,6 +65,18 @@ std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width) {
         (TextWidth(dc, kept(keep)) <= width ? fits : tooMany) = keep;
     }
     return kept(fits);
+}
+
+std::string Caption(const Component& c, const char* japanese) {
+    if (WindowLanguage() == Language::Japanese) return japanese;
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const HFONT font = MakeFont(FontHeight(c.font));
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    std::string text = CaptionFitting(japanese, c, [dc](std::string_view t) { return TextWidth(dc, Wide(t)); });
+    ::SelectObject(dc, old);
+    ::DeleteObject(font);
+    ::DeleteDC(dc);
+    return text;
 }
 
 }  // namespace ponzo::win

@@ -36,4 +36,8 @@ int TextWidth(HDC dc, const std::wstring& text);
 // they cannot be equal. DrawText's ellipses cut a path at its folders or its end.
 std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width);
 
+// A caption in the window's language, fitted into its component's box, measured in
+// its font at 96 dpi as the table's sizes are.
+std::string Caption(const Component& c, const char* japanese);
+
 }  // namespace ponzo::win

@@ -14,6 +14,7 @@
 #include "win/spin_edit.h"
 #include "win/text.h"
 #include "window/guard.h"
+#include "window/texts.h"
 
 namespace ponzo::win {
 namespace {
@@ -61,7 +62,7 @@ Form1::Form1(HINSTANCE instance, const std::string& title) : instance_(instance)
                                      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, kWindowLeft, kWindowTop, 0,
                                      0, nullptr, nullptr, instance, this);
     if (!application_) throw std::runtime_error("the application window could not be created");
-    hwnd_ = ::CreateWindowExW(0, kFormClass, Wide(kCaption).c_str(), WS_OVERLAPPEDWINDOW, kWindowLeft,
+    hwnd_ = ::CreateWindowExW(0, kFormClass, Wide(Say(kCaption)).c_str(), WS_OVERLAPPEDWINDOW, kWindowLeft,
                               kWindowTop, kClientWidth, kClientHeight, application_, nullptr, instance, this);
     if (!hwnd_) throw std::runtime_error("the window could not be created");
     dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
@@ -111,7 +112,7 @@ void Form1::Build() {
 }
 
 void Form1::Make(const Component& c, int id) {
-    const std::wstring text = Wide(c.text);
+    const std::wstring text = Wide(Caption(c, c.text));
     const DWORD child = WS_CHILD | WS_CLIPSIBLINGS | (c.visible ? WS_VISIBLE : 0);
     HWND hwnd = nullptr;
     switch (c.kind) {
@@ -141,7 +142,9 @@ void Form1::Make(const Component& c, int id) {
             break;
         }
         case ComponentKind::RadioGroup:
-            radioGroup_ = std::make_unique<RadioGroup>(hwnd_, id, kKindItemId, child, text);
+            radioGroup_ = std::make_unique<RadioGroup>(
+                hwnd_, id, kKindItemId, child, text,
+                std::array<std::wstring, 2>{Wide(Caption(c, kKindItems[0])), Wide(Caption(c, kKindItems[1]))});
             hwnd = radioGroup_->Frame();
             break;
         case ComponentKind::Image: {
@@ -201,7 +204,9 @@ void Form1::Layout() {
                     top = std::min(top, ClientHeight() - s(c.height));
                     ::SetWindowTextW(w, ElideMiddle(dc, dataFileName_, ClientWidth() - s(c.left)).c_str());
                 }
-                const int width = TextWidth(dc, WindowText(w));
+                int width = TextWidth(dc, WindowText(w));
+                // An English caption never runs into the control beside it.
+                if (WindowLanguage() != Language::Japanese) width = std::min(width, s(CaptionRoom(c)));
                 ::SelectObject(dc, old);
                 ::SetWindowPos(w, nullptr, s(c.left), top, width, s(c.height), flags);
                 break;

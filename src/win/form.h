@@ -76,6 +76,7 @@ public:
     Canvas& TestCanvas() override;
     Canvas& ComparisonCanvas() override;
     const Raster& TestRaster() const override { return raster1_; }
+    const Raster& ComparisonRaster() const { return raster2_; }
     void FocusSpinEdit1() override;
     void FocusButton1() override;
 

@@ -22,6 +22,7 @@
 #include "win/text.h"
 #include "window/guard.h"
 #include "window/session_start.h"
+#include "window/texts.h"
 
 namespace {
 
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     {
         StreamsToBox streams;
         SessionRequest request = ReadSessionRequest(options, true);
+        SetWindowLanguage(request.options.english ? Language::English : Language::Japanese);
         if (!request.exitStatus) start = StartSession(request, win::SessionStartUi(title));
         const std::optional<int> exitStatus = request.exitStatus ? request.exitStatus : start.exitStatus;
         streams.Finish(title, exitStatus);

@@ -8,6 +8,8 @@
 
 #include "session/naming.h"
 #include "win/text.h"
+#include "window/participant_rule.h"
+#include "window/texts.h"
 
 namespace ponzo::win {
 namespace {
@@ -66,19 +68,15 @@ struct ParticipantDialog {
     }
 
     void Accept() {
-        // A participant that cannot be part of a file name is refused here, in words.
-        // Blanks an input method adds at either end are no part of the name.
-        std::string name = Utf8(WindowText(who));
-        const auto first = name.find_first_not_of(' ');
-        name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
-        if (const auto why = session::ParticipantProblem(name)) {
-            ::SetWindowTextW(problem, Wide(*why).c_str());
+        const ParticipantAnswer answer = CheckParticipant(Utf8(WindowText(who)));
+        if (answer.problem) {
+            ::SetWindowTextW(problem, Wide(*answer.problem).c_str());
             ::ShowWindow(problem, SW_SHOW);
             return;
         }
         BOOL failed = FALSE;
         const LRESULT value = ::SendMessageW(number, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed));
-        participant = name;
+        participant = answer.participant;
         session = std::clamp(static_cast<int>(value), 1, session::kMaxSession);
         accepted = true;
         done = true;
@@ -119,10 +117,10 @@ bool AskParticipant(const std::string& title, std::string& participant, int& ses
         ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return c;
     };
-    child(L"STATIC", L"参加者 ID", SS_LEFT, 12, 16, 110, 20, 0);
+    child(L"STATIC", Wide(Say(words::kParticipant)), SS_LEFT, 12, 16, 110, 20, 0);
     d.who = child(L"EDIT", Wide(participant), WS_TABSTOP | ES_AUTOHSCROLL, 130, 12, 216, 24, ParticipantDialog::kWho,
                   WS_EX_CLIENTEDGE);
-    child(L"STATIC", L"セッション番号", SS_LEFT, 12, 48, 110, 20, 0);
+    child(L"STATIC", Wide(Say(words::kSessionNumber)), SS_LEFT, 12, 48, 110, 20, 0);
     d.number = child(L"EDIT", std::to_wstring(session), WS_TABSTOP | ES_NUMBER, 130, 44, 100, 24, 0, WS_EX_CLIENTEDGE);
     const HWND updown = child(UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
                               0, 0, 0, 0, ParticipantDialog::kNumber);
@@ -132,8 +130,8 @@ bool AskParticipant(const std::string& title, std::string& participant, int& ses
     d.number = updown;
     d.problem = child(L"STATIC", L"", SS_LEFT, 12, 76, 336, 32, ParticipantDialog::kProblem);
     ::ShowWindow(d.problem, SW_HIDE);
-    child(L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 176, 112, 80, 28, IDOK);
-    child(L"BUTTON", L"キャンセル", WS_TABSTOP | BS_PUSHBUTTON, 266, 112, 80, 28, IDCANCEL);
+    child(L"BUTTON", Wide(Say(words::kOk)), WS_TABSTOP | BS_DEFPUSHBUTTON, 176, 112, 80, 28, IDOK);
+    child(L"BUTTON", Wide(Say(words::kCancel)), WS_TABSTOP | BS_PUSHBUTTON, 266, 112, 80, 28, IDCANCEL);
     ::ShowWindow(d.hwnd, SW_SHOWNORMAL);
     ::SetForegroundWindow(d.hwnd);
     ::SetFocus(d.who);

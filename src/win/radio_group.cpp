@@ -1,6 +1,5 @@
 #include "win/radio_group.h"
 
-#include "win/text.h"
 
 namespace ponzo::win {
 namespace {
@@ -15,12 +14,13 @@ HMENU Id(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
 }  // namespace
 
-RadioGroup::RadioGroup(HWND parent, int frameId, int firstItemId, DWORD style, const std::wstring& caption) {
+RadioGroup::RadioGroup(HWND parent, int frameId, int firstItemId, DWORD style, const std::wstring& caption,
+                       const std::array<std::wstring, 2>& items) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     // The items above their frame.
     for (int i = 0; i < 2; ++i)
         items_[static_cast<std::size_t>(i)] =
-            ::CreateWindowExW(0, L"BUTTON", Wide(kKindItems[i]).c_str(), style | BS_RADIOBUTTON | BS_NOTIFY, 0, 0, 0,
+            ::CreateWindowExW(0, L"BUTTON", items[static_cast<std::size_t>(i)].c_str(), style | BS_RADIOBUTTON | BS_NOTIFY, 0, 0, 0,
                               0, parent, Id(firstItemId + i), instance, nullptr);
     frame_ = ::CreateWindowExW(0, L"BUTTON", caption.c_str(), style | BS_GROUPBOX, 0, 0, 0, 0, parent, Id(frameId),
                                instance, nullptr);

@@ -15,7 +15,8 @@ class RadioGroup {
 public:
     // The frame gets frameId, the items firstItemId and the next; style is the
     // children's common style.
-    RadioGroup(HWND parent, int frameId, int firstItemId, DWORD style, const std::wstring& caption);
+    RadioGroup(HWND parent, int frameId, int firstItemId, DWORD style, const std::wstring& caption,
+               const std::array<std::wstring, 2>& items);
 
     HWND Frame() const { return frame_; }
     HWND Item(int index) const { return items_[static_cast<std::size_t>(index)]; }

@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "core/convert.h"
 #include "win/form.h"
 #include "win/radio_group.h"
 #include "win/text.h"
@@ -41,25 +40,18 @@ SessionWindow::~SessionWindow() {
     g_later.clear();
 }
 
-// The parameter's field, or the kind group's selection, set with the handlers
-// unwired: Edit6's change would start a next trial.
-void SessionWindow::PutParameterSilently(Parameter parameter, const std::string& text) {
-    if (parameter == Parameter::Kind) {
-        form_.RadioGroup1().SetItemIndex(ParseInteger(text));
-        return;
-    }
-    for (const ParameterInfo& info : kParameters)
-        if (info.id == parameter)
-            form_.Silently([&] { ::SetWindowTextW(form_.Control(info.field), Wide(text).c_str()); });
+// Set with the handlers unwired: Edit6's change would start a next trial.
+void SessionWindow::SetFieldSilently(const Component& field, const std::string& text) {
+    form_.Silently([&] { ::SetWindowTextW(form_.Control(field.name), Wide(text).c_str()); });
 }
 
-void SessionWindow::SetParametersReadOnly() {
-    for (const ParameterInfo& info : kParameters) {
-        if (info.id == Parameter::Kind)
-            form_.RadioGroup1().SetEnabled(false);
-        else
-            ::SendMessageW(form_.Control(info.field), EM_SETREADONLY, TRUE, 0);
-    }
+void SessionWindow::SetKindSilently(int index) { form_.RadioGroup1().SetItemIndex(index); }
+
+void SessionWindow::SetReadOnly(const Component& control) {
+    if (control.kind == ComponentKind::RadioGroup)
+        form_.RadioGroup1().SetEnabled(false);
+    else
+        ::SendMessageW(form_.Control(control.name), EM_SETREADONLY, TRUE, 0);
 }
 
 void SessionWindow::ShowDataFile(const std::string& fileName, const std::string& path) {

@@ -1,12 +1,19 @@
 #pragma once
 // The window's components, one row each: the single source of their placement,
 // texts, fonts and tab order. Coordinates are client pixels at 96 dpi.
+#include <optional>
 #include <span>
+
+#include "procedure/trial_cycle.h"
 
 namespace ponzo {
 
 enum class ComponentKind { Label, Edit, Button, CloseButton, Spinner, RadioGroup, Image, SaveDialog };
 enum class FontKind { Window, Blue, Large, Teal, None };
+// What a control's event runs: a click of a button, a change of the background
+// field, a choice of the kind. Close closes the window and runs nothing else.
+enum class Action { None, Button1Click, Button2Click, Button3Click, Button4Click, Button5Click, Close, Edit6Change,
+                    RadioGroup1Click };
 
 struct Component {
     const char* name;
@@ -16,10 +23,20 @@ struct Component {
     FontKind font;
     int tabOrder;      // -1: takes no focus
     bool visible;
+    Action action = Action::None;
 };
 
 std::span<const Component> Components();
 const Component& ComponentNamed(const char* name);
+
+// The handler an action runs on the trial cycle; None and Close run none.
+void RunAction(Action action, TrialCycle& trial);
+
+// The text fields and spinners the handlers read, by their components, and back.
+const Component& ComponentOf(Field field);
+const Component& ComponentOf(Spinner spinner);
+std::optional<Field> FieldOf(const Component& c);
+std::optional<Spinner> SpinnerOf(const Component& c);
 
 inline constexpr int kClientWidth = 1007;
 inline constexpr int kClientHeight = 693;

@@ -4,6 +4,7 @@
 
 #include "core/error_text.h"
 #include "core/errors.h"
+#include "window/texts.h"
 
 namespace ponzo {
 namespace {
@@ -32,7 +33,7 @@ bool Guarded(const std::function<void()>& body) {
         body();
     } catch (const Exception& e) {
         failed = true;
-        error = e.Message();
+        error = ErrorMessage(e);
     }
     // Repaint first: the box runs its own event loop, in which the views then show
     // what the stopped handler had drawn so far.

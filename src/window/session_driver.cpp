@@ -1,11 +1,14 @@
 #include "window/session_driver.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
 #include "core/convert.h"
 #include "platform/files.h"
+#include "window/components.h"
+#include "window/elide.h"
 #include "window/guard.h"
 #include "window/session_texts.h"
 
@@ -14,15 +17,9 @@ namespace {
 
 using Clock = session::TrialRecorder::Clock;
 
-// The text fields by the names the parameter table gives them.
-constexpr std::pair<Field, std::string_view> kFieldNames[] = {
-    {Field::Edit1, "Edit1"}, {Field::Edit2, "Edit2"}, {Field::Edit5, "Edit5"},
-    {Field::Edit6, "Edit6"}, {Field::Edit7, "Edit7"}, {Field::Edit8, "Edit8"},
-};
-
+// The text field that holds a parameter, by the name the parameter table gives it.
 Field FieldOf(Parameter parameter) {
-    for (const auto& [field, name] : kFieldNames)
-        if (name == InfoOf(parameter).field) return field;
+    if (const auto field = FieldOf(ComponentNamed(InfoOf(parameter).field))) return *field;
     throw std::logic_error("no text field holds that parameter");
 }
 
@@ -41,7 +38,11 @@ SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Ses
 }
 
 void SessionDriver::Start() {
-    if (session_.HasTable()) SetParametersReadOnly();
+    // The table sets the parameters: only 次の試行 ends a trial.
+    // The comparison bars stay the observer's.
+    if (session_.HasTable())
+        for (const ParameterInfo& info : kParameters)
+            if (const Component& c = ComponentNamed(info.field); c.kind != ComponentKind::Spinner) SetReadOnly(c);
     // The label that says nothing is saved names the data file instead.
     const std::string& path = session_.File().Path();
     ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
@@ -102,7 +103,14 @@ void SessionDriver::BeginTrial() {
 }
 
 void SessionDriver::PutConditionIntoFields(const session::Condition& condition) {
-    for (const auto& [parameter, value] : condition.values) PutParameterSilently(parameter, value);
+    // Without the events that would start another next trial (Edit6's change, the
+    // kind's click).
+    for (const auto& [parameter, value] : condition.values) {
+        if (parameter == Parameter::Kind)
+            SetKindSilently(ParseInteger(value));
+        else
+            SetFieldSilently(ComponentNamed(InfoOf(parameter).field), value);
+    }
 }
 
 session::TrialParameters SessionDriver::Parameters() const {
@@ -145,6 +153,21 @@ void SessionDriver::FinishSession() {
             CloseWindow();
         });
     });
+}
+
+LabelPlace DataFileLabel(std::string_view fileName, const LayoutScale& scale,
+                         const std::function<int(std::string_view)>& measure) {
+    const Component& c = ComponentNamed("Label32");
+    LabelPlace place;
+    place.left = scale(c.left);
+    place.height = scale(c.height);
+    // At the table's place the window's foot cuts off the glyphs' descent, and with
+    // it the name's underscores: the label stands as high as its whole cell needs.
+    place.top = std::min(scale(c.top), scale(kClientHeight) - place.height);
+    const int room = scale(kClientWidth) - place.left;
+    place.text = ElideMiddle(fileName, room, measure);
+    place.width = std::min(measure(place.text), room);
+    return place;
 }
 
 }  // namespace ponzo

@@ -13,6 +13,7 @@
 
 #include "core/parameters.h"
 #include "procedure/trial_cycle.h"
+#include "window/components.h"
 #include "session/recorder.h"
 #include "session/session.h"
 
@@ -44,12 +45,14 @@ protected:
     void Unhook();
 
 private:
-    // Sets a parameter's field (or the kind's selection) without the events that
-    // would start another next trial.
-    virtual void PutParameterSilently(Parameter parameter, const std::string& text) = 0;
-    // The table sets the parameters: only 次の試行 ends a trial.
-    virtual void SetParametersReadOnly() = 0;
-    // Label32 names the data file: fileName shown, path whole where there is room.
+    // Sets a text field, or the kind's selection, without the events that would
+    // start a next trial.
+    virtual void SetFieldSilently(const Component& field, const std::string& text) = 0;
+    virtual void SetKindSilently(int index) = 0;
+    // A text field takes no typing, or (the radio group) its items no choice.
+    virtual void SetReadOnly(const Component& control) = 0;
+    // Label32 names the data file (placed by DataFileLabel), the whole path in its
+    // tooltip.
     virtual void ShowDataFile(const std::string& fileName, const std::string& path) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     // Runs work once the handler now running has ended, from the event loop.
@@ -75,5 +78,15 @@ private:
     bool reportQueued_ = false;
     bool finishQueued_ = false;
 };
+
+// Where Label32 stands and what it says when it names the data file, at a layout
+// scale: raised so its whole text cell shows, shortened in the middle where the room
+// to the client's right edge is too small. measure: a text's width in its font.
+struct LabelPlace {
+    std::string text;
+    int left = 0, top = 0, width = 0, height = 0;
+};
+LabelPlace DataFileLabel(std::string_view fileName, const LayoutScale& scale,
+                         const std::function<int(std::string_view)>& measure);
 
 }  // namespace ponzo

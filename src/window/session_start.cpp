@@ -28,6 +28,32 @@ int Usage(const std::string& message) {
 
 }  // namespace
 
+std::vector<std::string_view> WithoutToolkitOptions(std::span<const std::string_view> args,
+                                                    std::span<const ToolkitOption> toolkit) {
+    std::vector<std::string_view> ours;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view name = args[i];
+        // Qt's own take one dash; with two, the name is ours (--session is not
+        // Qt's -session).
+        if (name.size() < 2 || name[0] != '-' || name[1] == '-') {
+            ours.push_back(args[i]);
+            continue;
+        }
+        name.remove_prefix(1);
+        const std::size_t equals = name.find('=');
+        const bool inlineValue = equals != std::string_view::npos;
+        name = name.substr(0, equals);
+        bool taken = false;
+        for (const ToolkitOption& option : toolkit)
+            if (option.name == name) {
+                taken = true;
+                if (option.takesValue && !inlineValue && i + 1 < args.size()) ++i;
+            }
+        if (!taken) ours.push_back(args[i]);
+    }
+    return ours;
+}
+
 SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool finalTry) {
     SessionRequest request;
     session::SessionOptions& options = request.options;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "session/options.h"
 #include "session/session.h"
@@ -36,6 +37,18 @@ struct SessionRequest {
 // finalTry: a command line that cannot be read is reported (otherwise it may still
 // hold Qt's own options, and understood stays false).
 SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool finalTry);
+
+// One of a toolkit's own command-line options (Qt's -platform, -style ...): its name
+// without the dash, and whether it takes the next argument as its value.
+struct ToolkitOption {
+    std::string_view name;
+    bool takesValue;
+};
+// The arguments without the toolkit's own options (one dash), their values with them
+// (as -name=value or as the next argument), so that ponzo's own are read and checked
+// before the toolkit opens a display: a value such as -1 is ours.
+std::vector<std::string_view> WithoutToolkitOptions(std::span<const std::string_view> args,
+                                                    std::span<const ToolkitOption> toolkit);
 
 // What start-up needs of the window's toolkit.
 struct SessionStartUi {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "window/components.h"
+#include "window/texts.h"
 
 namespace ponzo {
 
@@ -18,27 +19,24 @@ std::optional<session::EndedBy> EndedByCause(NextTrialCause cause) {
 std::string ProgressCaption(session::Session& session) {
     std::size_t trial = session.Recorded() + 1;
     if (session.HasTable()) trial = std::min(trial, session.Planned());
-    std::string progress = std::string(kCaption) + " — " + session.Info().participant + " 試行 " + std::to_string(trial);
-    if (session.HasTable()) progress += "/" + std::to_string(session.Planned());
-    return progress;
+    std::string number = std::to_string(trial);
+    if (session.HasTable()) number += "/" + std::to_string(session.Planned());
+    return Say(words::kProgress, {Say(kCaption), session.Info().participant, number});
 }
 
 std::string WriteFailureText(session::Session& session) {
-    return "データファイルに書き込めません: " + session.File().Error() + "\n" + std::to_string(session.File().Pending()) +
-           " 試行の記録はメモリーに残してあり、次の試行の終わりと窓を閉じるときに書き込みます。";
+    return Say(words::kWriteFailure, {session.File().Error(), std::to_string(session.File().Pending())});
 }
 
 std::string SessionEndText(session::Session& session, bool flushed) {
-    std::string text = "セッションが終わりました（" + std::to_string(session.Recorded()) + " 試行）。\nデータファイル: " +
-                       session.File().Path();
-    if (!flushed) text += "\nまだ書き込めていない試行があります。閉じるときにもう一度書き込みます。";
+    std::string text = Say(words::kSessionEnd, {std::to_string(session.Recorded()), session.File().Path()});
+    if (!flushed) text += Say(words::kNotYetWritten);
     return text;
 }
 
 std::string ClosingFailureText(const session::Closing& closing) {
-    return "データファイルに書き込めません: " + closing.error + "\n" +
-           (closing.rescuePath.empty() ? std::string("書き込めなかった試行は標準エラー出力に書き出しました。")
-                                       : "記録のすべてを " + closing.rescuePath + " に保存しました。");
+    return Say(words::kClosingFailure, {closing.error}) +
+           (closing.rescuePath.empty() ? Say(words::kRescuedToStderr) : Say(words::kRescuedToFile, {closing.rescuePath}));
 }
 
 }  // namespace ponzo

@@ -67,8 +67,8 @@ protected:
         InstallErrorBox(&box, "ponzo");
         form = std::make_unique<Form1>();
         SetAfterHandler([this] { form->UpdateViews(); });
-        form->Handlers().onTestPainted = [this] { ++testPaints; };
-        form->Handlers().onComparisonPainted = [this] { ++comparisonPaints; };
+        form->Trial().onTestPainted = [this] { ++testPaints; };
+        form->Trial().onComparisonPainted = [this] { ++comparisonPaints; };
         form->RunFormCreate();
         form->show();
         form->activateWindow();
@@ -134,9 +134,9 @@ TEST_F(FormTest, StartUpPaintsEachImageOnceAndFocusesTheUpperSpinner) {
     EXPECT_EQ(comparisonPaints, 1);
     EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
     EXPECT_EQ(S(Spinner::SpinEdit1)->Editor()->selectedText(), "100");
-    EXPECT_EQ(BlackColumns(form->Image1Raster(), 170).front(), 150);
-    EXPECT_EQ(BarLength(form->Image1Raster(), 170), 100);
-    EXPECT_EQ(BarLength(form->Image2Raster(), 250), 100);
+    EXPECT_EQ(BlackColumns(form->TestRaster(), 170).front(), 150);
+    EXPECT_EQ(BarLength(form->TestRaster(), 170), 100);
+    EXPECT_EQ(BarLength(form->ComparisonRaster(), 250), 100);
     EXPECT_TRUE(box.texts.empty());
 }
 
@@ -158,8 +158,8 @@ TEST_F(FormTest, AStepRedrawsTheComparisonViewAloneAndShowsItsPixels) {
     QTest::qWait(20);
     EXPECT_EQ(test.paints, 0);
     EXPECT_GE(comparison.paints, 1);
-    ExpectViewShows(W("Image2"), form->Image2Raster(), {0, 170, 171, 250, 399});
-    EXPECT_EQ(BarLength(form->Image2Raster(), 170), 101);
+    ExpectViewShows(W("Image2"), form->ComparisonRaster(), {0, 170, 171, 250, 399});
+    EXPECT_EQ(BarLength(form->ComparisonRaster(), 170), 101);
 }
 
 TEST_F(FormTest, TabVisitsTheControlsInTabOrder) {
@@ -184,8 +184,8 @@ TEST_F(FormTest, TabVisitsTheControlsInTabOrder) {
 TEST_F(FormTest, AKeyboardTrialAdjustsRevealsAndResets) {
     for (int i = 0; i < 30; ++i) Key(Qt::Key_Up);
     EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "130");
-    EXPECT_EQ(BarLength(form->Image2Raster(), 170), 130);
-    EXPECT_EQ(BarLength(form->Image1Raster(), 170), 100);
+    EXPECT_EQ(BarLength(form->ComparisonRaster(), 170), 130);
+    EXPECT_EQ(BarLength(form->TestRaster(), 170), 100);
     EXPECT_EQ(comparisonPaints, 31);
 
     QTest::mouseClick(B("Button4"), Qt::LeftButton);
@@ -199,7 +199,7 @@ TEST_F(FormTest, AKeyboardTrialAdjustsRevealsAndResets) {
     QTest::mouseClick(B("Button1"), Qt::LeftButton);
     EXPECT_EQ(S(Spinner::SpinEdit1)->Text(), "100");
     EXPECT_EQ(S(Spinner::SpinEdit1)->width(), 21);
-    EXPECT_EQ(BarLength(form->Image2Raster(), 170), 100);
+    EXPECT_EQ(BarLength(form->ComparisonRaster(), 170), 100);
     EXPECT_EQ(Focused(), S(Spinner::SpinEdit1)->Editor());
     EXPECT_EQ(S(Spinner::SpinEdit1)->Editor()->selectedText(), "100");
 }
@@ -210,7 +210,7 @@ TEST_F(FormTest, TypingABackgroundGreyKeepsTheFocusInItsField) {
     Type("128");
     EXPECT_EQ(E("Edit6")->text(), "128");
     EXPECT_EQ(Focused(), E("Edit6"));
-    EXPECT_EQ(form->Image2Raster().Pixel(100, 100), (Rgb{128, 128, 128}));
+    EXPECT_EQ(form->ComparisonRaster().Pixel(100, 100), (Rgb{128, 128, 128}));
     EXPECT_EQ(testPaints, 1 + 3);
 
     form->repaint();  // paints whatever is pending now, so only the error's paints count
@@ -226,8 +226,8 @@ TEST_F(FormTest, TypingABackgroundGreyKeepsTheFocusInItsField) {
     // is repainted to show that, not the discs of before.
     QTest::qWait(20);
     EXPECT_GE(testView.paints, 1);
-    EXPECT_EQ(form->Image1Raster().Pixel(200, 60), (Rgb{255, 255, 255}));
-    ExpectViewShows(W("Image1"), form->Image1Raster(), {0, 60, 170, 399});
+    EXPECT_EQ(form->TestRaster().Pixel(200, 60), (Rgb{255, 255, 255}));
+    ExpectViewShows(W("Image1"), form->TestRaster(), {0, 60, 170, 399});
 }
 
 TEST_F(FormTest, ChoosingTheOtherKindRunsANextTrialOnce) {
@@ -238,8 +238,8 @@ TEST_F(FormTest, ChoosingTheOtherKindRunsANextTrialOnce) {
     QTest::mouseClick(items.at(1), Qt::LeftButton);
     EXPECT_EQ(testPaints, 2) << "re-choosing the selected item runs nothing";
     // The outline kind leaves the raster white inside the triangle's outline.
-    EXPECT_EQ(form->Image1Raster().Pixel(200, 100), (Rgb{0, 0, 0}));
-    EXPECT_EQ(form->Image1Raster().Pixel(150, 60), (Rgb{255, 255, 255}));
+    EXPECT_EQ(form->TestRaster().Pixel(200, 100), (Rgb{0, 0, 0}));
+    EXPECT_EQ(form->TestRaster().Pixel(150, 60), (Rgb{255, 255, 255}));
 }
 
 TEST_F(FormTest, AnArrowKeyInTheKindGroupChoosesTheOtherKind) {
@@ -347,7 +347,7 @@ TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     BmpFile expected;
-    EncodeBmp(form->Image1Raster(), expected);
+    EncodeBmp(form->TestRaster(), expected);
     ASSERT_EQ(bytes.size(), kBmpFileBytes);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(),
                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));

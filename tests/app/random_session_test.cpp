@@ -140,7 +140,7 @@ private:
         form_.reset();
         form_ = std::make_unique<Form1>();
         SetAfterHandler([this] { form_->UpdateViews(); });
-        form_->Handlers().onComparisonPainted = [this] {
+        form_->Trial().onComparisonPainted = [this] {
             painted_ = Painted{Text("Edit6"), Text("Edit7"), Text("Edit8"), Spin(Spinner::SpinEdit1)->Text().toStdString(),
                                Spin(Spinner::SpinEdit2)->Text().toStdString()};
             errorSincePainting_ = false;
@@ -359,7 +359,7 @@ private:
                     QCoreApplication::sendEvent(timer, &tick);
                 });
             } else {
-                const int wait = SpinArrowButton::kRepeatIntervalMs;
+                const int wait = kRepeatIntervalMs;
                 Timed([&] { QTest::qWait(wait); }, wait);
             }
         }
@@ -428,7 +428,7 @@ private:
         std::ifstream in(path, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         auto expected = std::make_unique<BmpFile>();
-        EncodeBmp(form_->Image1Raster(), *expected);
+        EncodeBmp(form_->TestRaster(), *expected);
         if (bytes.size() != expected->size() || !std::equal(bytes.begin(), bytes.end(), expected->begin(),
                                                             [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
             problem_ = "the saved file is not the test stimulus on screen";
@@ -514,7 +514,7 @@ private:
         } catch (const std::exception&) {
             return false;
         }
-        return *fresh_ == form_->Image2Raster();
+        return *fresh_ == form_->ComparisonRaster();
     }
 
     const std::uint64_t seed_;

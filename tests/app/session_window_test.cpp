@@ -65,9 +65,9 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            form->Handlers().beforeNextTrial = nullptr;
-            form->Handlers().afterNextTrial = nullptr;
-            form->Handlers().onSpinnerChanged = nullptr;
+            form->Trial().beforeNextTrial = nullptr;
+            form->Trial().afterNextTrial = nullptr;
+            form->Trial().onSpinnerChanged = nullptr;
         }
         form.reset();
         session.reset();
@@ -191,7 +191,7 @@ TEST_F(SessionWindowTest, TheDataFileNameReadsWhole) {
 TEST_F(SessionWindowTest, AFailureSettingTheStartValuesCarriesNothingOfTheLastTrial) {
     Begin("name\tlength\na\t80\n", 3);
     bool fail = false;
-    TrialCycle& cycle = form->Handlers();
+    TrialCycle& cycle = form->Trial();
     cycle.onSpinnerChanged = [this, &fail, inner = cycle.onSpinnerChanged](Spinner s) {
         inner(s);
         // The next trial sets both bars to 80 first; the start values come after.

@@ -324,11 +324,11 @@ TEST_F(SpinEditTest, HoldRepeatsOnlyWhileOverTheButton) {
     QTest::mousePress(up, Qt::LeftButton, {}, Inside(up));
     QTimer* timer = RepeatTimer(up);
     ASSERT_TRUE(timer->isActive());
-    EXPECT_EQ(timer->interval(), SpinArrowButton::kRepeatDelayMs);
+    EXPECT_EQ(timer->interval(), kRepeatDelayMs);
     EXPECT_EQ(changes, 0);
 
     Tick(up);
-    EXPECT_EQ(timer->interval(), SpinArrowButton::kRepeatIntervalMs);
+    EXPECT_EQ(timer->interval(), kRepeatIntervalMs);
     Tick(up);
     EXPECT_EQ(changes, 2);
 

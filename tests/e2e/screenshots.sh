@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes the two window pictures in docs/: at start-up, and after Up x 30 and
-# 「結果を見る」. Run by hand after a build:
+# Takes the window pictures in docs/: at start-up, after Up x 30 and 「結果を見る」,
+# and the English window (--language en) after the same. Run by hand after a build:
 #   tests/e2e/screenshots.sh [PATH/TO/ponzo]      (default: build/src/app/ponzo)
 # Without a DISPLAY it runs itself on a private one through run-e2e.sh.
 set -euo pipefail
@@ -15,23 +15,33 @@ if [[ -z "${DISPLAY:-}" ]]; then
 fi
 
 home=$(mktemp -d)
-HOME=$home "$ponzo" >/dev/null 2>&1 &
-pid=$!
+pid=
 trap 'kill $pid 2>/dev/null || true; rm -rf "$home"' EXIT
-
-win=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$pid" --name 'ponzo project$' | head -n 1)
-timeout 5 xdotool windowactivate --sync "$win" || true
-sleep 1
+start() {
+  HOME=$home "$ponzo" "$@" >/dev/null 2>&1 &
+  pid=$!
+  win=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$pid" --name 'ponzo project$' | head -n 1)
+  timeout 5 xdotool windowactivate --sync "$win" || true
+  sleep 1
+}
+reveal() {
+  xdotool key --delay 25 $(printf 'Up %.0s' $(seq 30))
+  xdotool mousemove --window "$win" 714 520 click 1
+  xdotool mousemove --window "$win" 1000 5   # off the button, so it is drawn unhovered
+  sleep 1
+}
 
 shot() {
   # Without time stamps, so an unchanged window gives an unchanged file.
   import -silent -window "$win" -define png:exclude-chunks=date,time "png:$root/docs/$1"
 }
 
+start
 shot window-startup.png
-xdotool key --delay 25 $(printf 'Up %.0s' $(seq 30))
-xdotool mousemove --window "$win" 714 520 click 1
-xdotool mousemove --window "$win" 1000 5   # off the button, so it is drawn unhovered
-sleep 1
+reveal
 shot window-revealed.png
-echo "wrote docs/window-startup.png and docs/window-revealed.png"
+kill "$pid"
+start --language en
+reveal
+shot window-english.png
+echo "wrote docs/window-startup.png, docs/window-revealed.png and docs/window-english.png"

@@ -241,7 +241,7 @@ public:
         EXPECT_EQ(box_.texts.size(), 1u);
         return box_.texts.front();
     }
-    const Raster& Image1() const { return form_->Image1Raster(); }
+    const Raster& Image1() const { return form_->TestRaster(); }
 
 private:
     Window() {

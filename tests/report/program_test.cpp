@@ -190,9 +190,10 @@ const BadFile kBadFiles[] = {
 
 class BadInput : public PonzoReport, public testing::WithParamInterface<BadFile> {};
 
-TEST_P(BadInput, NamesFileAndLineExits1AndWritesNothing) {
+TEST_P(BadInput, NamesTheFileAndLineAndSummarisesTheRest) {
     const BadFile& bad = GetParam();
-    // A good file beside it: the report is refused all the same, not made without the bad one.
+    // A good file beside it: summarised without the bad one, which is named; the
+    // exit status says that a file was left out.
     const fs::path data = root_ / "data";
     fs::create_directories(data);
     WriteText(data / "good_s1_20261215_090000.csv", kHeader + Row("good", "A", "100", 102, 99));
@@ -202,13 +203,23 @@ TEST_P(BadInput, NamesFileAndLineExits1AndWritesNothing) {
     const fs::path out = root_ / "out";
 
     const RunResult r = Run({data.string(), "--out", out.string()});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 3);
     const std::string place = file.string() + (bad.line > 0 ? ":" + std::to_string(bad.line) : "") + ": ";
     EXPECT_NE(r.err.find("ponzo-report: " + place + bad.problem), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("nothing summarised (1 file with errors)"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ponzo-report: 1 file refused, left out of the summary\n"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "a control character reached the terminal";
-    EXPECT_EQ(r.out, "");
-    EXPECT_FALSE(fs::exists(out));
+    EXPECT_NE(r.out.find("1 file, 1 participant, 1 trial summarised"), std::string::npos) << r.out;
+    const std::string summary = ReadFile(out / "summary.csv");
+    EXPECT_NE(summary.find("participant,good,A,"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find(",q,"), std::string::npos) << summary;
+
+    // Alone, nothing is left to summarise: exit 1, nothing written.
+    fs::remove(data / "good_s1_20261215_090000.csv");
+    const RunResult alone = Run({data.string(), "--out", (root_ / "out-alone").string()});
+    EXPECT_EQ(alone.status, 1);
+    EXPECT_NE(alone.err.find("nothing summarised (1 file with errors)"), std::string::npos) << alone.err;
+    EXPECT_EQ(alone.out, "");
+    EXPECT_FALSE(fs::exists(root_ / "out-alone"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Report, BadInput, testing::ValuesIn(kBadFiles),

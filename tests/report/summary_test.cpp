@@ -182,9 +182,9 @@ TEST_F(Conditions, SameNameFromAnotherTableIsRefused) {
     WriteSessionJson(a, std::string(64, 'a'), 0.25);
     WriteSessionJson(b, std::string(64, 'b'), 0.25);
     Summariser summariser({});
-    summariser.AddFile(a);
+    summariser.TakeFile(a);
     try {
-        summariser.AddFile(b);
+        summariser.TakeFile(b);
         FAIL() << "mixed";
     } catch (const InputError& e) {
         EXPECT_EQ(e.Line(), 3);  // condition Y alone was new
@@ -192,20 +192,30 @@ TEST_F(Conditions, SameNameFromAnotherTableIsRefused) {
             << e.what();
         EXPECT_NE(std::string(e.what()).find(a.string() + ":2"), std::string::npos) << e.what();
     }
+    // Refused whole: the summary is the first file's alone.
+    const Summary summary = summariser.Finish();
+    EXPECT_EQ(summary.files, 1);
+    EXPECT_EQ(summary.trials, 1);
+    EXPECT_EQ(summary.conditions.size(), 1u);
 }
 
 TEST_F(Conditions, SameNameWithOtherParametersIsRefusedEvenWithoutJson) {
     const fs::path a = File("a", kHeader + Row("a", "X", "100", 104, 96));
     const fs::path b = File("b", kHeader + Row("b", "X", "120", 124, 116));
     Summariser summariser({});
-    summariser.AddFile(a);
+    summariser.TakeFile(a);
     try {
-        summariser.AddFile(b);
+        summariser.TakeFile(b);
         FAIL() << "mixed";
     } catch (const InputError& e) {
         EXPECT_EQ(e.Line(), 2);
         EXPECT_NE(std::string(e.what()).find("another length (120 here, 100)"), std::string::npos) << e.what();
     }
+    // Refused whole: the summary is the first file's alone.
+    const Summary summary = summariser.Finish();
+    EXPECT_EQ(summary.files, 1);
+    EXPECT_EQ(summary.trials, 1);
+    EXPECT_EQ(summary.conditions.size(), 1u);
 }
 
 TEST_F(Conditions, TrialsRecordedByHandAreGroupedByTheirParameters) {

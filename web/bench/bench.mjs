@@ -164,17 +164,28 @@ async function keyFigures(page) {
   };
 }
 
-// 4: what a host serves. The script-tag bundle carries the module inside it as base64;
-// the plugin's own code is that bundle less the module's text.
+// 4: what a host serves. The script-tag bundle carries the module inside it as the
+// text of one string, a character per byte (build.mjs); the plugin's own code is that
+// bundle less the string.
+function moduleTextIn(bundleText) {
+  const start = bundleText.indexOf("Uint8Array.from(") + "Uint8Array.from(".length;
+  const quote = bundleText[start];
+  let end = start + 1;
+  while (end < bundleText.length && bundleText[end] !== quote) end += bundleText[end] === "\\" ? 2 : 1;
+  return bundleText.slice(start, end + 1);
+}
+
 function sizeFigures() {
   const wasm = fs.readFileSync(path.join(webRoot, "build", "ponzo.wasm"));
   const bundleText = fs.readFileSync(path.join(webRoot, "dist", "index.browser.min.js"), "utf8");
-  const base64 = wasm.toString("base64");
-  if (!bundleText.includes(base64)) throw new Error("bench.mjs: dist/index.browser.min.js does not hold build/ponzo.wasm; run scripts/build-web.sh");
+  const moduleText = moduleTextIn(bundleText);
+  // The string read as the page reads it must be the module, byte for byte.
+  const held = Uint8Array.from(new Function(`return ${moduleText}`)(), (c) => c.charCodeAt(0));
+  if (!Buffer.from(held).equals(wasm)) throw new Error("bench.mjs: dist/index.browser.min.js does not hold build/ponzo.wasm; run scripts/build-web.sh");
   return {
     wasm: gzipped(wasm),
     wasmRaw: wasm.length,
-    code: gzipped(Buffer.from(bundleText.replace(base64, ""))),
+    code: gzipped(Buffer.from(bundleText.replace(moduleText, ""))),
     bundle: gzipped(Buffer.from(bundleText)),
     bundleRaw: Buffer.byteLength(bundleText),
   };
@@ -250,7 +261,7 @@ const apart = sizes.wasm + sizes.code;
 row("gzipped: ponzo.wasm", `${kb(sizes.wasm)} (${kb(sizes.wasmRaw)} raw)`);
 row("gzipped: the plugin's code without the module", kb(sizes.code));
 row("  together, served as two files", kb(apart), "≤ 64 KB", apart <= 64 * 1024);
-row("gzipped: index.browser.min.js as shipped (module inside as base64)", `${kb(sizes.bundle)} (${kb(sizes.bundleRaw)} raw)`, "≤ 64 KB", sizes.bundle <= 64 * 1024);
+row("gzipped: index.browser.min.js as shipped (module inside as a string)", `${kb(sizes.bundle)} (${kb(sizes.bundleRaw)} raw)`, "≤ 64 KB", sizes.bundle <= 64 * 1024);
 const painted = loads.map((t) => t.painted);
 row(`page load to the end of the first frame with the stimuli, median of ${LOADS} (${QUICK_LOOK})`, ms(median(painted)));
 row("  fastest, slowest", `${ms(Math.min(...painted))}, ${ms(Math.max(...painted))}`);

@@ -13,6 +13,7 @@
 //   host=jatos       ... to JATOS (jatos.js is loaded from the study's folder; on JATOS
 //                    with jatos.js in the page, JATOS is the host without this)
 //   host_format=csv  POST rows to the endpoint as CSV (default: JSON)
+//   host_token=T     the study's token the endpoint asks for (a study writes it into its page)
 // Without a host the data are saved in the browser's downloads only; with one, too.
 "use strict";
 
@@ -62,6 +63,7 @@ async function main() {
       display,
       host: hostName,
       hostFormat: params.get("host_format") ?? "json",
+      hostToken: params.get("host_token"),
     });
 
     const quick = params.get("quick") === "1";

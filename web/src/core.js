@@ -208,6 +208,16 @@ export function limits() {
 }
 
 /**
+ * A typed ID without the blanks at either end, as the desktop's dialogs take it:
+ * Unicode's white space (an input method's ideographic space among them), no more
+ * and no less than they drop.
+ */
+export function trimBlanks(text) {
+  call("ponzo_trim_blanks", put(String(text)));
+  return output().text();
+}
+
+/**
  * Why a text cannot be a participant ID, in the desktop's words, or null. The ID
  * becomes part of file names (the saved data, the desktop's data file) and of the
  * browser's storage key, so the desktop's rule holds: a name every system can hold.
@@ -309,10 +319,10 @@ export const endings = readEndings();
 /**
  * The columns a row carries for the host it is sent to (dataTable's sources "key"
  * and "host"): sessionId and attempt (with the participant and the trial, the row's
- * key) and hostStatus (in the data saved at the end: the host's answer).
+ * key), trialsPlanned (the plan's size, by which a host limits a session's rows) and hostStatus (in the data saved at the end: the host's answer).
  */
 export const hostColumns = Object.freeze({
-  sessionId: column.sessionId, attempt: column.attempt, hostStatus: column.hostStatus,
+  sessionId: column.sessionId, attempt: column.attempt, trialsPlanned: column.trialsPlanned, hostStatus: column.hostStatus,
 });
 
 /**

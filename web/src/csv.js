@@ -24,21 +24,25 @@ export function csvOfRow(row) {
 
 /**
  * The records of a CSV text (RFC 4180: quoted or bare fields, "" for a quote inside
- * quotes, CR LF or LF between records). Throws for a quote left open or a quote
- * inside a bare field. A last record without its line end is returned as `cutShort`.
+ * quotes, CR LF or LF between records). Throws for a quote inside a bare field or
+ * text after a closing quote. A last record without its line end (a quote left open
+ * included: the text stopped inside a field) is returned as `cutShort`; `complete`
+ * is the length of the text up to the end of the last whole record.
  */
 export function parseCsv(text) {
   const records = [];
   let fields = [];
   let i = 0;
+  let complete = 0;
   const n = text.length;
+  const cut = (last) => ({ records, cutShort: [...fields, last], complete });
   while (i < n) {
     let field = "";
     if (text[i] === '"') {
       i++;
       for (;;) {
         const q = text.indexOf('"', i);
-        if (q < 0) throw new Error("a quoted field is not closed");
+        if (q < 0) return cut(field + text.slice(i));
         field += text.slice(i, q);
         if (text[q + 1] === '"') {
           field += '"';
@@ -55,18 +59,21 @@ export function parseCsv(text) {
       if (field.includes('"')) throw new Error("a quote inside a field that is not quoted");
       i = end;
     }
+    if (i >= n) return cut(field);
     fields.push(field);
-    if (i >= n) return { records, cutShort: fields };
     if (text[i] === ",") {
       i++;
-      if (i >= n) return { records, cutShort: [...fields, ""] };
+      if (i >= n) return cut("");
     } else if (text[i] === "\r" || text[i] === "\n") {
+      // A CR alone at the very end may be a CR LF cut between its two characters.
+      if (text[i] === "\r" && i + 1 >= n) return cut(fields.pop());
       i += text[i] === "\r" && text[i + 1] === "\n" ? 2 : 1;
       records.push(fields);
       fields = [];
+      complete = i;
     } else {
       throw new Error("a field goes on after its closing quote");
     }
   }
-  return { records, cutShort: null };
+  return { records, cutShort: null, complete };
 }

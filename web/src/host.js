@@ -47,9 +47,13 @@ function echoesKey(body, key) {
  * 2xx with the row's key (plain text or JSON {"key": ...}) once it has stored the row,
  * 409 for a row it has already (both acknowledge it); 408, 425, 429, 5xx or no answer
  * mean "try again"; any other answer refuses the row, which then stays in the browser.
+ * `token`: the study's token, sent with every row as "authorization: Bearer TOKEN"
+ * (web/endpoint.mjs --token-file asks for it).
  */
-export function endpointHost(url, { format = "json", timeoutMs = 15000 } = {}) {
+export function endpointHost(url, { format = "json", timeoutMs = 15000, token = null } = {}) {
   if (format !== "json" && format !== "csv") throw new Error(`ponzo: '${format}' is no row format: json or csv`);
+  if (token !== null && (typeof token !== "string" || !/^[\x21-\x7e]+$/.test(token)))
+    throw new Error("ponzo: the host's token is text of visible ASCII characters, without blanks");
   const address = new URL(url, typeof location === "undefined" ? undefined : location.href);
   // Rows are a participant's answers: never over plain HTTP, except to this machine.
   const local = ["localhost", "127.0.0.1", "[::1]"].includes(address.hostname);
@@ -65,7 +69,10 @@ export function endpointHost(url, { format = "json", timeoutMs = 15000 } = {}) {
       try {
         response = await fetch(address.href, {
           method: "POST",
-          headers: { "content-type": format === "json" ? "application/json" : "text/csv; charset=utf-8" },
+          headers: {
+            "content-type": format === "json" ? "application/json" : "text/csv; charset=utf-8",
+            ...(token === null ? {} : { authorization: `Bearer ${token}` }),
+          },
           body: format === "json" ? JSON.stringify(row) : csvOfRow(row),
           // The request outlives the page, so a row sent as the page goes still arrives.
           keepalive: true,
@@ -118,15 +125,15 @@ export function jatosHost(jatos) {
 
 /**
  * The host a page names: "jatos" (jatos.js loaded on the page), an endpoint's
- * address, or a host object made above; null or "" for none. Where the page has
+ * address (with the study's `token`, if the endpoint asks for one), or a host object made above; null or "" for none. Where the page has
  * jatos.js loaded and names no host, JATOS is the host.
  */
-export function hostFrom(named, { format } = {}) {
+export function hostFrom(named, { format, token = null } = {}) {
   const jatos = typeof window !== "undefined" ? window.jatos : undefined;
   if (named && typeof named === "object") return named;
   if (named === "jatos" || ((named === undefined || named === null || named === "") && jatos)) return jatosHost(jatos);
   if (named === undefined || named === null || named === "") return null;
-  return endpointHost(String(named), { format });
+  return endpointHost(String(named), { format, token });
 }
 
 // Rows sent at once; the others wait for one of them to be answered.

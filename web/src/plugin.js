@@ -4,11 +4,11 @@
 // comparison bars with the keys, as in the window's spinners, and never sees the numbers.
 import { ParameterType } from "jspsych";
 
+import { version as VERSION } from "../package.json";
+
 import * as core from "./core.js";
 import { texts } from "./i18n.js";
 import { DevicePixelLayout } from "./layout.js";
-
-const VERSION = "0.1.0";
 
 // The stimulus parameters come from the program's one table, with its column names
 // and start-up texts as defaults. They are texts, as the window's fields hold them

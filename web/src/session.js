@@ -19,6 +19,8 @@
 // (a tab that outlived its session, an older page) are moved aside, never taken in,
 // and a tab writes a row only while the stored session is still its own. A saved
 // session leaves a mark that it is done, so that loading its page again runs nothing.
+import { version as VERSION } from "../package.json";
+
 import * as core from "./core.js";
 import { texts } from "./i18n.js";
 import PonzoPlugin from "./plugin.js";
@@ -124,10 +126,7 @@ class Store {
   }
   // Where a row of another session is kept; never over a row kept before.
   asideKey(owner, trial) {
-    const base = `${this.key}/aside/${owner}/trial/${trial}`;
-    let key = base;
-    for (let n = 2; this.storage.getItem(key) !== null; n++) key = `${base}.${n}`;
-    return key;
+    return this.freeKey(`${this.key}/aside/${owner}/trial/${trial}`);
   }
   // The session `id`'s rows of trials 1, 2, ... up to the first trial without one.
   readRows(id) {
@@ -150,14 +149,21 @@ class Store {
   clearRows() {
     for (const r of this.storedRows()) this.storage.removeItem(r.key);
   }
-  // Moves the session's keys aside under a new name: kept, never mixed with another set-up's rows.
+  // The first of KEY, KEY.2, KEY.3, ... that holds nothing.
+  freeKey(base) {
+    let key = base;
+    for (let n = 2; this.storage.getItem(key) !== null; n++) key = `${base}.${n}`;
+    return key;
+  }
+  // Moves the session's keys aside under a new name: kept, never mixed with another
+  // set-up's rows, never over anything kept before.
   moveTo(key) {
     const to = new Store(this.storage, key);
     for (const r of this.storedRows()) {
-      this.storage.setItem(to.rowKey(r.trial), r.text);
+      this.storage.setItem(this.freeKey(to.rowKey(r.trial)), r.text);
       this.storage.removeItem(r.key);
     }
-    this.storage.setItem(key, this.storage.getItem(this.key));
+    this.storage.setItem(this.freeKey(key), this.storage.getItem(this.key));
     this.storage.removeItem(this.key);
   }
 }
@@ -176,7 +182,7 @@ function openStorage() {
 class NoticePlugin {
   static info = {
     name: "ponzo-notice",
-    version: "0.1.0",
+    version: VERSION,
     parameters: {
       message: { type: "HTML_STRING", default: "" },
       button_label: { type: "STRING", default: "Continue" },
@@ -233,9 +239,29 @@ function showMessage(display, message, className) {
  *   host         where each row is sent as its trial ends (host.js): "jatos", an endpoint's
  *                https: address, or a host object; none (null) by default, or JATOS when
  *                the page has jatos.js loaded. hostFormat: "json" (default) or "csv" for
- *                an endpoint; hostRetryMs: the first pause after a failed send (500)
+ *                an endpoint; hostToken: the study's token the endpoint asks for;
+ *                hostRetryMs: the first pause after a failed send (500)
  */
-export async function createSession(jsPsych, options) {
+export function createSession(jsPsych, options) {
+  const opening = openSession(jsPsych, options);
+  // A page written for 0.1.0, whose createSession gave the session itself, reads
+  // session.timeline from the promise: it is told what to change, not that
+  // something is undefined.
+  for (const name of SESSION_MEMBERS)
+    Object.defineProperty(opening, name, {
+      get() {
+        throw new Error(`ponzo: createSession gives a Promise (since ${CHANGED_IN}): write "const session = await createSession(...)" before using session.${name}`);
+      },
+    });
+  return opening;
+}
+
+// The session's members, which a promise of it does not have.
+const SESSION_MEMBERS = ["timeline", "plan", "columns", "participant", "session", "seed", "started", "resumedTrials", "done",
+  "stopped", "storageProblem", "rows", "complete", "fileName", "setMeasures", "host", "settleHost", "measures", "clear"];
+const CHANGED_IN = "0.2.0";
+
+async function openSession(jsPsych, options) {
   const t = texts(options.language);
   const conditionsText = options.conditions;
   const table = core.readConditions(conditionsText);
@@ -266,7 +292,7 @@ export async function createSession(jsPsych, options) {
   let storageProblem = opened.error ? storageReason(opened.error, t) : null;
   const key = `${options.storageName ?? "ponzo"}/${participant}/s${session}`;
   const store = opened.storage ? new Store(opened.storage, key) : null;
-  const host = hostFrom(options.host, { format: options.hostFormat });
+  const host = hostFrom(options.host, { format: options.hostFormat, token: options.hostToken ?? null });
 
   // Nothing of the session is read or written before this tab holds it.
   const display = options.display ?? (typeof document === "undefined" ? null : document.body);
@@ -288,8 +314,9 @@ export async function createSession(jsPsych, options) {
       facts = store.readFacts();
       if (facts && !facts.done && (facts.format !== FORMAT || JSON.stringify(facts.setup) !== JSON.stringify(setup))) {
         // Another set-up (a changed table or options, or an older page's): its rows
-        // stay, under their own name.
-        store.moveTo(`${key}/${facts.started?.file ?? randomId()}`);
+        // stay, aside under the session's own identity (never a time: two set-ups
+        // begun within a second would share one).
+        store.moveTo(`${key}/aside/${typeof facts.id === "string" && /^[0-9a-f]{32}$/.test(facts.id) ? facts.id : randomId()}`);
         facts = null;
       }
       // Rows that are not this session's, or not any session's (left by a tab that
@@ -382,6 +409,7 @@ export async function createSession(jsPsych, options) {
     data[C.revealed] = 0;  // nothing shows the numbers online
     data[core.hostColumns.sessionId] = facts.id;
     data[core.hostColumns.attempt] = facts.attempts[data[C.trial]] ?? 1;
+    data[core.hostColumns.trialsPlanned] = plan.length;
     data[C.localTime] = localStamp().iso;
     // The desktop's row writer makes the row (the errors included) from the trial's record.
     const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
@@ -594,7 +622,7 @@ export function askParticipant(display_element, language) {
   return new Promise((resolve) => {
     form.addEventListener("submit", (event) => {
       event.preventDefault();
-      const participant = input.value.trim();
+      const participant = core.trimBlanks(input.value);
       const refused = participant === "" ? t.participantMissing : core.participantProblem(participant);
       if (refused) {
         form.querySelector(".ponzo-participant-problem").textContent =

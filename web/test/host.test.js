@@ -14,8 +14,8 @@ import { after, before, describe, test } from "node:test";
 
 import { launch, launchFirefox, waitShown, webRoot } from "./browser.js";
 import { serve } from "../server.mjs";
-import { createEndpoint, MAX_BODY_BYTES } from "../endpoint.mjs";
-import { csvOfRow, parseCsv } from "../src/csv.js";
+import { createEndpoint } from "../endpoint.mjs";
+import { parseCsv } from "../src/csv.js";
 
 const core = await import(path.join(webRoot, "dist/core.js"));
 const { sessionId: SESSION_ID, attempt: ATTEMPT, hostStatus: HOST_STATUS } = core.hostColumns;
@@ -27,8 +27,9 @@ before(() => {
 after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
 // The endpoint on a server of its own: another origin than the page's, as a lab's is.
+// (test/endpoint.test.js tries the endpoint alone.)
 async function endpointServer(options) {
-  const handle = createEndpoint(options);
+  const handle = createEndpoint({ log: () => {}, ...options });
   const server = http.createServer((request, response) => handle(request, response));
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   return {
@@ -94,75 +95,6 @@ function cellsOf(rows) {
   return Object.fromEntries(Object.entries(cells).map(([k, c]) => [k, { n: c.n, mean_error: c.sum / c.n }]));
 }
 
-// A row as the example sends it, from the data layer's columns.
-function sampleRow(fields = {}) {
-  return {
-    participant: "P01", session: 1, trial: 1, repetition: 1, condition: "A", length: 100,
-    upper_setting: 104, [SESSION_ID]: "0123456789abcdef0123456789abcdef", [ATTEMPT]: 1,
-    trial_type: "ponzo", trial_index: 3, plugin_version: "0.1.0", time_elapsed: 5000, ...fields,
-  };
-}
-
-describe("the endpoint", () => {
-  const post = async (url, body, type = "application/json") => {
-    const response = await fetch(url, { method: "POST", headers: { "content-type": type }, body });
-    return { status: response.status, body: await response.json() };
-  };
-
-  test("stores each row once in its session's file, the header once, as JSON or CSV, also after a restart", async (t) => {
-    const where = fs.mkdtempSync(path.join(folder, "rows-"));
-    let endpoint = await endpointServer({ folder: where });
-    t.after(() => endpoint.close());
-    const rows = [sampleRow({ trial: 2 }), sampleRow({ trial: 1, condition: 'a "quoted", text\nover lines' }),
-      sampleRow({ trial: 2, [ATTEMPT]: 2 })];
-    for (const [k, row] of rows.entries()) {
-      const answer = k % 2 ? await post(endpoint.url, csvOfRow(row), "text/csv; charset=utf-8") : await post(endpoint.url, JSON.stringify(row));
-      assert.deepEqual(answer, { status: 200, body: { key: keyOf(row) } });
-    }
-    // The same rows again, after a restart: acknowledged with their keys, not stored again.
-    endpoint.close();
-    endpoint = await endpointServer({ folder: where });
-    for (const row of rows) assert.deepEqual(await post(endpoint.url, JSON.stringify(row)),
-      { status: 200, body: { key: keyOf(row), duplicate: true } });
-
-    assert.deepEqual(sessionFiles(where), ["P01_s1_0123456789abcdef0123456789abcdef.csv"]);
-    const { rows: stored, headers } = csvRows(fs.readFileSync(path.join(where, sessionFiles(where)[0]), "utf8"));
-    assert.equal(headers.length, 1);
-    assert.deepEqual(stored, rows.map((row) => Object.fromEntries(Object.entries(row).map(([k, v]) => [k, String(v)]))));
-  });
-
-  // Nothing a page posts names a file outside the folder, nor a name some system cannot hold.
-  const refused = [
-    ["a participant with a folder", { participant: "../up" }, 400, /participant '\.\.\/up'/],
-    ["a participant with a backslash", { participant: "p\\q" }, 400, /participant 'p\\q'/],
-    ["a hidden file's participant", { participant: ".hidden" }, 400, /participant '\.hidden'/],
-    ["a participant of 65 bytes", { participant: "x".repeat(65) }, 400, /participant/],
-    ["a session identity that is a path", { [SESSION_ID]: "../../etc/passwd" }, 400, /session identity/],
-    ["a session number of 0", { session: 0 }, 400, /session '0'/],
-    ["a trial that is no number", { trial: "1/../2" }, 400, /trial '1\/\.\.\/2'/],
-    ["no attempt", { [ATTEMPT]: undefined }, 400, /attempt 'undefined'/],
-  ];
-  test("refuses rows whose key could not name its file, with the reason, and writes nothing", async (t) => {
-    const where = fs.mkdtempSync(path.join(folder, "hostile-"));
-    const endpoint = await endpointServer({ folder: path.join(where, "rows") });
-    t.after(() => endpoint.close());
-    for (const [what, fields, status, message] of refused) {
-      const answer = await post(endpoint.url, JSON.stringify(sampleRow(fields)));
-      assert.equal(answer.status, status, what);
-      assert.match(answer.body.error, message, what);
-    }
-    const bodies = [
-      ["a body beyond the limit", JSON.stringify(sampleRow({ condition: "x".repeat(MAX_BODY_BYTES) })), "application/json", 413],
-      ["JSON that is no object", "[1, 2]", "application/json", 400],
-      ["CSV of two rows", csvOfRow(sampleRow()) + csvOfRow(sampleRow()), "text/csv", 400],
-      ["another kind of body", "participant=P01", "application/x-www-form-urlencoded", 415],
-    ];
-    for (const [what, body, type, status] of bodies) assert.equal((await post(endpoint.url, body, type)).status, status, what);
-    assert.deepEqual(fs.readdirSync(where), ["rows"]);
-    assert.deepEqual(fs.readdirSync(path.join(where, "rows")), []);
-  });
-});
-
 // The example, driven as a participant does it.
 let server, chromium;
 before(async () => {
@@ -214,8 +146,12 @@ describe("the example with an endpoint", () => {
     const script = { 1: [{ status: 503 }, { status: 502 }], 2: [{ drop: "before" }], 3: [{ drop: "after" }], 4: [{ wait: held }] };
     const requests = {};
     const stored = [];
+    // The study's token, as a lab's endpoint asks for it, and the page's origin only.
+    const token = "the-study-token-of-this-test";
     const endpoint = await endpointServer({
       folder: where,
+      token,
+      allowOrigin: server.url,
       faults: ({ key }) => {
         const trial = trialOf(key);
         requests[trial] = (requests[trial] ?? 0) + 1;
@@ -231,7 +167,7 @@ describe("the example with an endpoint", () => {
     const pageErrors = [];
     page.on("pageerror", (e) => pageErrors.push(e.message));
     const participant = `H1${engine[0]}`;
-    const address = `${server.url}/example/?quick=1&participant=${participant}&seed=3&host=${encodeURIComponent(endpoint.url)}`;
+    const address = `${server.url}/example/?quick=1&participant=${participant}&seed=3&host=${encodeURIComponent(endpoint.url)}&host_token=${token}`;
     await page.goto(address);
     const storedTrials = () => stored.map(trialOf);
     for (let trial = 1; trial <= 4; trial++) {

@@ -96,3 +96,17 @@ test("a participant ID as a JavaScript string gets the desktop's message", () =>
   assert.equal(core.participantProblem("Com1"), "the participant 'Com1' is a device name on Windows, which no file can take");
   assert.equal(core.participantProblem("参加者 01"), null);
 });
+
+// tests/blanks.tsv: the blanks the participant dialogs drop, here as on the desktop.
+test("blanks.tsv: the page trims a typed ID as the desktop's dialogs do", () => {
+  const lines = fs.readFileSync(path.join(webRoot, "..", "tests", "blanks.tsv"), "utf8").split("\n");
+  const field = (text, line) => (text === "<>" ? "" : new TextDecoder().decode(unescaped(text, line)));
+  let rows = 0;
+  lines.forEach((text, i) => {
+    if (text === "" || text.startsWith("#") || text.startsWith("typed\t")) return;
+    const [typed, trimmed] = text.split("\t");
+    assert.equal(core.trimBlanks(field(typed, i + 1)), field(trimmed, i + 1), `blanks.tsv:${i + 1}`);
+    rows += 1;
+  });
+  assert.ok(rows > 10);
+});

@@ -311,21 +311,62 @@ describe("the example's URL parameters", () => {
     await waitShown(page);
   });
 
-  test("another seed for the same participant starts a new session and keeps the old rows aside", async (t) => {
+  test("other seeds for the same participant, begun within one second: each set-up's rows kept aside under its own session", async (t) => {
     const page = await chromium.browser.newPage();
     t.after(() => page.close());
-    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=1`);
-    await runTrial(page, 2, 0);
-    await waitShown(page);
-    const first = await page.evaluate(() => window.ponzo.session.rows[0]);
-    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=2`);
+    // Every set-up starts at the same second of the clock, as two loads within one second do.
+    await page.evaluateOnNewDocument(() => {
+      const RealDate = Date;
+      window.Date = class extends RealDate {
+        constructor(...args) {
+          if (args.length) super(...args);
+          else super(2027, 0, 3, 21, 0, 0, 500);
+        }
+        static now() { return RealDate.now(); }
+      };
+    });
+    const firsts = [];
+    for (const seed of [1, 2]) {
+      await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=${seed}`);
+      await runTrial(page, seed + 1, 0);
+      await waitShown(page);
+      firsts.push(await page.evaluate(() => window.ponzo.session.rows[0]));
+    }
+    await page.goto(`${server.url}/example/?quick=1&participant=U2&seed=3`);
     await waitShown(page);  // no word about going on: a new session, at its first trial
     const now = await page.evaluate(() => ({ seed: window.ponzo.session.seed, resumed: window.ponzo.session.resumedTrials }));
-    assert.deepEqual(now, { seed: 2, resumed: 0 });
-    const kept = await page.evaluate(() => Object.keys(localStorage)
-      .filter((k) => /^ponzo-example\/U2\/s1\/\d{8}_\d{6}\/trial\/1$/.test(k)).map((k) => JSON.parse(localStorage.getItem(k))));
-    assert.equal(kept.length, 1);
-    assert.deepEqual(kept[0].row, first);
+    assert.deepEqual(now, { seed: 3, resumed: 0 });
+    const kept = await page.evaluate(() => Object.keys(localStorage).sort()
+      .filter((k) => /^ponzo-example\/U2\/s1\/aside\/[0-9a-f]{32}(\/trial\/1)?$/.test(k))
+      .map((k) => [k, JSON.parse(localStorage.getItem(k))]));
+    const rows = kept.filter(([k]) => k.endsWith("/trial/1"));
+    const facts = kept.filter(([k]) => !k.endsWith("/trial/1")).map(([, v]) => v);
+    assert.equal(rows.length, 2, JSON.stringify(kept.map(([k]) => k)));
+    assert.deepEqual(facts.map((f) => f.seed).sort(), [1, 2]);
+    // Each under its own session's identity, the row and the facts together.
+    for (const [k, v] of rows) assert.ok(k.includes(`/aside/${v.session}/`) && facts.some((f) => f.id === v.session), k);
+    const bySetting = (a, b) => a.upper_setting - b.upper_setting;
+    assert.deepEqual(rows.map(([, v]) => v.row).sort(bySetting), firsts.sort(bySetting));
+  });
+
+  test("createSession used without await says what to change", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    await page.goto(`${server.url}/example/?quick=1&participant=U3&seed=1`);
+    await waitShown(page);
+    const message = await page.evaluate(async () => {
+      const table = "name\tlength\nA\t100\n";
+      const session = jsPsychPonzo.session.createSession(initJsPsych(), { conditions: table, participant: "U3w", storageName: "await-test" });
+      try {
+        return session.timeline;
+      } catch (error) {
+        return error.message;
+      } finally {
+        await session;
+      }
+    });
+    assert.equal(message, 'ponzo: createSession gives a Promise (since 0.2.0): write "const session = await createSession(...)" before using session.timeline');
+    assert.equal(await page.evaluate(() => jsPsychPonzo.info.version), JSON.parse(fs.readFileSync(path.join(webRoot, "package.json"))).version);
   });
 });
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/pictures.h"
+#include "core/blanks.h"
 #include "core/convert.h"
 #include "core/parameters.h"
 #include "core/portable_names.h"
@@ -186,6 +187,13 @@ PONZO_EXPORT(ponzo_step) std::int32_t ponzo_step(std::int32_t value, std::int32_
 
 PONZO_EXPORT(ponzo_start_value) std::int32_t ponzo_start_value(std::int32_t length, std::int32_t offset) {
     return session::StartValue(length, offset);
+}
+
+// The typed text without the blanks at either end, by the desktop dialogs' own rule.
+PONZO_EXPORT(ponzo_trim_blanks) void ponzo_trim_blanks(std::int32_t length) {
+    const std::string trimmed(TrimBlanks(Input(length)));
+    out.Clear();
+    out.Text(trimmed);
 }
 
 // Why a text cannot be a participant ID, in the desktop's words: returns 1 and gives

@@ -1,0 +1,185 @@
+// A session driven on a window that only records what it is asked to do: the rules
+// both windows follow (the table's values put in silently, read-only fields, the
+// data file's label, the caption, the boxes deferred, the end) without a toolkit.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "../temp_folder.h"
+#include "core/convert.h"
+#include "stimulus/canvas.h"
+#include "window/guard.h"
+#include "window/session_driver.h"
+#include "window/texts.h"
+
+namespace ponzo {
+namespace {
+
+// The window's controls as plain values.
+class Fields : public FormControls {
+public:
+    std::map<Field, std::string> fields{{Field::Edit1, "90"}, {Field::Edit2, "100"}, {Field::Edit3, "c:\\s.bmp"},
+                                        {Field::Edit5, "0"},  {Field::Edit6, "255"}, {Field::Edit7, "170"},
+                                        {Field::Edit8, "250"}};
+    std::string spinners[2] = {"100", "100"};
+    int kind = 0;
+    Raster rasters[2];
+    Canvas canvases[2]{Canvas(rasters[0]), Canvas(rasters[1])};
+
+    std::string FieldText(Field f) const override { return fields.at(f); }
+    std::string SpinnerText(Spinner s) const override { return spinners[static_cast<int>(s)]; }
+    void SetSpinnerTextSilently(Spinner s, const std::string& t) override { spinners[static_cast<int>(s)] = t; }
+    void SetSpinnerWidth(Spinner, int) override {}
+    int KindIndex() const override { return kind; }
+    Canvas& TestCanvas() override { return canvases[0]; }
+    Canvas& ComparisonCanvas() override { return canvases[1]; }
+    const Raster& TestRaster() const override { return rasters[0]; }
+    void FocusSpinEdit1() override {}
+    void FocusButton1() override {}
+};
+
+// A front end that records each call of the driver's.
+class RecordingWindow : public SessionDriver {
+public:
+    RecordingWindow(Fields& fields, TrialCycle& cycle, session::Session& session)
+        : SessionDriver(fields, cycle, session), fields_(fields) {
+        Start();
+    }
+    ~RecordingWindow() override { Unhook(); }
+    using SessionDriver::BackgroundSettled;
+    using SessionDriver::ViewPainted;
+    using SessionDriver::WindowClosing;
+
+    void RunDeferred() {
+        while (!later.empty()) {
+            auto work = std::move(later.front());
+            later.pop_front();
+            work();
+        }
+    }
+
+    std::vector<std::string> calls;
+    std::deque<std::function<void()>> later;
+    std::string caption, label, ended;
+
+private:
+    void SetFieldSilently(const Component& field, const std::string& text) override {
+        calls.push_back(std::string("field ") + field.name + "=" + text);
+        fields_.fields[*FieldOf(field)] = text;
+    }
+    void SetKindSilently(int index) override {
+        calls.push_back("kind " + std::to_string(index));
+        fields_.kind = index;
+    }
+    void SetReadOnly(const Component& control) override { calls.push_back(std::string("read-only ") + control.name); }
+    void ShowDataFile(const std::string& fileName, const std::string&) override { label = fileName; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void RunLater(std::function<void()> work) override { later.push_back(std::move(work)); }
+    void ShowSessionEnd(const std::string& text) override { ended = text; }
+    void CloseWindow() override { calls.push_back("close"); }
+
+    Fields& fields_;
+};
+
+struct Box : ErrorBox {
+    std::vector<std::string> texts;
+    void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
+};
+
+class SessionDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override { InstallErrorBox(&box, "ponzo"); }
+    void TearDown() override {
+        window.reset();
+        InstallErrorBox(nullptr, "");
+        SetWindowLanguage(Language::Japanese);
+    }
+    void Begin(const std::string& table) {
+        session::SessionSetup setup;
+        setup.participant = "P07";
+        setup.conditionsFile = session::ConditionsFile{"t.tsv", table};
+        setup.folder = temp.Path() + "/data";
+        session = std::make_unique<session::Session>(
+            session::Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test"));
+        window = std::make_unique<RecordingWindow>(fields, cycle, *session);
+    }
+    std::string DataFile() {
+        std::ifstream in(session->File().Path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    const testing_files::TempDir temp{"ponzo-driver"};
+    Box box;
+    Fields fields;
+    TrialCycle cycle{fields};
+    std::unique_ptr<session::Session> session;
+    std::unique_ptr<RecordingWindow> window;
+};
+
+TEST_F(SessionDriverTest, TheTablesFieldsAreReadOnlyAndEachConditionIsPutInSilently) {
+    Begin("name\tlength\tkind\tbackground_grey\na\t80\t1\t$80\nb\t120\t0\t7\n");
+    const std::vector<std::string> readOnly = {"read-only Edit1", "read-only Edit5", "read-only Edit6",
+                                               "read-only Edit2", "read-only Edit7", "read-only Edit8",
+                                               "read-only RadioGroup1"};
+    std::vector<std::string> got(window->calls.begin(), window->calls.end());
+    std::sort(got.begin(), got.end());
+    std::vector<std::string> want = readOnly;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(window->label, "P07_s1_20261215_000000.csv");
+    window->calls.clear();
+    cycle.FormCreate();
+    EXPECT_EQ(fields.fields[Field::Edit2], "80");
+    EXPECT_EQ(fields.fields[Field::Edit6], "$80");
+    EXPECT_EQ(fields.kind, 1);
+    EXPECT_EQ(fields.spinners[0], "80");  // the bars follow the test length
+    EXPECT_TRUE(window->caption.ends_with("— P07 試行 1/2")) << window->caption;
+    cycle.Button1Click();
+    EXPECT_EQ(fields.fields[Field::Edit2], "120");
+    EXPECT_TRUE(window->caption.ends_with("試行 2/2"));
+    // The first trial is on disk before the second shows.
+    EXPECT_NE(DataFile().find(",a,"), std::string::npos) << DataFile();
+}
+
+TEST_F(SessionDriverTest, TheLastTrialEndsTheSessionOnceItsHandlerHasEnded) {
+    Begin("name\tlength\na\t80\n");
+    cycle.FormCreate();
+    cycle.Button1Click();
+    cycle.Button1Click();  // asked again before the box shows: one box
+    EXPECT_TRUE(window->ended.empty());
+    EXPECT_EQ(window->later.size(), 1u);
+    window->RunDeferred();
+    EXPECT_NE(window->ended.find("（1 試行）"), std::string::npos) << window->ended;
+    EXPECT_EQ(window->calls.back(), "close");
+}
+
+TEST_F(SessionDriverTest, InEnglishTheCaptionAndTheEndSayItInEnglish) {
+    SetWindowLanguage(Language::English);
+    Begin("name\tlength\na\t80\n");
+    cycle.FormCreate();
+    EXPECT_TRUE(window->caption.ends_with("— P07 trial 1/1")) << window->caption;
+    EXPECT_TRUE(window->caption.starts_with(Say(kCaption)));
+    cycle.Button1Click();
+    window->RunDeferred();
+    EXPECT_TRUE(window->ended.starts_with("The session is over (1 trials).")) << window->ended;
+}
+
+TEST_F(SessionDriverTest, ClosingRecordsTheTrialInProgress) {
+    Begin("name\tlength\na\t80\nb\t90\n");
+    cycle.FormCreate();
+    cycle.StepSpinner(Spinner::SpinEdit1, +1);
+    window->WindowClosing();
+    const std::string data = DataFile();
+    EXPECT_NE(data.find(",a,"), std::string::npos) << data;
+    EXPECT_NE(data.find("closed"), std::string::npos);
+    EXPECT_TRUE(box.texts.empty());
+}
+
+}  // namespace
+}  // namespace ponzo
