@@ -7,12 +7,12 @@
 namespace ponzo::win {
 namespace {
 
-// The face the window asks for; Windows has it under this name and "MS PGothic".
-constexpr wchar_t kFace[] = L"ＭＳ Ｐゴシック";
-
+// The face the window asks for, the first of the look's: Windows has it under this
+// name and the next; GDI takes one face, and falls back by its own rules.
 HFONT MakeFont(int height) {
     return ::CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kFace);
+                         CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                         Wide(kFaces[0]).c_str());
 }
 
 }  // namespace
@@ -32,12 +32,8 @@ HFONT WindowFonts::For(FontKind kind) const {
 }
 
 COLORREF ColorFor(FontKind kind) {
-    switch (kind) {
-        case FontKind::Blue: return RGB(0, 0, 255);
-        case FontKind::Teal: return RGB(0, 128, 128);
-        case FontKind::Large: return RGB(0, 0, 0);
-        default: return ::GetSysColor(COLOR_WINDOWTEXT);
-    }
+    const std::optional<Rgb> color = TextColor(kind);
+    return color ? ToColorRef(*color) : ::GetSysColor(COLOR_WINDOWTEXT);
 }
 
 int TextWidth(HDC dc, const std::wstring& text) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "core/color.h"
 #include "window/components.h"
 
 namespace ponzo::win {
@@ -27,6 +28,7 @@ private:
 };
 
 COLORREF ColorFor(FontKind kind);
+inline COLORREF ToColorRef(const Rgb& c) { return RGB(c.red, c.green, c.blue); }
 
 // The width of text in the dc's font, in pixels.
 int TextWidth(HDC dc, const std::wstring& text);

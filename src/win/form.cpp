@@ -14,6 +14,7 @@
 #include "win/spin_edit.h"
 #include "win/text.h"
 #include "window/guard.h"
+#include "window/look.h"
 #include "window/texts.h"
 
 namespace ponzo::win {
@@ -21,7 +22,6 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"PonzoForm1";
 constexpr wchar_t kApplicationClass[] = L"PonzoApplication";
-constexpr COLORREF kSilver = RGB(192, 192, 192);
 constexpr int kFirstId = 1000;
 constexpr int kKindItemId = 2000;
 
@@ -55,7 +55,7 @@ void RegisterFormClasses(HINSTANCE instance) {
 }
 
 Form1::Form1(HINSTANCE instance, const std::string& title) : instance_(instance) {
-    silver_ = ::CreateSolidBrush(kSilver);
+    silver_ = ::CreateSolidBrush(ToColorRef(kSilver));
     // A popup, so that no minimum size is imposed on it; at the window's corner, so
     // that where a window system gives it a pixel the window covers it.
     application_ = ::CreateWindowExW(0, kApplicationClass, Wide(title).c_str(),
@@ -288,30 +288,6 @@ void Form1::Silently(const std::function<void()>& work) {
     wired_ = true;
 }
 
-void Form1::SetLabel32(const std::string& fileName, const std::string& path) {
-    const HWND label = Named("Label32").hwnd;
-    dataFileName_ = Wide(fileName);
-    std::wstring whole = Wide(path);
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = hwnd_;
-    tool.uId = reinterpret_cast<UINT_PTR>(label);
-    tool.lpszText = whole.data();
-    if (!tip_) {
-        tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_,
-                                 nullptr);
-        // A static control lets the mouse through to the window beneath unless it
-        // notifies; the tooltip needs the mouse over the label itself.
-        ::SetWindowLongPtrW(label, GWL_STYLE, ::GetWindowLongPtrW(label, GWL_STYLE) | SS_NOTIFY);
-        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    } else {
-        ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-    Layout();
-}
-
 void Form1::Close() {
     if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
@@ -351,7 +327,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::SetBkColor(dc, ::GetSysColor(COLOR_WINDOW));
                 return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_WINDOW));
             }
-            ::SetBkColor(dc, kSilver);
+            ::SetBkColor(dc, ToColorRef(kSilver));
             return reinterpret_cast<LRESULT>(silver_);
         }
         case WM_COMMAND:

@@ -1,39 +1,29 @@
 #include "win/icons.h"
 
-#include <initializer_list>
+#include <optional>
+
+#include "win/fonts.h"
+#include "window/look.h"
 
 namespace ponzo::win {
 
-// The close button's glyph, 18 x 18: an open door under a green lamp, on olive,
+// The close button's glyph from the look's pixels, on olive,
 // which the image list draws transparent.
 HIMAGELIST CloseGlyph() {
-    constexpr int kSize = 18;
-    constexpr COLORREF kOlive = RGB(128, 128, 0);
+    constexpr COLORREF kOlive = RGB(128, 128, 0);  // no colour of the glyph's own
     const HDC screen = ::GetDC(nullptr);
     const HDC dc = ::CreateCompatibleDC(screen);
-    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kSize, kSize);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, kGlyphSize, kGlyphSize);
     ::ReleaseDC(nullptr, screen);
     const HGDIOBJ oldBitmap = ::SelectObject(dc, bitmap);
-    const HBRUSH olive = ::CreateSolidBrush(kOlive);
-    const RECT all{0, 0, kSize, kSize};
-    ::FillRect(dc, &all, olive);
-    const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-    const HBRUSH frame = ::CreateSolidBrush(RGB(128, 128, 128));
-    const HBRUSH leaf = ::CreateSolidBrush(RGB(128, 64, 0));
-    const HBRUSH lamp = ::CreateSolidBrush(RGB(0, 200, 0));
-    const HGDIOBJ oldBrush = ::SelectObject(dc, frame);
-    ::Rectangle(dc, 4, 5, 14, 18);
-    ::SelectObject(dc, leaf);
-    const POINT door[] = {{4, 5}, {9, 7}, {9, 17}, {4, 17}};
-    ::Polygon(dc, door, 4);
-    ::SelectObject(dc, lamp);
-    ::Ellipse(dc, 6, 0, 11, 5);
-    ::SelectObject(dc, oldBrush);
-    ::SelectObject(dc, oldPen);
+    for (int y = 0; y < kGlyphSize; ++y)
+        for (int x = 0; x < kGlyphSize; ++x) {
+            const std::optional<Rgb> ink = CloseGlyphPixel(x, y);
+            ::SetPixelV(dc, x, y, ink ? ToColorRef(*ink) : kOlive);
+        }
     ::SelectObject(dc, oldBitmap);
     ::DeleteDC(dc);
-    for (HBRUSH b : {olive, frame, leaf, lamp}) ::DeleteObject(b);
-    const HIMAGELIST list = ::ImageList_Create(kSize, kSize, ILC_COLOR24 | ILC_MASK, 1, 0);
+    const HIMAGELIST list = ::ImageList_Create(kGlyphSize, kGlyphSize, ILC_COLOR24 | ILC_MASK, 1, 0);
     ::ImageList_AddMasked(list, bitmap, kOlive);
     ::DeleteObject(bitmap);
     return list;

@@ -1,5 +1,5 @@
 #pragma once
-// The close button's glyph, drawn in code.
+// The close button's glyph, from the look's pixels.
 #include <windows.h>
 
 #include <commctrl.h>

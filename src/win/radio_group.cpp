@@ -1,14 +1,10 @@
 #include "win/radio_group.h"
 
+#include "window/look.h"
+
 
 namespace ponzo::win {
 namespace {
-
-// The radio items inside their group, at 96 dpi: as the Qt window places them.
-constexpr int kItemLeft = 10;
-constexpr int kFirstItemTop = 28;
-constexpr int kItemPitch = 30;
-constexpr int kItemHeight = 26;
 
 HMENU Id(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
@@ -53,8 +49,9 @@ void RadioGroup::Place(const Component& c, const LayoutScale& s, HFONT font) {
     ::SetWindowPos(frame_, nullptr, s(c.left), s(c.top), s(c.width), s(c.height), flags);
     for (int i = 0; i < 2; ++i) {
         ::SendMessageW(Item(i), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        ::SetWindowPos(Item(i), nullptr, s(c.left + kItemLeft), s(c.top + kFirstItemTop + i * kItemPitch),
-                       s(c.width - 2 * kItemLeft), s(kItemHeight), flags);
+        const ItemPlace place = KindItemPlace(i, c.width);
+        ::SetWindowPos(Item(i), nullptr, s(c.left + place.left), s(c.top + place.top), s(place.width),
+                       s(place.height), flags);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "win/session_window.h"
 
+#include <commctrl.h>
+
 #include <map>
 
 #include "win/form.h"
@@ -74,5 +76,31 @@ void SessionWindow::ShowSessionEnd(const std::string& text) {
 }
 
 void SessionWindow::CloseWindow() { ::SendMessageW(form_.Handle(), WM_CLOSE, 0, 0); }
+
+// The data file's label, the window's own part of a session's setters: it needs the
+// window's layout, which raises and shortens it for each dpi.
+void Form1::SetLabel32(const std::string& fileName, const std::string& path) {
+    const HWND label = Named("Label32").hwnd;
+    dataFileName_ = Wide(fileName);
+    std::wstring whole = Wide(path);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = hwnd_;
+    tool.uId = reinterpret_cast<UINT_PTR>(label);
+    tool.lpszText = whole.data();
+    if (!tip_) {
+        tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance_,
+                                 nullptr);
+        // A static control lets the mouse through to the window beneath unless it
+        // notifies; the tooltip needs the mouse over the label itself.
+        ::SetWindowLongPtrW(label, GWL_STYLE, ::GetWindowLongPtrW(label, GWL_STYLE) | SS_NOTIFY);
+        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    } else {
+        ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    Layout();
+}
 
 }  // namespace ponzo::win

@@ -3,17 +3,16 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "win/text.h"
+#include "window/spinner_model.h"
 
 namespace ponzo::win {
 namespace {
 
 constexpr wchar_t kFrameClass[] = L"PonzoSpinEdit";
 constexpr wchar_t kArrowClass[] = L"PonzoSpinArrow";
-constexpr int kArrowWidth = 15;
-constexpr int kTriangleWidth = 7;
-constexpr int kTriangleHeight = 4;
 constexpr UINT_PTR kRepeatTimer = 1;
 
 bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7f; }
@@ -121,21 +120,16 @@ void SpinEdit::FocusAndSelectAll() {
     ::SendMessageW(editor_, EM_SETSEL, 0, -1);
 }
 
-// The client-area layout, from the outer size W x H so that both widths the window
-// uses (arrows only, number shown) come out of one rule: the arrow column at
-// x = W - 20, 15 wide and H - 5 high, its upper button the top half (rounded down),
-// the lower one starting a row above the upper one's end; the text area from x = 0
-// to W - 21 (nothing at W = 21), H - 3 high and clipped by the client area.
+// The client-area layout by the shared rule, from the outer size; the text area
+// (from x = 0 to W - 21, H - 3 high, clipped by the client area) is PlaceText's.
 void SpinEdit::Relayout() {
     RECT r;
     ::GetWindowRect(frame_, &r);
     width_ = r.right - r.left;
     height_ = r.bottom - r.top;
-    const int column = height_ - 5;
-    const int upHeight = column / 2;
-    const int downTop = upHeight - 1;
-    ::SetWindowPos(up_, nullptr, width_ - 20, 0, kArrowWidth, upHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(down_, nullptr, width_ - 20, downTop, kArrowWidth, column - downTop, SWP_NOZORDER | SWP_NOACTIVATE);
+    const SpinnerLayout layout = ArrangeSpinner(width_, height_);
+    for (const auto& [arrow, box] : {std::pair{up_, layout.up}, std::pair{down_, layout.down}})
+        ::SetWindowPos(arrow, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
     PlaceText(true);
 }
 

@@ -14,9 +14,6 @@ namespace ponzo::win {
 
 class SpinEdit {
 public:
-    static constexpr int kRepeatDelayMs = 400;
-    static constexpr int kRepeatIntervalMs = 100;
-
     // Registers the window classes once per process.
     static void Register(HINSTANCE instance);
 
