@@ -3,12 +3,13 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <algorithm>
+#include <optional>
 
 #include "win/form.h"
 #include "win/radio_group.h"
 #include "win/spin_edit.h"
 #include "window/guard.h"
+#include "window/key_policy.h"
 
 namespace ponzo::win {
 
@@ -66,35 +67,24 @@ void Form1::FocusSpinEdit1() { SetActiveControl(Spin(Spinner::SpinEdit1).Editor(
 
 void Form1::FocusButton1() { SetActiveControl(Named("Button1").hwnd, false); }
 
-// The controls Tab visits, by their tab numbers; of the radio group, the selected item.
+// The controls Tab visits, by the shared tab order; the radio group by its selected
+// item, left out while that item cannot take the focus.
 void Form1::MoveTab(bool backwards) {
-    std::vector<std::pair<int, HWND>> stops;
-    for (const Child& control : controls_) {
-        const Component& c = *control.component;
-        if (c.tabOrder < 0 || !c.visible) continue;
-        HWND w = control.hwnd;
-        if (c.kind == ComponentKind::Spinner)
-            w = Spin(std::string_view(c.name) == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2).Editor();
-        if (c.kind == ComponentKind::RadioGroup) {
-            w = radioGroup_->SelectedItem();
-            if (!w) continue;
-        }
-        stops.emplace_back(c.tabOrder, w);
+    std::vector<HWND> stops;
+    for (const Component* c : TabStops()) {
+        HWND w = Named(c->name).hwnd;
+        if (c->kind == ComponentKind::Spinner)
+            w = Spin(std::string_view(c->name) == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2).Editor();
+        if (c->kind == ComponentKind::RadioGroup) w = radioGroup_->SelectedItem();
+        if (w) stops.push_back(w);
     }
-    std::sort(stops.begin(), stops.end());
-    const HWND focus = ::GetFocus();
-    std::size_t at = stops.size();
-    for (std::size_t i = 0; i < stops.size(); ++i)
-        if (stops[i].second == focus ||
-            (radioGroup_->ItemOf(focus) >= 0 && radioGroup_->ItemOf(stops[i].second) >= 0))
-            at = i;
     if (stops.empty()) return;
-    std::size_t next;
-    if (at == stops.size())
-        next = backwards ? stops.size() - 1 : 0;
-    else
-        next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-    SetActiveControl(stops[next].second, IsEditLike(stops[next].second));
+    const HWND focus = ::GetFocus();
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i] == focus || (radioGroup_->ItemOf(focus) >= 0 && radioGroup_->ItemOf(stops[i]) >= 0)) at = i;
+    const HWND next = stops[NextTabStop(at, stops.size(), backwards)];
+    SetActiveControl(next, IsEditLike(next));
 }
 
 bool Form1::PreTranslate(const MSG& message) {
