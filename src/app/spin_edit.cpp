@@ -35,13 +35,7 @@ void SpinArrowButton::paintEvent(QPaintEvent*) {
     qDrawWinButton(&p, rect(), palette(), isDown(), &face);
     const QColor ink =
         isEnabled() ? QColor(Qt::black) : palette().color(QPalette::Disabled, QPalette::WindowText);
-    const int left = (width() - kTriangleWidth) / 2;
-    const int top = (height() - kTriangleHeight) / 2;
-    // Row by row so the triangle is crisp at any scale: widths 1, 3, 5, 7.
-    for (int row = 0; row < kTriangleHeight; ++row) {
-        const int half = up_ ? row : kTriangleHeight - 1 - row;
-        p.fillRect(left + kTriangleWidth / 2 - half, top + row, 2 * half + 1, 1, ink);
-    }
+    for (int row = 0; row < kTriangleHeight; ++row) p.fillRect(RectOf(TriangleRow(row, up_, width(), height())), ink);
 }
 
 void SpinArrowButton::mousePressEvent(QMouseEvent* event) {

@@ -42,27 +42,6 @@ int TextWidth(HDC dc, const std::wstring& text) {
     return extent.cx;
 }
 
-std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width) {
-    if (TextWidth(dc, text) <= width) return text;
-    auto kept = [&text](std::size_t keep) {
-        std::size_t head = (keep + 1) / 2;
-        std::size_t tail = text.size() - (keep - head);
-        // A character beyond the BMP stays whole or goes whole.
-        auto high = [](wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; };
-        auto low = [](wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; };
-        if (head > 0 && high(text[head - 1])) --head;
-        if (tail < text.size() && low(text[tail])) ++tail;
-        return text.substr(0, head) + L'\u2026' + text.substr(tail);
-    };
-    // The most characters kept that still fit; none kept leaves the ellipsis.
-    std::size_t fits = 0, tooMany = text.size();
-    while (tooMany - fits > 1) {
-        const std::size_t keep = fits + (tooMany - fits) / 2;
-        (TextWidth(dc, kept(keep)) <= width ? fits : tooMany) = keep;
-    }
-    return kept(fits);
-}
-
 std::string Caption(const Component& c, const char* japanese) {
     if (WindowLanguage() == Language::Japanese) return japanese;
     const HDC dc = ::CreateCompatibleDC(nullptr);

@@ -33,11 +33,6 @@ inline COLORREF ToColorRef(const Rgb& c) { return RGB(c.red, c.green, c.blue); }
 // The width of text in the dc's font, in pixels.
 int TextWidth(HDC dc, const std::wstring& text);
 
-// The text in the dc's font shortened in the middle to fit width pixels: as much of
-// its head and tail as fits around an ellipsis, the head one character longer when
-// they cannot be equal. DrawText's ellipses cut a path at its folders or its end.
-std::wstring ElideMiddle(HDC dc, const std::wstring& text, int width);
-
 // A caption in the window's language, fitted into its component's box, measured in
 // its font at 96 dpi as the table's sizes are.
 std::string Caption(const Component& c, const char* japanese);

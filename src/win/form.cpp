@@ -15,6 +15,7 @@
 #include "win/text.h"
 #include "window/guard.h"
 #include "window/look.h"
+#include "window/session_driver.h"
 #include "window/texts.h"
 
 namespace ponzo::win {
@@ -196,17 +197,20 @@ void Form1::Layout() {
                 ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
                 const HGDIOBJ old = ::SelectObject(dc, font);
                 int top = s(c.top);
+                int width = 0;
                 if (!dataFileName_.empty() && std::string_view(c.name) == "Label32") {
-                    // The data file's name: at the table's place the window's foot
-                    // cuts off the glyphs' descent, and with it the name's
-                    // underscores. It is shortened again for each font, as the dpi
-                    // changes.
-                    top = std::min(top, ClientHeight() - s(c.height));
-                    ::SetWindowTextW(w, ElideMiddle(dc, dataFileName_, ClientWidth() - s(c.left)).c_str());
+                    // The data file's name, placed for each font as the dpi changes.
+                    const LabelPlace place = DataFileLabel(Utf8(dataFileName_), scale_, [dc](std::string_view t) {
+                        return TextWidth(dc, Wide(t));
+                    });
+                    ::SetWindowTextW(w, Wide(place.text).c_str());
+                    top = place.top;
+                    width = place.width;
+                } else {
+                    width = TextWidth(dc, WindowText(w));
+                    // An English caption never runs into the control beside it.
+                    if (WindowLanguage() != Language::Japanese) width = std::min(width, s(CaptionRoom(c)));
                 }
-                int width = TextWidth(dc, WindowText(w));
-                // An English caption never runs into the control beside it.
-                if (WindowLanguage() != Language::Japanese) width = std::min(width, s(CaptionRoom(c)));
                 ::SelectObject(dc, old);
                 ::SetWindowPos(w, nullptr, s(c.left), top, width, s(c.height), flags);
                 break;

@@ -33,20 +33,14 @@ void Form1::Command(int code, HWND from) {
     }
     const Child* control = ChildOf(from);
     if (!control) return;
-    const std::string_view name = control->component->name;
-    if (code == BN_CLICKED) {
-        if (name == "BitBtn1") return Close();  // its click closes the window, and runs nothing else
-        static constexpr std::pair<std::string_view, void (*)(TrialCycle&)> kClicks[] = {
-            {"Button1", [](TrialCycle& t) { t.Button1Click(); }}, {"Button2", [](TrialCycle& t) { t.Button2Click(); }},
-            {"Button3", [](TrialCycle& t) { t.Button3Click(); }}, {"Button4", [](TrialCycle& t) { t.Button4Click(); }},
-            {"Button5", [](TrialCycle& t) { t.Button5Click(); }},
-        };
-        for (const auto& [button, run] : kClicks)
-            if (name == button) Guarded([this, run = run] { run(trial_); });
+    const Action action = control->component->action;
+    if (code == BN_CLICKED && control->component->kind != ComponentKind::RadioGroup) {
+        if (action == Action::Close) return Close();  // it closes the window, and runs nothing else
+        Guarded([this, action] { RunAction(action, trial_); });
         return;
     }
-    if (name == "Edit6" && code == EN_CHANGE) Guarded([this] { trial_.Edit6Change(); });
-    if (name == "Edit6" && code == EN_KILLFOCUS && onBackgroundSettled) {
+    if (action == Action::Edit6Change && code == EN_CHANGE) Guarded([this, action] { RunAction(action, trial_); });
+    if (action == Action::Edit6Change && code == EN_KILLFOCUS && onBackgroundSettled) {
         // Another control took the focus; a box or another window taking it for a
         // while leaves the field as it was.
         const HWND to = ::GetFocus();
@@ -87,50 +81,76 @@ void Form1::MoveTab(bool backwards) {
     SetActiveControl(next, IsEditLike(next));
 }
 
+// Win32's key messages as the window's key policy reads them.
+namespace {
+
+KeyPress KeyPressOf(const MSG& message) {
+    KeyPress press;
+    switch (message.wParam) {
+        case VK_TAB: press.key = Key::Tab; break;
+        case VK_RETURN: press.key = Key::Enter; break;
+        case VK_SPACE: press.key = Key::Space; break;
+        case 'C': press.key = Key::C; break;
+        case VK_UP: press.key = Key::Up; break;
+        case VK_DOWN: press.key = Key::Down; break;
+        case VK_LEFT: press.key = Key::Left; break;
+        case VK_RIGHT: press.key = Key::Right; break;
+        default: break;
+    }
+    press.shift = ::GetKeyState(VK_SHIFT) < 0;
+    press.ctrl = ::GetKeyState(VK_CONTROL) < 0;
+    press.alt = message.message == WM_SYSKEYDOWN || ::GetKeyState(VK_MENU) < 0;
+    press.autoRepeat = (message.lParam & (1 << 30)) != 0;  // the key was already down
+    return press;
+}
+
+}  // namespace
+
 bool Form1::PreTranslate(const MSG& message) {
     if (message.hwnd != hwnd_ && !::IsChild(hwnd_, message.hwnd)) return false;
-    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0;
-    const bool alt = ::GetKeyState(VK_MENU) < 0;
-    if ((message.message == WM_SYSKEYDOWN || message.message == WM_SYSCHAR) &&
-        (message.wParam == 'C' || message.wParam == 'c') && !ctrl) {
-        // Alt+C: the close button's letter, wherever the focus is.
-        if (message.message == WM_SYSKEYDOWN) Close();
-        return true;
-    }
-    if (message.message != WM_KEYDOWN || ctrl || alt) return false;
-    if (message.wParam == VK_TAB) {
-        MoveTab(::GetKeyState(VK_SHIFT) < 0);
-        return true;
-    }
-    // Enter in the background field settles the grey level typed there.
-    if (message.wParam == VK_RETURN && onBackgroundSettled && message.hwnd == Named("Edit6").hwnd)
-        onBackgroundSettled();
-    wchar_t name[16] = {};
-    ::GetClassNameW(message.hwnd, name, 16);
-    const bool button = std::wstring_view(name) == L"Button" || std::wstring_view(name) == L"BUTTON";
-    if (!button) return false;
+    // Alt+C's character follows its key, which has closed the window already.
+    if (message.message == WM_SYSCHAR && (message.wParam == 'C' || message.wParam == 'c')) return true;
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
     const bool item = radioGroup_->ItemOf(message.hwnd) >= 0;
-    // The close button's letter alone closes from a push button or radio item,
-    // which take no typed characters.
-    if (message.wParam == 'C') {
-        Close();
-        return true;
+    Focused focused = Focused::Nothing;
+    if (item) {
+        focused = Focused::KindItem;
+    } else if (IsEditLike(message.hwnd)) {
+        const bool spinner =
+            message.hwnd == Spin(Spinner::SpinEdit1).Editor() || message.hwnd == Spin(Spinner::SpinEdit2).Editor();
+        focused = spinner ? Focused::Spinner : Focused::TextField;
+    } else {
+        wchar_t name[16] = {};
+        ::GetClassNameW(message.hwnd, name, 16);
+        if (std::wstring_view(name) == L"Button" || std::wstring_view(name) == L"BUTTON") focused = Focused::Button;
     }
-    if (message.wParam == VK_RETURN && !item) {
-        // Enter clicks the button that has the focus; no button is a default button.
-        ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
-        return true;
+    const KeyPress press = KeyPressOf(message);
+    // Enter in the background field settles the grey level typed there.
+    if (press.key == Key::Enter && !press.ctrl && !press.alt && onBackgroundSettled &&
+        message.hwnd == Named("Edit6").hwnd)
+        onBackgroundSettled();
+    switch (KeyEffectFor(press, focused)) {
+        case KeyEffect::Close:
+            Close();
+            return true;
+        case KeyEffect::Click:
+            ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+            return true;
+        case KeyEffect::NextStop:
+        case KeyEffect::PreviousStop:
+            MoveTab(press.shift);
+            return true;
+        case KeyEffect::OtherKindItem: {
+            // The focus moves first, so the next trial the selection runs can move it on.
+            const int other = 1 - radioGroup_->ItemOf(message.hwnd);
+            SetActiveControl(radioGroup_->Item(other), false);
+            SelectKind(other);
+            return true;
+        }
+        default:
+            // A held Enter on a button clicks once: its repeats do nothing.
+            return press.key == Key::Enter && press.autoRepeat && focused == Focused::Button;
     }
-    if (item && (message.wParam == VK_UP || message.wParam == VK_DOWN || message.wParam == VK_LEFT ||
-                 message.wParam == VK_RIGHT)) {
-        // An arrow moves to the other item and selects it; the focus moves first, so
-        // the next trial the selection runs can move it on.
-        const int other = 1 - radioGroup_->ItemOf(message.hwnd);
-        SetActiveControl(radioGroup_->Item(other), false);
-        SelectKind(other);
-        return true;
-    }
-    return false;
 }
 
 }  // namespace ponzo::win

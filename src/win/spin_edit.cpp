@@ -15,7 +15,8 @@ constexpr wchar_t kFrameClass[] = L"PonzoSpinEdit";
 constexpr wchar_t kArrowClass[] = L"PonzoSpinArrow";
 constexpr UINT_PTR kRepeatTimer = 1;
 
-bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7f; }
+// Windows' wide characters are UTF-16.
+std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -24,15 +25,12 @@ bool IsControl(wchar_t c) { return c < 0x20 || c == 0x7f; }
 struct SpinEdit::Arrow {
     SpinEdit* owner;
     int delta;
-    bool held = false;     // the left button went down here and is not yet up
-    bool inside = false;   // the pointer is over the arrow
-    bool stopped = false;  // a step failed during this press: nothing more until the next
+    ArrowPress press;
 
     void Fire(HWND hwnd) {
         if (!owner->onStep || owner->onStep(delta)) return;
         // The error has been shown; the user must press again to go on.
-        stopped = true;
-        held = false;
+        press.Stop();
         ::KillTimer(hwnd, kRepeatTimer);
         if (::GetCapture() == hwnd) ::ReleaseCapture();
         ::InvalidateRect(hwnd, nullptr, FALSE);
@@ -60,14 +58,14 @@ void SpinEdit::Register(HINSTANCE instance) {
 }
 
 SpinEdit::SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text)
-    : upState_(new Arrow{this, +1}), downState_(new Arrow{this, -1}) {
+    : upState_(new Arrow{this, +1, {}}), downState_(new Arrow{this, -1, {}}) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     frame_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                                left, top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                instance, this);
     editor_ = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
                                 frame_, nullptr, instance, nullptr);
-    last_ = text;
+    changes_.Set(Utf16(text));
     ::SetWindowSubclass(editor_, EditorProc, 1, reinterpret_cast<DWORD_PTR>(this));
     up_ = ::CreateWindowExW(0, kArrowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, instance,
                             upState_.get());
@@ -85,7 +83,7 @@ SpinEdit::~SpinEdit() {
 std::wstring SpinEdit::Text() const { return WindowText(editor_); }
 
 void SpinEdit::SetTextSilently(const std::wstring& text) {
-    last_ = text;
+    changes_.Set(Utf16(text));
     silent_ = true;
     ::SetWindowTextW(editor_, text.c_str());
     silent_ = false;
@@ -175,21 +173,17 @@ void SpinEdit::ScrollToStart() {
 
 void SpinEdit::TextChanged() {
     if (silent_) return;
-    const std::wstring now = Text();
-    if (now == last_) return;  // e.g. a digit typed over the same selected digit
-    last_ = now;
-    if (onChange) onChange();
+    if (changes_.Edited(Utf16(Text())) && onChange) onChange();
 }
 
-// Digits, signs, the locale's decimal separator and control characters are typed;
-// everything else, the Enter key's carriage return included, is refused.
+// What the spinner takes is the shared rule's; the locale's decimal separator is
+// Windows' to say.
 bool SpinEdit::Refused(wchar_t c) const {
-    if (c == L'\r') return true;
-    if (IsControl(c) || (c >= L'0' && c <= L'9') || c == L'+' || c == L'-') return false;
     wchar_t decimal[8] = {};
-    if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8) > 0 && decimal[0] == c && !decimal[1])
-        return false;
-    return true;
+    std::u32string point;
+    if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8) > 0)
+        for (const wchar_t* d = decimal; *d; ++d) point += static_cast<char32_t>(*d);
+    return SpinnerRefuses(std::u32string(1, static_cast<char32_t>(c)), point);
 }
 
 LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -219,6 +213,7 @@ LRESULT CALLBACK SpinEdit::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LP
     auto* self = reinterpret_cast<SpinEdit*>(selfPointer);
     switch (message) {
         case WM_KEYDOWN:
+            // Up and Down step, as the key policy has it.
             if (wParam == VK_UP || wParam == VK_DOWN) {
                 if (self->onStep) self->onStep(wParam == VK_UP ? +1 : -1);
                 return 0;
@@ -257,15 +252,12 @@ LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
             HDC dc = ::BeginPaint(hwnd, &ps);
             RECT r;
             ::GetClientRect(hwnd, &r);
-            const bool pushed = arrow->held && arrow->inside;
+            const bool pushed = arrow->press.Pushed();
             ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
             const HBRUSH ink = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-            const int left = (r.right - kTriangleWidth) / 2 + (pushed ? 1 : 0);
-            const int top = (r.bottom - kTriangleHeight) / 2 + (pushed ? 1 : 0);
-            // Row by row: widths 1, 3, 5, 7.
             for (int row = 0; row < kTriangleHeight; ++row) {
-                const int half = arrow->delta > 0 ? row : kTriangleHeight - 1 - row;
-                RECT line{left + kTriangleWidth / 2 - half, top + row, left + kTriangleWidth / 2 + half + 1, top + row + 1};
+                const Box b = TriangleRow(row, arrow->delta > 0, r.right, r.bottom, pushed ? 1 : 0);
+                RECT line{b.left, b.top, b.left + b.width, b.top + b.height};
                 ::FillRect(dc, &line, ink);
             }
             ::EndPaint(hwnd, &ps);
@@ -275,30 +267,24 @@ LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         case WM_LBUTTONDBLCLK:
             // The press gives the spinner the focus first, its whole text selected.
             arrow->owner->FocusAndSelectAll();
-            arrow->held = true;
-            arrow->inside = true;
-            arrow->stopped = false;
             ::SetCapture(hwnd);
             // Our own timer: its ticks keep their 100 ms rhythm while the pointer is
             // away, so steps resume at the next tick after it returns.
-            ::SetTimer(hwnd, kRepeatTimer, kRepeatDelayMs, nullptr);
+            ::SetTimer(hwnd, kRepeatTimer, static_cast<UINT>(arrow->press.Press()), nullptr);
             ::InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_MOUSEMOVE:
-            if (arrow->held && over(lParam) != arrow->inside) {
-                arrow->inside = !arrow->inside;
-                ::InvalidateRect(hwnd, nullptr, FALSE);
-            }
+            if (arrow->press.Moved(over(lParam))) ::InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_TIMER:
             if (wParam == kRepeatTimer) {
-                ::SetTimer(hwnd, kRepeatTimer, kRepeatIntervalMs, nullptr);
-                if (arrow->held && arrow->inside && !arrow->stopped) arrow->Fire(hwnd);
+                bool fire = false;
+                ::SetTimer(hwnd, kRepeatTimer, static_cast<UINT>(arrow->press.Tick(fire)), nullptr);
+                if (fire) arrow->Fire(hwnd);
             }
             return 0;
         case WM_LBUTTONUP: {
-            const bool step = arrow->held && over(lParam) && !arrow->stopped;
-            arrow->held = false;
+            const bool step = arrow->press.Release(over(lParam));
             ::KillTimer(hwnd, kRepeatTimer);
             if (::GetCapture() == hwnd) ::ReleaseCapture();
             ::InvalidateRect(hwnd, nullptr, FALSE);
@@ -307,8 +293,8 @@ LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         }
         case WM_CAPTURECHANGED:
             // Another window took the mouse (an error box): the press is over.
-            if (arrow->held && reinterpret_cast<HWND>(lParam) != hwnd) {
-                arrow->held = false;
+            if (arrow->press.Held() && reinterpret_cast<HWND>(lParam) != hwnd) {
+                arrow->press.Release(false);
                 ::KillTimer(hwnd, kRepeatTimer);
                 ::InvalidateRect(hwnd, nullptr, FALSE);
             }

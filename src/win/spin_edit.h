@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "window/spinner_model.h"
+
 namespace ponzo::win {
 
 class SpinEdit {
@@ -59,8 +61,7 @@ private:
     bool silent_ = false;
     int width_ = 0, height_ = 0;  // the outer size
     int lead_ = 0;                // how far left of the text area the text starts
-    // The text onChange last saw, so an edit that leaves it unchanged runs nothing.
-    std::wstring last_;
+    SpinnerChanges changes_;
 };
 
 }  // namespace ponzo::win

@@ -18,6 +18,13 @@ SpinnerLayout ArrangeSpinner(int width, int height) {
             {width - 20, downTop, kArrowWidth, column - downTop}};
 }
 
+Box TriangleRow(int row, bool up, int width, int height, int shift) {
+    const int left = (width - kTriangleWidth) / 2 + shift;
+    const int top = (height - kTriangleHeight) / 2 + shift;
+    const int half = up ? row : kTriangleHeight - 1 - row;
+    return {left + kTriangleWidth / 2 - half, top + row, 2 * half + 1, 1};
+}
+
 bool SpinnerRefuses(std::u32string_view typed, std::u32string_view decimalPoint) {
     if (typed.find(U'\r') != std::u32string_view::npos) return true;
     if (typed.empty() || (!decimalPoint.empty() && typed == decimalPoint)) return false;

@@ -31,6 +31,11 @@ struct SpinnerLayout {
 };
 SpinnerLayout ArrangeSpinner(int width, int height);
 
+// Row `row` (0 to kTriangleHeight - 1) of an arrow's triangle in an arrow button of
+// width x height, moved by `shift` pixels right and down while it is pushed: rows 1,
+// 3, 5 and 7 pixels wide, the widest at the bottom of the up arrow.
+Box TriangleRow(int row, bool up, int width, int height, int shift = 0);
+
 // Whether the spinner refuses a typed text (one key's characters, UTF-32): Enter's
 // carriage return and anything but digits, signs, control characters and the
 // locale's decimal separator (as a whole).
