@@ -110,7 +110,7 @@ QWidget* Form1::Make(const Component& c) {
         }
         case ComponentKind::Image: {
             const std::size_t view = std::string_view(c.name) == "Image1" ? 0 : 1;
-            views_[view] = new ImageView(view == 0 ? raster1_ : raster2_, this);
+            views_[view] = new ImageView(RasterOf(static_cast<int>(view)), this);
             w = views_[view];
             break;
         }
@@ -154,8 +154,6 @@ void Form1::Wire(const Component& c, QWidget* w) {
     }
 }
 
-void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
-
 void Form1::UpdateViews() {
     for (ImageView* view : views_) view->Refresh();
 }
@@ -186,17 +184,7 @@ void Form1::SetSpinnerTextSilently(Spinner spinner, const std::string& text) {
 
 void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner)->SetSpinnerWidth(width); }
 
-// The canvases are handed out only to paint on: the view shows the new picture at
-// the next refresh, also when the painting stops half-way with an error.
-Canvas& Form1::TestCanvas() {
-    views_[0]->MarkPainted();
-    return canvas1_;
-}
-
-Canvas& Form1::ComparisonCanvas() {
-    views_[1]->MarkPainted();
-    return canvas2_;
-}
+void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
 
 int Form1::KindIndex() const { return radioGroup1_->ItemIndex(); }
 

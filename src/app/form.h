@@ -11,6 +11,7 @@
 #include "procedure/trial_cycle.h"
 #include "stimulus/canvas.h"
 #include "window/components.h"
+#include "window/window_form.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,17 +23,12 @@ class ImageView;
 class RadioGroup;
 class SpinEdit;
 
-class Form1 : public QWidget, public FormControls {
+class Form1 : public QWidget, public WindowForm {
 public:
     explicit Form1(QWidget* parent = nullptr);
 
-    // Runs the start-up trial; an error is shown and start-up goes on.
-    void RunFormCreate();
-
-    TrialCycle& Trial() { return trial_; }
     QWidget* Control(const std::string& name) const;
     SpinEdit* Spin(Spinner spinner) const;
-    const Raster& ComparisonRaster() const { return raster2_; }
     void UpdateViews();
 
     // The controls a session watches and sets, typed.
@@ -49,22 +45,17 @@ public:
     void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
     void SetSpinnerWidth(Spinner spinner, int width) override;
     int KindIndex() const override;
-    Canvas& TestCanvas() override;
-    Canvas& ComparisonCanvas() override;
-    const Raster& TestRaster() const override { return raster1_; }
     void FocusSpinEdit1() override;
     void FocusButton1() override;
 
 protected:
+    void MarkPainted(int view) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* Make(const Component& c);
     void Wire(const Component& c, QWidget* w);
 
-    Raster raster1_, raster2_;
-    Canvas canvas1_{raster1_}, canvas2_{raster2_};
-    TrialCycle trial_{*this};
     std::map<std::string, QWidget*> controls_;  // every control by its name in the table
     std::map<Field, QLineEdit*> fields_;
     std::array<SpinEdit*, 2> spinners_{};

@@ -151,7 +151,7 @@ void Form1::Make(const Component& c, int id) {
         case ComponentKind::Image: {
             const int view = std::string_view(c.name) == "Image1" ? 0 : 1;
             auto& image = views_[static_cast<std::size_t>(view)];
-            image = std::make_unique<ImageView>(hwnd_, id, child, view == 0 ? raster1_ : raster2_, onViewPainted, view);
+            image = std::make_unique<ImageView>(hwnd_, id, child, RasterOf(view), onViewPainted, view);
             hwnd = image->Handle();
             break;
         }
@@ -233,7 +233,6 @@ void Form1::Layout() {
     ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
-void Form1::RunFormCreate() { Guarded([this] { trial_.FormCreate(); }); }
 
 void Form1::UpdateViews() {
     for (const auto& view : views_) view->Refresh();
@@ -272,17 +271,7 @@ void Form1::SetSpinnerTextSilently(Spinner spinner, const std::string& text) {
 // at any dpi.
 void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner).SetWidth(width); }
 
-// The canvases are handed out only to paint on: the view shows the new picture at
-// the next update, also when the painting stops half-way with an error.
-Canvas& Form1::TestCanvas() {
-    views_[0]->MarkPainted();
-    return canvas1_;
-}
-
-Canvas& Form1::ComparisonCanvas() {
-    views_[1]->MarkPainted();
-    return canvas2_;
-}
+void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
 
 int Form1::KindIndex() const { return radioGroup_->ItemIndex(); }
 

@@ -16,6 +16,7 @@
 #include "procedure/trial_cycle.h"
 #include "stimulus/canvas.h"
 #include "window/components.h"
+#include "window/window_form.h"
 
 namespace ponzo::win {
 
@@ -24,7 +25,7 @@ class RadioGroup;
 class SpinEdit;
 class WindowFonts;
 
-class Form1 : public FormControls {
+class Form1 : public WindowForm {
 public:
     // title: the application's, which the task bar shows (see application_).
     Form1(HINSTANCE instance, const std::string& title);
@@ -33,10 +34,7 @@ public:
     Form1& operator=(const Form1&) = delete;
 
     HWND Handle() const { return hwnd_; }
-    TrialCycle& Trial() { return trial_; }
 
-    // Runs the start-up trial; an error is shown and start-up goes on.
-    void RunFormCreate();
     // Shows the window as the program was asked to start: normal, maximised or
     // minimised without activation.
     void Show(int showCommand);
@@ -73,12 +71,11 @@ public:
     void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
     void SetSpinnerWidth(Spinner spinner, int width) override;
     int KindIndex() const override;
-    Canvas& TestCanvas() override;
-    Canvas& ComparisonCanvas() override;
-    const Raster& TestRaster() const override { return raster1_; }
-    const Raster& ComparisonRaster() const { return raster2_; }
     void FocusSpinEdit1() override;
     void FocusButton1() override;
+
+protected:
+    void MarkPainted(int view) override;
 
 private:
     friend void RegisterFormClasses(HINSTANCE instance);
@@ -125,9 +122,6 @@ private:
     bool closing_ = false;
     std::wstring dataFileName_;  // Label32's whole text, when it names the data file
     HWND tip_ = nullptr;         // its tooltip
-    Raster raster1_, raster2_;
-    Canvas canvas1_{raster1_}, canvas2_{raster2_};
-    TrialCycle trial_{*this};
 };
 
 // Registers the window classes once per process.
