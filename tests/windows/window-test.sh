@@ -327,6 +327,12 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
     else
       fail "no box refusing the second ponzo"
     fi
+    # Bounded: a box that never took the Return fails here, not at ctest's timeout.
+    for _ in $(seq 100); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$second_pid" 2>/dev/null; then
+      fail "the second ponzo did not end after its box (stderr: $(head -3 "$work/stderr2"))"
+      kill "$second_pid" 2>/dev/null || true
+    fi
     status=0
     wait "$second_pid" || status=$?
     [[ $status != 0 ]] || fail "the second ponzo on a data file in use ended with 0"
