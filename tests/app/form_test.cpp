@@ -14,7 +14,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -24,6 +23,8 @@
 #include "app/form.h"
 #include "app/spin_edit.h"
 #include "export/bmp.h"
+#include "read_file.h"
+#include "temp_folder.h"
 #include "window/components.h"
 #include "window/guard.h"
 
@@ -326,8 +327,8 @@ TEST_F(FormTest, EnterClicksOnlyTheFocusedButton) {
 }
 
 TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
-    const auto dir = std::filesystem::temp_directory_path() / ("ponzo-form-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const testing_files::TempDir temp("ponzo-form");
+    const std::filesystem::path dir = temp.FsPath();
     const auto path = dir / "test.bmp";
 
     E("Edit3")->setText(QString::fromStdString((dir / "missing" / "x.bmp").string()));
@@ -344,14 +345,12 @@ TEST_F(FormTest, SavingWritesTheTestImageAndMovesTheFocusOnlyOnSuccess) {
     EXPECT_EQ(Focused(), B("Button1"));
     QTest::qWait(20);
     EXPECT_EQ(testView.paints, 0) << "saving paints nothing, so nothing is redrawn";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = testing_files::ReadFile(path);
     BmpFile expected;
     EncodeBmp(form->TestRaster(), expected);
     ASSERT_EQ(bytes.size(), kBmpFileBytes);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin(),
                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }));
-    std::filesystem::remove_all(dir);
 }
 
 // Each kind of text sits in its box with its baseline where the classic face puts
@@ -452,11 +451,3 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace ponzo
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary too, without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -36,7 +36,9 @@
 #include "app/spin_edit.h"
 #include "core/convert.h"
 #include "export/bmp.h"
+#include "read_file.h"
 #include "stimulus/figures.h"
+#include "temp_folder.h"
 #include "window/components.h"
 #include "window/guard.h"
 
@@ -86,9 +88,6 @@ class Session {
 public:
     Session(std::uint64_t seed, long steps, long limitMs)
         : seed_(seed), steps_(steps), limitMs_(static_cast<double>(limitMs)), rng_(seed) {
-        std::string dir = (fs::temp_directory_path() / "ponzo-session-XXXXXX").string();
-        if (mkdtemp(dir.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = dir;
         // Typed paths, relative or in Windows form, land in the session's own folder.
         oldCwd_ = fs::current_path();
         fs::current_path(dir_);
@@ -107,8 +106,6 @@ public:
         form_.reset();
         fs::current_path(oldCwd_);
         setenv("HOME", oldHome_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     void Run() {
@@ -425,8 +422,7 @@ private:
         if (refused || t.typed.starts_with("/dev/")) return;
         // The file holds the test stimulus exactly as it is shown.
         const fs::path path = t.typed == "c:\\home.bmp" ? dir_ / "home.bmp" : fs::path(t.typed);
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string bytes = testing_files::ReadFile(path);
         auto expected = std::make_unique<BmpFile>();
         EncodeBmp(form_->TestRaster(), *expected);
         if (bytes.size() != expected->size() || !std::equal(bytes.begin(), bytes.end(), expected->begin(),
@@ -521,7 +517,9 @@ private:
     const long steps_;
     const double limitMs_;
     std::mt19937_64 rng_;
-    fs::path dir_, oldCwd_;
+    const testing_files::TempDir temp_{"ponzo-session"};
+    const fs::path dir_ = temp_.FsPath();
+    fs::path oldCwd_;
     std::string oldHome_;
 
     RecordingBox box_;
@@ -545,19 +543,20 @@ TEST(RandomSession, TheWindowHandlesEveryInput) {
     session.Run();
 }
 
+// Keys that no widget takes (Escape on a button) are part of the session: Qt's
+// note on each is left out of the output.
+class UnacceptedKeysUnnoted : public ::testing::Environment {
+public:
+    void SetUp() override {
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (message.startsWith("Keyboard event not accepted")) return;
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+            if (type == QtFatalMsg) std::abort();
+        });
+    }
+};
+[[maybe_unused]] ::testing::Environment* const kUnacceptedKeysUnnoted =
+    ::testing::AddGlobalTestEnvironment(new UnacceptedKeysUnnoted);
+
 }  // namespace
 }  // namespace ponzo
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary too, without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Keys that no widget takes (Escape on a button) are part of the session.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (message.startsWith("Keyboard event not accepted")) return;
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        if (type == QtFatalMsg) std::abort();
-    });
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,6 @@
 // `ponzo --resume` on a session whose JSON was damaged by hand or by a disk fault:
 // the program refuses it before any window, naming the JSON, and never crashes.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +8,9 @@
 #include <sstream>
 
 #include "../data/damaged_json.h"
+#include "read_file.h"
 #include "session/session.h"
+#include "temp_folder.h"
 #include "window/session_start.h"
 
 namespace ponzo {
@@ -18,8 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ReadSessionRequest, ADamagedSessionFileGetsAMessageNamingIt) {
-    char pattern[] = "/tmp/ponzo-resume-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
+    const testing_files::TempDir temp("ponzo-resume");
+    const fs::path folder = temp.FsPath();
     std::string csv, json;
     {
         session::SessionSetup setup;
@@ -34,8 +35,7 @@ TEST(ReadSessionRequest, ADamagedSessionFileGetsAMessageNamingIt) {
         csv = started.File().Path();
         json = started.JsonPath();
     }
-    std::ifstream in(json, std::ios::binary);
-    const std::string good{std::istreambuf_iterator<char>(in), {}};
+    const std::string good = testing_files::ReadFile(json);
     ASSERT_NE(good.find("\"planned_trials\""), std::string::npos);
 
     for (const auto& damaged : testing_data::DamagedJsons(good)) {
@@ -50,7 +50,6 @@ TEST(ReadSessionRequest, ADamagedSessionFileGetsAMessageNamingIt) {
         EXPECT_EQ(err.str().rfind("ponzo: cannot resume: '" + json + "' is no session file of this program: ", 0), 0u)
             << damaged.name << ": " << err.str();
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -26,7 +26,8 @@
 #include <sstream>
 
 #include "../data/rows_by_column.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 #include "app/fonts.h"
 #include "app/form.h"
 #include "app/participant_dialog.h"
@@ -52,10 +53,7 @@ using data::Column;
 
 // The data file's rows, each field under its column.
 std::vector<std::map<Column, std::string>> Rows(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return testing_files::RowsByColumn(s.str());
+    return testing_files::RowsByColumn(testing_files::ReadFile(path));
 }
 
 class SessionWindowTest : public ::testing::Test {
@@ -409,10 +407,3 @@ TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
 
 }  // namespace
 }  // namespace ponzo
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

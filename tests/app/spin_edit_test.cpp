@@ -22,24 +22,6 @@ namespace {
 
 constexpr int kHidden = 21;  // the width that shows only the arrows
 
-// gtest_main owns main(); the application is made here, only when tests run.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "spin_edit_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 class RecordingBox : public ErrorBox {
 public:
     void Show(const std::string&, const std::string& text) override { texts.push_back(text); }

@@ -15,8 +15,8 @@
 #include "platform/files.h"
 #include "stimulus/canvas.h"
 #include "stimulus/figures.h"
-#include "../run_program.h"
-#include "../temp_folder.h"
+#include "run_program.h"
+#include "temp_folder.h"
 
 namespace ponzo {
 namespace {

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "core/portable_names.h"
 #include "data/csv.h"
@@ -17,7 +15,8 @@
 #include "report/data_file.h"
 #include "report/summary.h"
 #include "session/session.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -167,12 +166,7 @@ TEST_P(RoundTrip, ResumesReaderAndTheReportsReadEveryFieldAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, RoundTrip, testing::ValuesIn(kHostile), [](const auto& test) { return test.param.name; });
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_files::ReadFile;
 
 // A whole session with a hostile table and participant, closed mid-trial and
 // resumed: the files agree with resume's reading and with the report's.
@@ -222,7 +216,7 @@ TEST(RoundTrip, ASessionItsResumeAndTheReportAgree) {
     // Resume's reading: each row is what was given, with who, which trial and which
     // condition filled in by the session.
     // The path is UTF-8 text, which Windows reads only through PathFromUtf8.
-    const std::string text = Slurp(platform::PathFromUtf8(path));
+    const std::string text = ReadFile(platform::PathFromUtf8(path));
     data::RowReader rows(data::TextSource(text));
     std::vector<TrialRecord> read;
     while (rows.Next()) read.push_back(data::ReadRecord(rows));

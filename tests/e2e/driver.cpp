@@ -98,12 +98,10 @@ App::App(int scale) : App(Start{}, scale) {}
 App::App(const Start& start, int scale) : titleRegex_(start.titleRegex) {
     if (!std::getenv("DISPLAY")) throw std::runtime_error("no DISPLAY: run the suite through run-e2e.sh");
     if (start.home.empty()) {
-        char dir[] = "/tmp/ponzo-e2e-XXXXXX";
-        if (!mkdtemp(dir)) throw std::runtime_error("cannot make a temporary HOME");
-        home_ = dir;
+        ownHome_.emplace("ponzo-e2e");
+        home_ = ownHome_->FsPath();
     } else {
         home_ = start.home;
-        ownHome_ = false;
     }
 
     std::vector<std::string> env =
@@ -167,8 +165,7 @@ App::~App() { Stop(); }
 
 void App::Stop() {
     Kill();
-    std::error_code ignored;
-    if (ownHome_) std::filesystem::remove_all(home_, ignored);
+    ownHome_.reset();
 }
 
 void App::Kill() {

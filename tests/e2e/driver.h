@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -80,7 +82,7 @@ private:
     void Stop();
 
     std::filesystem::path home_;
-    bool ownHome_ = true;
+    std::optional<ponzo::testing_files::TempDir> ownHome_;  // when home_ was made for this run
     std::string titleRegex_;
     std::string window_;
     pid_t pid_ = -1;

@@ -16,7 +16,8 @@
 #include <sstream>
 #include <thread>
 
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 #include "driver.h"
 
 namespace e2e {
@@ -24,12 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using ponzo::testing_files::ReadFile;
 
 // The data file read plainly: none of these tests writes a comma or a quote into a
 // field, so every line is its fields split at commas. Each line must be whole.
@@ -41,7 +37,7 @@ struct Data {
 
 Data ReadData(const fs::path& path) {
     Data data;
-    const std::string text = Slurp(path);
+    const std::string text = ReadFile(path);
     if (text.empty() || text.back() != '\n') {
         data.problem = "the file does not end with a whole line";
         return data;
@@ -78,7 +74,7 @@ fs::path OnlyFile(const fs::path& folder, const std::string& extension) {
 }
 
 QJsonObject ReadJson(const fs::path& path) {
-    const std::string text = Slurp(path);
+    const std::string text = ReadFile(path);
     return QJsonDocument::fromJson(QByteArray(text.data(), static_cast<qsizetype>(text.size()))).object();
 }
 

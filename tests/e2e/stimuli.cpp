@@ -3,10 +3,10 @@
 #include <QColor>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <vector>
+
+#include "read_file.h"
 
 namespace e2e {
 namespace {
@@ -133,8 +133,7 @@ SavedBmp ReadBmp(const std::filesystem::path& path) {
     std::error_code error;
     bmp.size = std::filesystem::file_size(path, error);
     if (error || bmp.size != 480054) return bmp;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::vector<unsigned char> bytes = ponzo::testing_files::ReadBytes(path);
     if (bytes.size() != bmp.size) return bmp;
     bmp.image = QImage(kSize, kSize, QImage::Format_RGB32);
     // Rows bottom-up after the 54-byte header, each pixel blue, green, red.

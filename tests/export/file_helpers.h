@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo::testing_files {
-
-using Bytes = std::vector<std::uint8_t>;
 
 inline std::string CreateMessage(const std::string& typed) { return "ファイル " + typed + " を作成できません"; }
 

@@ -48,12 +48,6 @@ using namespace testing_files;
 
 const std::string kWriteMessage = "ストリームへの書き込みエラー";
 
-Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-
 // An old file's contents: anything but a BMP, so a partial overwrite would show.
 Bytes OldContents() {
     Bytes b(1000);
@@ -426,15 +420,13 @@ TEST(SaveWhileReading, TheReaderOnlyEverSeesAWholeFile) {
     std::printf("%d reads during 1000 saves\n", reads.load());
 }
 
+// The window goes once the last test has run, while the application is still there.
+class WindowEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { Window::Destroy(); }
+};
+[[maybe_unused]] ::testing::Environment* const kWindowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
+
 }  // namespace
 }  // namespace ponzo
-
-int main(int argc, char** argv) {
-    // Test discovery runs this binary too, without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    const int status = RUN_ALL_TESTS();
-    ponzo::Window::Destroy();
-    return status;
-}

@@ -37,13 +37,6 @@ using namespace testing_files;
 // Helpers.
 
 
-std::optional<Bytes> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-
 Bytes Pattern(std::size_t size, std::uint8_t seed) {
     Bytes b(size);
     for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
@@ -86,7 +79,7 @@ Snapshot Snap(const std::string& dir) {
             entry.kind = 'd';
         } else if (fs::is_regular_file(status)) {
             entry.kind = 'f';
-            entry.contents = ReadBytes(p).value_or(Bytes{});
+            entry.contents = ReadBytes(p);
         }
         s[e.path().lexically_relative(dir).string()] = entry;  // links by their own name
     }
@@ -352,7 +345,7 @@ TEST(SaveFullDisk, WriteErrorAndNothingLeftBehind) {
 
     // The space of the failed attempts is given back: a small file still fits.
     WriteBytes(small + "/fits.bin", Pattern(150 * 1024, 1));
-    EXPECT_EQ(ReadBytes(small + "/fits.bin")->size(), 150u * 1024);
+    EXPECT_EQ(ReadBytes(small + "/fits.bin").size(), 150u * 1024);
 }
 
 // ---------------------------------------------------------------------------
@@ -388,7 +381,7 @@ TEST_P(SavedTest, HoldsTheBmpBytes) {
     const auto mask = umask(022);
     ExpectSaved(typed, *first_);
     umask(mask);
-    const auto bytes = ReadBytes(holder);
+    const auto bytes = TryReadFile<Bytes>(holder);
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 480054u);
     EXPECT_TRUE(*bytes == FirstBytes());

@@ -14,8 +14,8 @@
 #include "platform/files.h"
 #include "platform/local_time.h"
 #include "platform/sha256.h"
-#include "../run_program.h"
-#include "../temp_folder.h"
+#include "run_program.h"
+#include "temp_folder.h"
 
 namespace ponzo::platform {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "../temp_folder.h"
+#include "temp_folder.h"
 
 namespace ponzo {
 namespace {

@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +18,8 @@
 #include "export/bmp.h"
 #include "stimulus/canvas.h"
 #include "stimulus/figures.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -108,11 +107,6 @@ bool IsCleared(const Raster& raster) {
             if (raster.Pixel(x, y) != (onRing ? ring : white)) return false;
         }
     return true;
-}
-
-std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> Encoded(const Raster& raster) {
@@ -459,13 +453,13 @@ TEST_F(TrialCycleSaveTest, SavesTheTestPictureThenFocusesButton1) {
     form.fields[Field::Edit3] = path.string();
     bool savedBeforeFocus = false;
     form.onEvent = [&](const std::string& e) {
-        if (e == "focus Button1") savedBeforeFocus = ReadFile(path) == Encoded(form.image1);
+        if (e == "focus Button1") savedBeforeFocus = testing_files::ReadBytes(path) == Encoded(form.image1);
     };
     form.log.clear();
     cycle.Button3Click();
     EXPECT_TRUE(savedBeforeFocus);
     EXPECT_EQ(form.log, (std::vector<std::string>{"focus Button1"}));
-    EXPECT_EQ(ReadFile(path), Encoded(form.image1));
+    EXPECT_EQ(testing_files::ReadBytes(path), Encoded(form.image1));
 }
 
 TEST_F(TrialCycleSaveTest, FailedSaveKeepsTheFocus) {
@@ -486,7 +480,7 @@ TEST_F(TrialCycleSaveTest, SaveAfterAStoppedTrialWritesThePictureAsLeft) {
     const auto path = dir / "left.bmp";
     form.fields[Field::Edit3] = path.string();
     cycle.Button3Click();
-    EXPECT_EQ(ReadFile(path), Encoded(form.image1));
+    EXPECT_EQ(testing_files::ReadBytes(path), Encoded(form.image1));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // layer's row writer and session file writer): nothing here types a column.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "core/convert.h"
@@ -56,11 +55,6 @@ inline std::string Row(const std::string& participant, const std::string& condit
 
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A session file by the session file writer; an empty sha256 writes a session

@@ -26,6 +26,7 @@
 #include "report/window.h"
 #include "run_report.h"
 #include "session/session.h"
+#include "temp_folder.h"
 
 namespace ponzo {
 namespace {
@@ -35,6 +36,15 @@ namespace fs = std::filesystem;
 using report::testing_support::ReadFile;
 using report::testing_support::RunReport;
 using report::testing_support::RunResult;
+
+// The locale ctest made in the build tree; ponzo-report inherits it. Set before
+// main() makes the QApplication, which sets the C locale from the environment, as
+// both programs do.
+[[maybe_unused]] const bool kCommaLocale = [] {
+    setenv("LOCPATH", PONZO_LOCPATH, 1);
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    return true;
+}();
 
 // A decimal written with the locale's comma: a digit, a comma, a digit.
 const std::regex kCommaDecimal("[0-9],[0-9]");
@@ -93,11 +103,7 @@ protected:
             << "de_DE.UTF-8 is missing from " PONZO_LOCPATH ": ctest's comma_locale_setup makes it with localedef "
                "from Debian's locales package";
         ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
-        char pattern[] = "/tmp/ponzo-locale-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
     // A session of two conditions, three repetitions, on a screen whose facts are
     // fractions; its settings give means and intervals between -1 and 1 pixel.
@@ -126,7 +132,8 @@ protected:
         return s.File().Path();
     }
 
-    fs::path folder_;
+    const testing_files::TempDir temp_{"ponzo-locale"};
+    const fs::path folder_ = temp_.FsPath();
 };
 
 TEST_F(CommaLocale, ASessionsFilesAndItsReportWriteDots) {
@@ -194,13 +201,3 @@ TEST_F(CommaLocale, TheShowWindowsTableAndPreambleWriteDots) {
 
 }  // namespace
 }  // namespace ponzo
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The locale ctest made in the build tree; ponzo-report inherits it.
-    setenv("LOCPATH", PONZO_LOCPATH, 1);
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    QApplication app(argc, argv);  // sets the C locale from the environment, as both programs do
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

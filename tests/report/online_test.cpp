@@ -7,15 +7,16 @@
 // 8 pixels long (first and second repetition) and the lower one 2 short then exact;
 // W02 set them 1 and 3 long, and 6 and 4 short.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
 
 #include "../data/jspsych_csv.h"
 #include "fixture.h"
+#include "read_file.h"
 #include "report/summary.h"
 #include "report/table.h"
+#include "temp_folder.h"
 
 namespace ponzo::report {
 namespace {
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing_support;
 using namespace ponzo::testing_support;
+using ponzo::testing_files::ReadFile;
 
 const fs::path kOnline = fs::path(PONZO_REPORT_DATA) / "online";
 const fs::path kW01 = kOnline / "W01_s1_20261215_192410.csv";
@@ -40,18 +42,6 @@ Summary Summarise(const std::vector<fs::path>& files, UnitOptions units = {}) {
     for (const fs::path& file : files) summariser.AddFile(file);
     return summariser.Finish();
 }
-
-class TemporaryFolder {
-public:
-    TemporaryFolder() : path_(fs::temp_directory_path() / ("ponzo-report-online-" + std::to_string(getpid()))) {
-        fs::create_directories(path_);
-    }
-    ~TemporaryFolder() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Worked out by hand (a pocket calculator's 2 atan(s / 2d)) from the figures above.
 struct Expected {
@@ -108,9 +98,9 @@ TEST(OnlineData, MillimetresAndDegreesPerParticipantFromWhatThePageMeasured) {
 
 // A host that joins the participants' files end to end, under a name of its own.
 TEST(OnlineData, FilesJoinedEndToEndGiveTheSameFigures) {
-    const TemporaryFolder folder;
-    const fs::path joined = folder.Path() / "study_result_17.csv";
-    WriteText(joined, ReadText(kW01) + ReadText(kW02));
+    const testing_files::TempDir folder("ponzo-report-online");
+    const fs::path joined = folder.FsPath() / "study_result_17.csv";
+    WriteText(joined, ReadFile(kW01) + ReadFile(kW02));
     const Summary s = Summarise({joined});
     EXPECT_EQ(s.files, 1);
     EXPECT_EQ(s.trials, 16);
@@ -119,20 +109,20 @@ TEST(OnlineData, FilesJoinedEndToEndGiveTheSameFigures) {
 
     // A folder's report takes it by its header; not another program's CSV, nor a
     // file that is not .csv.
-    WriteText(folder.Path() / "summary.csv", "condition,bar,participant\r\nA,upper,P01\r\n");
-    WriteText(folder.Path() / "notes.txt", ReadText(kW01));
+    WriteText(folder.FsPath() / "summary.csv", "condition,bar,participant\r\nA,upper,P01\r\n");
+    WriteText(folder.FsPath() / "notes.txt", ReadFile(kW01));
     EXPECT_TRUE(BelongsToFolderReport(joined));
     EXPECT_TRUE(BelongsToFolderReport(kW01));
-    EXPECT_FALSE(BelongsToFolderReport(folder.Path() / "summary.csv"));
-    EXPECT_FALSE(BelongsToFolderReport(folder.Path() / "notes.txt"));
+    EXPECT_FALSE(BelongsToFolderReport(folder.FsPath() / "summary.csv"));
+    EXPECT_FALSE(BelongsToFolderReport(folder.FsPath() / "notes.txt"));
 }
 
 // The page may save the same rows as JSON too, under the same base name: that is
 // no session file, and whatever stands beside jsPsych's data leaves it readable.
 TEST(OnlineData, AJsonOfTheSameNameBesideIsNoSessionFile) {
-    const TemporaryFolder folder;
-    const fs::path csv = folder.Path() / kW01.filename();
-    WriteText(csv, ReadText(kW01));
+    const testing_files::TempDir folder("ponzo-report-online");
+    const fs::path csv = folder.FsPath() / kW01.filename();
+    WriteText(csv, ReadFile(kW01));
     fs::path json = csv;
     json.replace_extension(".json");
     for (const char* text : {R"([{"trial_type":"instructions","trial_index":0,"rt":900},)"
@@ -148,8 +138,8 @@ TEST(OnlineData, AJsonOfTheSameNameBesideIsNoSessionFile) {
 // A page without calibration (the example's quick look) records no measures: the
 // command line's figures stand in for them, and never replace the page's own.
 TEST(OnlineData, TheCommandLineFillsInWhereThePageMeasuredNothing) {
-    const TemporaryFolder folder;
-    const fs::path quick = folder.Path() / "quick.csv";
+    const testing_files::TempDir folder("ponzo-report-online");
+    const fs::path quick = folder.FsPath() / "quick.csv";
     data::TrialRecord r = Record("Q01", "A", "100", 104, 98);
     WriteText(quick, JsPsychCsv({OtherRow("instructions", {{"rt", "900"}}, 0),
                                  PonzoRow(r, {}, {{data::BrowserColumn::PixelsExact, "false"}}, 1)}));
@@ -215,16 +205,16 @@ std::string Appended(const std::vector<HostRow>& rows) {
 }
 
 TEST(OnlineData, RowsAsTheirHostsKeepThemAreCountedOncePerKey) {
-    const TemporaryFolder folder;
+    const testing_files::TempDir folder("ponzo-report-online");
     const std::vector<HostRow> all(std::begin(kHostRows), std::end(kHostRows));
     // The endpoint's file: the header once, the rows in the order they arrived.
-    const fs::path endpoint = folder.Path() / ("H01_s1_" + std::string(kSessionId) + ".csv");
+    const fs::path endpoint = folder.FsPath() / ("H01_s1_" + std::string(kSessionId) + ".csv");
     WriteText(endpoint, JsPsychCsv({SentRow(kHostRows[1]), SentRow(kHostRows[0]), SentRow(kHostRows[3]),
                                     SentRow(kHostRows[2])}));
     // JATOS's result data: appended row by row, an append sent again when its answer
     // was lost (trial 2), and the same rows again in the complete data, as a page
     // whose last submit came through leaves them.
-    const fs::path jatos = folder.Path() / "jatos_result.txt";
+    const fs::path jatos = folder.FsPath() / "jatos_result.txt";
     const std::vector<HostRow> twice{kHostRows[0], kHostRows[1], kHostRows[1], kHostRows[2], kHostRows[3]};
     std::vector<JsPsychRow> complete{OtherRow("instructions", {{"rt", "900"}}, 0)};
     for (const HostRow& h : all) complete.push_back(SentRow(h));

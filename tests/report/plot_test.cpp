@@ -95,10 +95,3 @@ TEST(ShowWindow, HoldsThePlotAndTheTable) {
 
 }  // namespace
 }  // namespace ponzo::report
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,7 +1,6 @@
 // ponzo-report run as a program: the lab's command on a folder, and bad input
 // refused with the file and line named, exit status 1, nothing written.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "report/plot_svg.h"
 #include "run_report.h"
 #include "svg_marks.h"
+#include "temp_folder.h"
 
 namespace ponzo::report {
 namespace {
@@ -25,18 +25,12 @@ using namespace testing_support;
 
 class PonzoReport : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ponzo-report-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     RunResult Run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
         return RunReport(args, root_, env);
     }
 
-    fs::path root_;
+    const ponzo::testing_files::TempDir temp_{"ponzo-report"};
+    const fs::path root_ = temp_.FsPath();
 };
 
 TEST_F(PonzoReport, FolderGivesTheTableAndTheLabsFiles) {

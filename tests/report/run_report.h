@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../run_program.h"
+#include "run_program.h"
 
 extern char** environ;
 

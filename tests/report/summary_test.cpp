@@ -2,7 +2,6 @@
 // two participants, conditions A (length 100) and 実線 (length 80), one trial ended
 // by closing the window and one last line cut short.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "fixture.h"
 #include "report/summary.h"
 #include "report/table.h"
+#include "temp_folder.h"
 
 namespace ponzo::report {
 namespace {
@@ -118,8 +118,8 @@ TEST(Summary, PixelPitchOptionOverridesTheSessionsAndWithoutOneThereAreNoMillime
     EXPECT_NE(given.pitchSource.find("from --pixel-pitch"), std::string::npos);
 
     // A session whose system reported no pitch, and one without its JSON file.
-    const fs::path dir = fs::temp_directory_path() / ("ponzo-report-pitch-" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const ponzo::testing_files::TempDir temp("ponzo-report-pitch");
+    const fs::path dir = temp.FsPath();
     WriteText(dir / "a_s1_20261215_100000.csv", kHeader + Row("a", "X", "100", 104, 96));
     WriteSessionJson(dir / "a_s1_20261215_100000.csv", "", 0);
     WriteText(dir / "b_s1_20261215_100000.csv", kHeader + Row("b", "X", "100", 104, 96));
@@ -127,7 +127,6 @@ TEST(Summary, PixelPitchOptionOverridesTheSessionsAndWithoutOneThereAreNoMillime
     summariser.AddFile(dir / "a_s1_20261215_100000.csv");
     summariser.AddFile(dir / "b_s1_20261215_100000.csv");
     const Summary none = summariser.Finish();
-    fs::remove_all(dir);
     EXPECT_FALSE(none.hasMm);
     EXPECT_TRUE(std::isnan(Find(none, "a", "X", Bar::Upper).measures.mm.mean));
     EXPECT_NE(none.pitchSource.find("--pixel-pitch MM"), std::string::npos) << none.pitchSource;
@@ -159,19 +158,13 @@ TEST(Statistics, OneValueHasAMeanButNoSpread) {
 
 class TempFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ponzo-report-" + std::to_string(getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path File(const std::string& participant, const std::string& text) {
         const fs::path path = dir_ / (participant + "_s1_20261215_100000.csv");
         WriteText(path, text);
         return path;
     }
-    fs::path dir_;
+    const ponzo::testing_files::TempDir temp_{"ponzo-report"};
+    const fs::path dir_ = temp_.FsPath();
 };
 
 using Conditions = TempFolder;

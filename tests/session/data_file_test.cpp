@@ -6,22 +6,17 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "session/data_file.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo::session {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_files::ReadFile;
 
 using TempFolder = testing_files::TempDir;
 
@@ -77,7 +72,7 @@ TEST(DataFile, EachRowIsOneWriteAndOneFsync) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Add("row" + std::to_string(i) + ",x\n"));
     EXPECT_EQ(calls.writes, 5);
     EXPECT_EQ(calls.fsyncs, 5);
-    EXPECT_EQ(Slurp(path), "h\nrow0,x\nrow1,x\nrow2,x\nrow3,x\nrow4,x\n");
+    EXPECT_EQ(ReadFile(path), "h\nrow0,x\nrow1,x\nrow2,x\nrow3,x\nrow4,x\n");
 }
 
 TEST(DataFile, NeverReplacesAFile) {
@@ -85,7 +80,7 @@ TEST(DataFile, NeverReplacesAFile) {
     const std::string path = folder / "p.csv";
     std::ofstream(path, std::ios::binary) << "precious\n";
     EXPECT_THROW(DataFile::Create(path, "h\n"), FileError);
-    EXPECT_EQ(Slurp(path), "precious\n");
+    EXPECT_EQ(ReadFile(path), "precious\n");
 }
 
 // Two processes resuming one session would both append and each cut the other's
@@ -110,7 +105,7 @@ TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
     first.emplace(DataFile::Append(path, "h\n"));
     ASSERT_TRUE(first->Add("1\n"));
     EXPECT_EQ(refused("h\n"), inUse) << "the second must not cut the first's row";
-    EXPECT_EQ(Slurp(path), "h\n1\n");
+    EXPECT_EQ(ReadFile(path), "h\n1\n");
     ASSERT_TRUE(first->Add("2\n"));
 
     // Made again after it was removed, the new file is taken as well.
@@ -122,7 +117,7 @@ TEST(DataFile, AFileInUseIsRefusedAndLeftAsItIs) {
     first.reset();
     DataFile again = DataFile::Append(path, "h\n1\n2\n3\n");
     EXPECT_TRUE(again.Add("4\n"));
-    EXPECT_EQ(Slurp(path), "h\n1\n2\n3\n4\n");
+    EXPECT_EQ(ReadFile(path), "h\n1\n2\n3\n4\n");
 }
 
 struct Fault {
@@ -156,7 +151,7 @@ TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
     EXPECT_NE(file.Error().find(path), std::string::npos) << file.Error();
     EXPECT_EQ(file.Pending(), 1u);
     if (fault.cutAtOnce) {
-        EXPECT_EQ(Slurp(path), "h\n1\n") << "a failed row leaves nothing behind";
+        EXPECT_EQ(ReadFile(path), "h\n1\n") << "a failed row leaves nothing behind";
     }
     const bool third = file.Add("3\n");
     EXPECT_EQ(third, fault.failedCalls == 1);
@@ -171,7 +166,7 @@ TEST_P(DataFileFault, KeepsTheRowsAndWritesEachOnceWhenItCan) {
     EXPECT_EQ(failed, fault.failedCalls);
     EXPECT_EQ(file.Pending(), 0u);
     EXPECT_TRUE(file.Error().empty());
-    EXPECT_EQ(Slurp(path), "h\n1\n2,two\n3\n");
+    EXPECT_EQ(ReadFile(path), "h\n1\n2,two\n3\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,7 +196,7 @@ TEST(DataFile, AFolderRemovedUnderneathIsMadeAgainWithEveryRow) {
     fs::remove_all(folder);
     ASSERT_TRUE(file.Add("2\n"));
     EXPECT_EQ(remade, 1);
-    EXPECT_EQ(Slurp(path), "h\n1\n2\n");
+    EXPECT_EQ(ReadFile(path), "h\n1\n2\n");
 }
 
 TEST(DataFile, AFolderThatCannotBeMadeAgainKeepsTheRowsUntilItCan) {
@@ -219,7 +214,7 @@ TEST(DataFile, AFolderThatCannotBeMadeAgainKeepsTheRowsUntilItCan) {
     EXPECT_EQ(file.Pending(), 1u);
     fs::remove(folder);
     EXPECT_TRUE(file.Flush());
-    EXPECT_EQ(Slurp(path), "h\n1\n2\n");
+    EXPECT_EQ(ReadFile(path), "h\n1\n2\n");
 }
 
 }  // namespace

@@ -6,15 +6,14 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "data/rows.h"
 #include "platform/files.h"
 #include "session/recorder.h"
 #include "../data/rows_by_column.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -24,12 +23,7 @@ using namespace std::chrono_literals;
 using Clock = TrialRecorder::Clock;
 using data::Column;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_files::ReadFile;
 
 // A data file's rows, each field under its column.
 std::vector<std::map<Column, std::string>> Rows(const std::string& text) { return testing_files::RowsByColumn(text); }
@@ -84,7 +78,7 @@ public:  // the cases of a table reach in too
         (bar == 0 ? bars.upper : bars.lower) += 1;
         recorder->SpinnerChanged(bar);
     }
-    std::vector<std::map<Column, std::string>> Written() { return Rows(Slurp(session->File().Path())); }
+    std::vector<std::map<Column, std::string>> Written() { return Rows(ReadFile(session->File().Path())); }
 
     std::optional<testing_files::TempDir> temp;
     fs::path folder;
@@ -213,7 +207,7 @@ TEST_F(Recorder, RowsUnwrittenAtTheCloseGoToARescueFile) {
     EXPECT_NE(closing.error.find(platform::ErrorText(platform::kDiskFull)), std::string::npos) << closing.error;
     ASSERT_EQ(fs::path(closing.rescuePath).parent_path(), rescue);
     EXPECT_TRUE(fs::path(closing.rescuePath).filename().string().starts_with("P_s1_20261215_000000_unsaved_"));
-    const auto rows = Rows(Slurp(closing.rescuePath));
+    const auto rows = Rows(ReadFile(closing.rescuePath));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at(Column::EndedBy), "button");
     EXPECT_EQ(rows[1].at(Column::EndedBy), "closed");

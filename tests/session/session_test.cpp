@@ -9,25 +9,20 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "data/csv.h"
 #include "data/rows.h"
 #include "session/options.h"
 #include "session/session.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo::session {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_files::ReadFile;
 
 void Spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -107,11 +102,11 @@ TEST_F(SessionFiles, StartWritesTheHeaderAndAJsonWithEveryKey) {
     Session s = Session::Start(Setup(), ScreenInfo{1920, 1080, 2, 527, 296}, At(), "9.9.9");
     const fs::path csv = folder_ / "data" / "P01_s3_20261215_140322.csv";
     EXPECT_EQ(fs::path(s.File().Path()), csv);  // by its parts: Windows takes '/' and '\\' alike
-    const auto header = ReadRecords(Slurp(csv)).at(0);
+    const auto header = ReadRecords(ReadFile(csv)).at(0);
     EXPECT_EQ(header, data::DataColumns({"block"}));
 
     // Read by a JSON library of its own, not the session file's reader.
-    const auto json = nlohmann::json::parse(Slurp(s.JsonPath()));
+    const auto json = nlohmann::json::parse(ReadFile(s.JsonPath()));
     EXPECT_EQ(json["format"], "ponzo-session");
     EXPECT_EQ(json["format_version"], 2);
     EXPECT_EQ(json["program_version"], "9.9.9");
@@ -162,7 +157,7 @@ TEST_F(SessionFiles, ResumeContinuesAtTheFirstTrialNotInTheFile) {
     EXPECT_EQ(resumed.Current()->condition, Session::Start(Setup(), {}, {"x", "other"}, "1").Info().planned[2].condition);
     RunTrials(resumed, 2);
     EXPECT_TRUE(resumed.Done());
-    const auto rows = ReadRecords(Slurp(path));
+    const auto rows = ReadRecords(ReadFile(path));
     ASSERT_EQ(rows.size(), 5u);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(rows[k][ColumnAt(rows, Column::Trial)], std::to_string(k));
     EXPECT_THROW(Session::Resume(path, &note), ResumeError) << "a complete session";
@@ -175,12 +170,12 @@ TEST_F(SessionFiles, ResumeDropsALastLineCutShortAndSaysSo) {
         RunTrials(s, 1);
         path = s.File().Path();
     }
-    const std::string whole = Slurp(path);
+    const std::string whole = ReadFile(path);
     Spit(path, whole + "P01,3,2,1,lo");
     std::string note;
     Session resumed = Session::Resume(path, &note);
     EXPECT_NE(note.find("cut short"), std::string::npos);
-    EXPECT_EQ(Slurp(path), whole);
+    EXPECT_EQ(ReadFile(path), whole);
     EXPECT_EQ(resumed.TrialNumber(), 2);
 }
 
@@ -216,7 +211,7 @@ TEST_F(SessionFiles, AClosedTrialIsRunAgainSoEachConditionKeepsItsBalance) {
 
     // Every planned trial once not closed, at its planned start values; the closed
     // rows stay in the file as they were written.
-    const std::string text = Slurp(path);
+    const std::string text = ReadFile(path);
     data::RowReader reader(data::TextSource(text));
     const SessionInfo& info = last.Info();
     std::vector<int> completed(info.planned.size()), closed(info.planned.size());
@@ -260,7 +255,7 @@ TEST_F(SessionFiles, AFileOfTheFirstVersionWithAClosedTrialMidwayResumes) {
         json = s.JsonPath();
         std::ofstream(path, std::ios::app | std::ios::binary) << data::RowLine(second);
     }
-    std::string jsonText = Slurp(json);
+    std::string jsonText = ReadFile(json);
     const std::string version = "\"format_version\": ";
     const auto at = jsonText.find(version + "2");
     ASSERT_NE(at, std::string::npos);
@@ -288,7 +283,7 @@ TEST_P(ResumeRefuses, AFileThatDoesNotMatchItsJson) {
         path = s.File().Path();
         json = s.JsonPath();
     }
-    std::string csvText = Slurp(path), jsonText = Slurp(json);
+    std::string csvText = ReadFile(path), jsonText = ReadFile(json);
     GetParam().change(csvText, jsonText);
     Spit(path, csvText);
     Spit(json, jsonText);

@@ -5,11 +5,10 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 #include "core/convert.h"
 #include "stimulus/canvas.h"
 #include "window/guard.h"
@@ -107,12 +106,7 @@ protected:
             session::Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test"));
         window = std::make_unique<RecordingWindow>(fields, cycle, *session);
     }
-    std::string DataFile() {
-        std::ifstream in(session->File().Path(), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string DataFile() { return testing_files::ReadFile(session->File().Path()); }
 
     const testing_files::TempDir temp{"ponzo-driver"};
     Box box;

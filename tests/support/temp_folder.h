@@ -1,7 +1,6 @@
 #pragma once
 // Folders for tests that write files: a fresh temporary folder, and a small disk
-// that fills up. Shared by the save, session and window tests, on Linux and on
-// Windows.
+// that fills up. Shared by every test that writes files, on Linux and on Windows.
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
@@ -51,13 +50,30 @@ public:
         if (path_.empty()) throw std::runtime_error("no free folder name in " + Utf8Text(temp));
     }
     ~TempDir() {
+        namespace fs = std::filesystem;
+        const fs::path folder = FsPath();
         std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(std::u8string(path_.begin(), path_.end())), ec);
+        fs::remove_all(folder, ec);
+        if (!ec) return;
+        // Windows removes no read-only file: make what the test left read-only
+        // writable (never through a link, which may lead out of the folder), then
+        // remove again.
+        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            std::error_code ignored;
+            if (!it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow,
+                                ignored);
+        }
+        fs::remove_all(folder, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
+    // The folder's name in UTF-8, and as a path (made from the UTF-8, which
+    // Windows' narrow paths would not read as such).
     const std::string& Path() const { return path_; }
+    std::filesystem::path FsPath() const { return std::u8string(path_.begin(), path_.end()); }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
 private:

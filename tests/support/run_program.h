@@ -16,10 +16,10 @@ extern char** environ;
 #endif
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "read_file.h"
 
 namespace ponzo::testing_support {
 
@@ -28,10 +28,8 @@ struct RunResult {
     std::string out, err;
 };
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+// Also for the tests that read back the files a program wrote.
+using testing_files::ReadFile;
 
 #ifdef _WIN32
 
