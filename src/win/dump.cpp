@@ -50,7 +50,9 @@ std::string Form1::Dump() const {
     for (int i = 0; i < 2; ++i) {
         const HWND item = radioGroup_->Item(i);
         const std::string name = "RadioGroup1." + std::to_string(i);
-        line(name, item, ::SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED ? "checked" : "");
+        // Whether it is checked, then its caption.
+        const bool checked = ::SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        line(name, item, std::string(checked ? "checked" : "") + '\t' + Utf8(WindowText(item)));
         if (focus == item) focusName = name;
     }
     out << "focus\t" << focusName << '\n';

@@ -5,8 +5,11 @@
 # changes the comparison image; Alt+C ends with exit code 0; the error box's
 # caption comes from the executable's name; 結果を見る shows both numbers whole; at
 # 144 dpi the controls scale and the images stay exact; under a window manager the
-# task bar lists the application title, the window's owner. The window's own dump (PONZO_TEST_DUMP) gives the controls'
-# texts, places and the focus, as the offscreen tests read them on Linux.
+# task bar lists the application title, the window's owner; with --language en every
+# caption is English and no label runs into another control; the window's own keys
+# (C, Enter, the arrows on a kind item) do what the key policy says for the focused
+# control. The window's own dump (PONZO_TEST_DUMP) gives the controls' texts, places
+# and the focus, as the offscreen tests read them on Linux.
 #   window-test.sh PONZO_EXE PONZO_RENDER_EXE WINE_PREFIX
 set -euo pipefail
 ponzo=$(realpath "$1")
@@ -123,6 +126,12 @@ focus_window() {
 ended_with() {  # ended_with STATUS: waits for ponzo to end
   local status=0
   for _ in $(seq 100); do kill -0 "$ponzo_pid" 2>/dev/null || break; sleep 0.1; done
+  # Still open after 10 s: the key meant to close it did not, and waiting longer
+  # would hang the test.
+  if kill -0 "$ponzo_pid" 2>/dev/null; then
+    fail "ponzo is still running"
+    kill "$ponzo_pid" 2>/dev/null || true
+  fi
   wait "$ponzo_pid" || status=$?
   [[ $status == "$1" ]] || fail "ponzo ended with $status, not $1"
 }
@@ -158,6 +167,29 @@ ink_runs() {  # ink_runs FILE WIDTH
       }
     }'
 }
+# Every caption the dump shows, as NAME<TAB>CAPTION: the window's, the controls'
+# but the fields' and spinners' (their texts are values), the kind items'.
+captions() {
+  awk -F'\t' '
+    $1 == "window" { print "window\t" $2 }
+    $1 ~ /^(Label|Button|BitBtn)[0-9]+$/ || $1 == "RadioGroup1" { print $1 "\t" $4 }
+    $1 ~ /^RadioGroup1\.[01]$/ { print $1 "\t" $5 }' "$dump"
+}
+# The visible labels whose rectangle meets another visible control's, one line each.
+overlapping_labels() {
+  awk -F'\t' '
+    $1 !~ /^(window|owner|focus|Label32\.tip)$/ && $2 == 1 {
+      n[++count] = $1; split($3, r, " "); x[count] = r[1]; y[count] = r[2]; w[count] = r[3]; h[count] = r[4]
+    }
+    END {
+      for (i = 1; i <= count; ++i) {
+        if (n[i] !~ /^Label/) continue
+        for (j = 1; j <= count; ++j)
+          if (j != i && x[i] < x[j] + w[j] && x[j] < x[i] + w[i] && y[i] < y[j] + h[j] && y[j] < y[i] + h[i])
+            print n[i] " (" x[i] " " y[i] " " w[i] " " h[i] ") meets " n[j] " (" x[j] " " y[j] " " w[j] " " h[j] ")"
+      }
+    }' "$dump"
+}
 # ---- 96 dpi: the pictures, a step, Alt+C.
 set_dpi 96
 if start_ponzo ponzo.exe; then
@@ -167,7 +199,25 @@ if start_ponzo ponzo.exe; then
   # Owned by the application window, captioned with the title ponzo.exe gives.
   grep -q $'^owner\tponzo\t1\towned$' "$dump" || fail "the window's owner: $(grep '^owner' "$dump")"
   [[ $(field SpinEdit1 3) == "708 416 21 37" ]] || fail "SpinEdit1 at $(field SpinEdit1 3)"
-  [[ $(field Button1 4) == "次の試行" ]] || fail "Button1 reads $(field Button1 4)"
+  # Without --language, the captions are the Japanese ones, as always.
+  while IFS=$'\t' read -r name caption; do
+    got=$(captions | awk -F'\t' -v n="$name" '$1 == n { print $2 }')
+    [[ $got == "$caption" ]] || fail "$name reads $got, not $caption"
+  done <<'CAPTIONS'
+window	ヴェルモラ・ポンゾ錯視（調整法） ponzo project
+Button1	次の試行
+Button4	結果を見る
+Button5	数値を隠す
+BitBtn1	閉じる(&C)
+RadioGroup1	テスト刺激の種類
+RadioGroup1.0	主観的輪郭
+RadioGroup1.1	実線
+Label6	比較刺激の上棒の長さ
+Label32	データの保存機能はありません
+CAPTIONS
+  overlaps=$(overlapping_labels)
+  [[ -z $overlaps ]] || fail "in the Japanese window: $overlaps"
+  cp "$dump" "$work/dump-japanese.txt"
   screen_equals Image1 ref1
   screen_equals Image2 ref2
   focus_window "ヴェルモラ"
@@ -213,6 +263,90 @@ if start_ponzo ponzo.exe; then
   wait_dump $'^focus\tButton4$'
   xdotool key c
   ended_with 0
+fi
+
+# ---- The English window, at start-up while the spinners are 21 px wide (widened,
+# a spinner covers the label beside it, in either language): every caption English
+# and whole (none shortened to fit its box), no label running into another control,
+# and every control but the labels, whose widths follow their texts, where the
+# Japanese window has it.
+# The controls' places in a dump but the labels'.
+places() { awk -F'\t' '$1 !~ /^(window|owner|focus|Label.*)$/ { print $1 "\t" $2 "\t" $3 }' "$1"; }
+if start_ponzo ponzo.exe --language en; then
+  japanese=$(captions | grep -P '[\x{3000}-\x{30FF}\x{3400}-\x{9FFF}\x{FF00}-\x{FFEF}]' || true)
+  [[ -z $japanese ]] || fail "Japanese in the English window: $(tr '\n' ';' <<<"$japanese")"
+  [[ $(field Button1 4) == "Next trial" ]] || fail "the English Button1 reads $(field Button1 4)"
+  shortened=$(captions | grep '…' || true)
+  [[ -z $shortened ]] || fail "shortened to fit: $(tr '\n' ';' <<<"$shortened")"
+  overlaps=$(overlapping_labels)
+  [[ -z $overlaps ]] || fail "in the English window: $overlaps"
+  [[ $(awk -F'\t' '$1 == "window" { print $5 }' "$dump") == "1007 693" ]] || fail "the English client area is not 1007x693"
+  [[ -s $work/dump-japanese.txt ]] && ! diff <(places "$work/dump-japanese.txt") <(places "$dump") >"$work/places.diff" &&
+    fail "the English window moves controls: $(grep '^[<>]' "$work/places.diff" | tr '\n' ';')"
+  focus_window "Vermola"
+  xdotool key alt+c
+  ended_with 0
+fi
+
+# ---- The window's own keys, by the focused control, sent as a person presses them.
+# Each row puts the focus on a control (a click in its middle, or keys from where the
+# focus is), waits for the dump to show it there, presses one key and waits for its
+# effect: a line of the dump, the dump as it was ("same"), or the window closed with
+# exit code 0 ("closes"); the row after a close starts a new window, the focus in
+# SpinEdit1. A row whose focus is not reached ends its window, and the rows up to
+# the next close, which build on it, are left out. Tab's order both ways, Up and a letter in a spinner, C on a button and
+# Alt+C from a spinner are above.
+key_rows=(
+  # focus by | focused | key | effect
+  '-|SpinEdit1|Up|^SpinEdit1\t1\t[^\t]*\t101$'  # a value the next trial would reset
+  'click RadioGroup1.0|RadioGroup1.0|Return|same'  # Enter on a kind item: no trial, 101 stays
+  '-|RadioGroup1.0|Up|^RadioGroup1\.1\t1\t[^\t]*\tchecked\t'  # the other item, selected
+  'click RadioGroup1.1|RadioGroup1.1|Right|^RadioGroup1\.0\t1\t[^\t]*\tchecked\t'
+  'click RadioGroup1.0|RadioGroup1.0|shift+c|closes'
+  'Tab Tab Tab Tab Tab Tab|Button4|Return|^SpinEdit1\t1\t708 416 70 37\t'  # 結果を見る
+  'shift+Tab shift+Tab shift+Tab|Edit3|c|^Edit3\t1\t[^\t]*\tc$'  # Tab selected the path: c replaces it
+  '-|Edit3|alt+c|closes'
+)
+ponzo_pid=
+skipping=false
+for row in "${key_rows[@]}"; do
+  IFS='|' read -r how focused key effect <<<"$row"
+  if $skipping; then
+    [[ $effect == closes ]] && skipping=false
+    continue
+  fi
+  if [[ -z $ponzo_pid ]]; then
+    start_ponzo ponzo.exe && focus_window "ヴェルモラ" || break
+  fi
+  case $how in
+    -) ;;
+    click\ *) click "${how#click }" ;;
+    *) read -ra keys <<<"$how" && xdotool key "${keys[@]}" ;;
+  esac
+  if ! wait_dump "^focus\t${focused//./\\.}\$"; then
+    fail "$how did not put the focus on $focused"
+    kill "$ponzo_pid" 2>/dev/null || true
+    wait "$ponzo_pid" 2>/dev/null || true
+    ponzo_pid=
+    [[ $effect == closes ]] || skipping=true
+    continue
+  fi
+  sleep 0.3
+  before=$(cat "$dump")
+  xdotool key "$key"
+  case $effect in
+    closes) ended_with 0; ponzo_pid= ;;
+    same)
+      sleep 0.8
+      [[ $(cat "$dump") == "$before" ]] ||
+        fail "$key on $focused changed the window: $(diff <(echo "$before") "$dump" | grep '^[<>]' | tr '\n' ';')"
+      ;;
+    *) wait_dump "$effect" || fail "$key on $focused: the dump never showed /$effect/" ;;
+  esac
+done
+if [[ -n $ponzo_pid ]]; then
+  kill "$ponzo_pid" 2>/dev/null || true
+  wait "$ponzo_pid" 2>/dev/null || true
 fi
 
 # ---- 結果を見る shows both numbers whole: widened from 21 to 70 pixels, each spinner
