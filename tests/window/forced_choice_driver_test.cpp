@@ -15,6 +15,7 @@
 #include "stimulus/canvas.h"
 #include "window/forced_choice_driver.h"
 #include "window/guard.h"
+#include "window/session_start.h"
 #include "window/texts.h"
 
 namespace ponzo {
@@ -273,6 +274,24 @@ TEST_F(ForcedChoiceDriverTest, ClosingMidTrialWritesNoRowAndTheTrialComesAgain) 
     EXPECT_EQ(session->Recorded(), 2u);
     EXPECT_EQ(window->shown.back().d, d);
     EXPECT_TRUE(box.texts.empty());
+}
+
+// Until a window runs forced choice, it refuses such a session before any file is made.
+TEST_F(ForcedChoiceDriverTest, AWindowThatDoesNotRunForcedChoiceRefusesItAndMakesNothing) {
+    const std::string folder = temp.Path() + "/refused";
+    SessionRequest request;
+    request.options.conditions = "t.tsv";
+    request.options.participant = "P07";
+    request.options.dataFolder = folder;
+    request.options.procedure.procedure = session::ProcedureKind::ForcedChoice;
+    request.table = kTable;
+    SessionStartUi ui;
+    EXPECT_EQ(StartSession(request, ui).exitStatus, kExitBadInput);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    ui.runsForcedChoice = true;
+    const SessionStart start = StartSession(request, ui);
+    ASSERT_TRUE(start.session);
+    EXPECT_TRUE(start.session->ForcedChoice());
 }
 
 }  // namespace
