@@ -55,6 +55,10 @@ void RowReader::Start(const Opener* open) {
         layout_ = MakeLayout(csv_.Fields(), 1);
         return;
     }
+    // A forced-choice file has no adjustment results: said as such, not as a column
+    // missing from an adjustment file.
+    if (IsChoiceHeader(header_))
+        throw FormatError(1, "a forced-choice session's data file, which is not summarised yet");
     for (const std::string& name : header_)
         if (!IsFixedColumn(name)) extraColumns_.push_back(name);
     layout_ = MakeLayout(fields, 1);
@@ -300,8 +304,11 @@ ChoiceRecord ChoiceRowReader::Record() const {
 }
 
 bool IsChoiceHeader(const std::vector<std::string>& header) {
-    return std::find(header.begin(), header.end(), NameOf(ChoiceColumn::Answer)) != header.end() &&
-           std::find(header.begin(), header.end(), NameOf(ChoiceColumn::Procedure)) != header.end();
+    const auto has = [&](std::string_view name) { return std::find(header.begin(), header.end(), name) != header.end(); };
+    // An adjustment table may have further columns of these names; an adjustment
+    // file always has its settings.
+    return has(NameOf(ChoiceColumn::Answer)) && has(NameOf(ChoiceColumn::Procedure)) &&
+           has(NameOf(ChoiceColumn::D)) && !has(NameOf(Column::UpperSetting));
 }
 
 }  // namespace ponzo::data

@@ -138,7 +138,8 @@ private:
 };
 
 // Whether a data file's header is a forced-choice file's (it names the choice
-// columns), for readers that meet both kinds.
+// columns and none of the adjustment's settings), for readers that meet both kinds.
+// RowReader refuses such a file with a FormatError that says so.
 bool IsChoiceHeader(const std::vector<std::string>& header);
 
 // A whole decimal integer as the writer writes it ("-12", "0"); nothing else. Up to

@@ -113,6 +113,16 @@ TEST_F(ChoiceFiles, AWholeSessionWritesOneRowPerAnswerWithTheProceduresTrials) {
     }
     EXPECT_EQ(trial, 4 * kTrials);
     EXPECT_TRUE(alone.Finished());
+    // The adjustment's reader (resume's and the report's) names the file for what it is.
+    try {
+        data::RowReader adjustment{data::TextSource(text)};
+        ADD_FAILURE() << "read as an adjustment file";
+    } catch (const data::FormatError& e) {
+        EXPECT_STREQ(e.what(), "a forced-choice session's data file, which is not summarised yet");
+    }
+    EXPECT_TRUE(data::IsChoiceHeader(data::ChoiceDataColumns({"block"})));
+    // An adjustment table's further columns may bear the same names.
+    EXPECT_FALSE(data::IsChoiceHeader(data::DataColumns({"procedure", "d", "answer"})));
     EXPECT_EQ(text.substr(0, text.find('\n')),
               "participant,session,trial,repetition,condition,block,kind,diameter,inducer_grey,background_grey,"
               "length,upper_row,lower_row,procedure,bar,d,comparison_length,answer,response_ms,mu_mean,mu_sd,"
