@@ -37,6 +37,19 @@ std::vector<std::string> DataColumns(const std::vector<std::string>& extraColumn
     return columns;
 }
 
+std::vector<std::string> ChoiceDataColumns(const std::vector<std::string>& extraColumns) {
+    std::vector<std::string> columns(kColumnNames.begin(), kColumnNames.begin() + Index(kFirstResultColumn));
+    columns.insert(columns.begin() + Index(kFirstParameterColumn), extraColumns.begin(), extraColumns.end());
+    for (const ColumnInfo& info : kChoiceColumns) columns.emplace_back(info.name);
+    return columns;
+}
+
+bool IsChoiceColumn(std::string_view name) {
+    for (const ColumnInfo& info : kChoiceColumns)
+        if (info.name == name) return true;
+    return false;
+}
+
 std::string_view EndedByName(EndedBy how) {
     switch (how) {
         case EndedBy::Button: return "button";

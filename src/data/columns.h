@@ -172,6 +172,65 @@ inline bool IsFixedColumn(std::string_view name) { return ColumnNamed(name).has_
 // The whole header, in file order, with the conditions table's further columns.
 std::vector<std::string> DataColumns(const std::vector<std::string>& extraColumns);
 
+// A forced-choice session's file: the same leading columns (repetition is the
+// trial's number within its track), the conditions table's further columns and the
+// test stimulus's parameters, then these in place of the adjustment's results. Its
+// files alone have them, so an adjustment file stays as it always was, and the
+// header alone tells the two apart.
+enum class ChoiceColumn : std::size_t {
+    Procedure,
+    Bar,
+    D,
+    ComparisonLength,
+    Answer,
+    ResponseMs,
+    MuMean,
+    MuSd,
+    SigmaMean,
+    SigmaSd,
+    LocalTime,
+};
+inline constexpr std::size_t kChoiceColumnCount = static_cast<std::size_t>(ChoiceColumn::LocalTime) + 1;
+constexpr std::size_t Index(ChoiceColumn column) { return static_cast<std::size_t>(column); }
+
+inline constexpr std::array<ColumnInfo, kChoiceColumnCount> kChoiceColumns{{
+    {"procedure", "procedure", ColumnKind::Text, OnlineSource::Session, "forced-choice, in every row of such a file"},
+    {"bar", "bar", ColumnKind::Text, OnlineSource::Trial,
+     "the bar pair the trial asked about, upper or lower: with the condition, the trial's track"},
+    {"d", "d", ColumnKind::Integer, OnlineSource::Trial,
+     "the comparison bar's length minus the test bars' length, in pixels, as the procedure chose it"},
+    {"comparisonLength", "comparison_length", ColumnKind::Integer, OnlineSource::Trial,
+     "the comparison bar's length shown, in pixels: length + d"},
+    {"answer", "answer", ColumnKind::Text, OnlineSource::Trial,
+     "longer or shorter: the observer's answer about the comparison bar"},
+    {"responseMs", "response_ms", ColumnKind::Integer, OnlineSource::Trial,
+     "milliseconds from the first frame that showed the trial's stimuli to the answer"},
+    {"muMean", "mu_mean", ColumnKind::Real, OnlineSource::Row,
+     "the track's posterior mean of mu (the point of subjective equality, pixels of d) after the answer"},
+    {"muSd", "mu_sd", ColumnKind::Real, OnlineSource::Row, "the track's posterior SD of mu after the answer"},
+    {"sigmaMean", "sigma_mean", ColumnKind::Real, OnlineSource::Row,
+     "the track's posterior mean of sigma (the spread, pixels) after the answer"},
+    {"sigmaSd", "sigma_sd", ColumnKind::Real, OnlineSource::Row, "the track's posterior SD of sigma after the answer"},
+    {"localTime", "local_time", ColumnKind::Text, OnlineSource::Row,
+     "when the trial was answered: local time, ISO 8601 with milliseconds and the UTC offset"},
+}};
+
+constexpr std::string_view NameOf(ChoiceColumn column) { return kChoiceColumns[Index(column)].name; }
+
+// A forced-choice file's whole header, in file order, with the conditions table's
+// further columns.
+std::vector<std::string> ChoiceDataColumns(const std::vector<std::string>& extraColumns);
+// Whether a name is one a forced-choice file writes itself (beyond the columns
+// every file has).
+bool IsChoiceColumn(std::string_view name);
+
+// The words of the bar and answer columns.
+inline constexpr std::string_view kForcedChoiceWord = "forced-choice";
+inline constexpr std::string_view kLongerWord = "longer";
+inline constexpr std::string_view kShorterWord = "shorter";
+inline constexpr std::string_view kUpperWord = "upper";
+inline constexpr std::string_view kLowerWord = "lower";
+
 // How a trial ended: 次の試行, a change of the background field, of the kind, or the
 // window closed during the trial (a trial that is no measurement).
 enum class EndedBy { Button, Background, Kind, Closed };

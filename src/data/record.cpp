@@ -1,5 +1,7 @@
 #include "data/record.h"
 
+#include <charconv>
+
 #include "core/convert.h"
 #include "data/csv.h"
 
@@ -61,5 +63,39 @@ std::vector<std::string> RowFields(const TrialRecord& r) {
 }
 
 std::string RowLine(const TrialRecord& record) { return CsvLine(RowFields(record)); }
+
+std::string SummaryText(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    return text == "-0.0000" ? "0.0000" : text;
+}
+
+std::vector<std::string> ChoiceRowFields(const ChoiceRecord& r) {
+    std::vector<std::string> fields{r.participant, std::to_string(r.session), std::to_string(r.trial),
+                                    std::to_string(r.repetition), r.condition};
+    fields.insert(fields.end(), r.extras.begin(), r.extras.end());
+    for (const std::string& p : r.parameters) fields.push_back(ParameterValueText(p));
+    for (const ColumnInfo& info : kChoiceColumns) {
+        const auto column = static_cast<ChoiceColumn>(&info - kChoiceColumns.data());
+        std::string& f = fields.emplace_back();
+        switch (column) {
+            case ChoiceColumn::Procedure: f = kForcedChoiceWord; break;
+            case ChoiceColumn::Bar: f = r.lowerBar ? kLowerWord : kUpperWord; break;
+            case ChoiceColumn::D: f = std::to_string(r.d); break;
+            case ChoiceColumn::ComparisonLength: f = std::to_string(r.comparisonLength); break;
+            case ChoiceColumn::Answer: f = r.longer ? kLongerWord : kShorterWord; break;
+            case ChoiceColumn::ResponseMs: f = std::to_string(r.responseMs); break;
+            case ChoiceColumn::MuMean: f = SummaryText(r.muMean); break;
+            case ChoiceColumn::MuSd: f = SummaryText(r.muSd); break;
+            case ChoiceColumn::SigmaMean: f = SummaryText(r.sigmaMean); break;
+            case ChoiceColumn::SigmaSd: f = SummaryText(r.sigmaSd); break;
+            case ChoiceColumn::LocalTime: f = r.localTime; break;
+        }
+    }
+    return fields;
+}
+
+std::string ChoiceRowLine(const ChoiceRecord& record) { return CsvLine(ChoiceRowFields(record)); }
 
 }  // namespace ponzo::data

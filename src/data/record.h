@@ -32,6 +32,35 @@ struct TrialRecord {
     friend bool operator==(const TrialRecord&, const TrialRecord&) = default;
 };
 
+// One answered forced-choice trial as its file holds it.
+struct ChoiceRecord {
+    std::string participant;
+    int session = 0;
+    int trial = 0;
+    int repetition = 0;  // the trial's number within its track
+    std::string condition;
+    std::vector<std::string> extras;
+    // The test stimulus's parameters, in kParameters order, as the condition gives
+    // them over the window's defaults; written as their integer value.
+    std::array<std::string, kFieldParameterCount> parameters;
+    bool lowerBar = false;  // the bar pair asked about
+    int d = 0;
+    std::int32_t comparisonLength = 0;
+    bool longer = false;
+    std::int64_t responseMs = 0;
+    double muMean = 0, muSd = 0, sigmaMean = 0, sigmaSd = 0;  // the track's, after the answer
+    std::string localTime;
+
+    friend bool operator==(const ChoiceRecord&, const ChoiceRecord&) = default;
+};
+
+// The fields of a forced-choice row, in the order of ChoiceDataColumns(its extras),
+// and the row with its line end.
+std::vector<std::string> ChoiceRowFields(const ChoiceRecord& record);
+std::string ChoiceRowLine(const ChoiceRecord& record);
+// A posterior summary as written: fixed, four decimals, never the locale's comma.
+std::string SummaryText(double value);
+
 // The fields of the record's row, in the order of DataColumns(its table's extras).
 std::vector<std::string> RowFields(const TrialRecord& record);
 // The record's row, quoted, with its line end: what one write puts into the file.

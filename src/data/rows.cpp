@@ -1,6 +1,7 @@
 #include "data/rows.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "core/error_text.h"
@@ -54,6 +55,10 @@ void RowReader::Start(const Opener* open) {
         layout_ = MakeLayout(csv_.Fields(), 1);
         return;
     }
+    // A forced-choice file has no adjustment results: said as such, not as a column
+    // missing from an adjustment file.
+    if (IsChoiceHeader(header_))
+        throw FormatError(1, "a forced-choice session's data file, which is not summarised yet");
     for (const std::string& name : header_)
         if (!IsFixedColumn(name)) extraColumns_.push_back(name);
     layout_ = MakeLayout(fields, 1);
@@ -211,6 +216,99 @@ TrialRecord ReadRecord(const RowReader& row) {
     r.endedBy = *ended;
     r.localTime = row[Column::LocalTime];
     return r;
+}
+
+ChoiceRowReader::ChoiceRowReader(CsvReader::Source source, const std::vector<std::string>& header)
+    : csv_(std::move(source)), fields_(header.size()) {
+    try {
+        if (!csv_.Next()) {
+            if (csv_.CutShortLine()) throw FormatError(1, "the header line is cut short");
+            throw FormatError(0, "an empty file");
+        }
+    } catch (const CsvError& e) {
+        throw FormatError(e.Line(), e.what());
+    }
+    const auto& names = csv_.Fields();
+    if (!std::equal(names.begin(), names.end(), header.begin(), header.end()))
+        throw FormatError(1, "the header is not the forced-choice columns of its session");
+    extras_ = header.size() - Index(kFirstResultColumn) - kChoiceColumnCount;
+}
+
+bool ChoiceRowReader::Next() {
+    try {
+        if (!csv_.Next()) return false;
+    } catch (const CsvError& e) {
+        throw FormatError(e.Line(), e.what());
+    }
+    if (csv_.Fields().size() != fields_)
+        throw FormatError(csv_.Line(), std::to_string(csv_.Fields().size()) + " fields where the header has " +
+                                           std::to_string(fields_));
+    return true;
+}
+
+ChoiceRecord ChoiceRowReader::Record() const {
+    const auto& f = csv_.Fields();
+    const long line = csv_.Line();
+    const std::size_t firstChoice = Index(kFirstResultColumn) + extras_;
+    const auto at = [&](ChoiceColumn column) { return f[firstChoice + Index(column)]; };
+    const auto integer = [&](std::string_view text, std::string_view name, std::int64_t min, std::int64_t max) {
+        const auto value = ParseDecimal(text);
+        if (!value || *value < min || *value > max)
+            throw FormatError(line, "the " + std::string(name) + " " + Quoted(text) + " is no integer from " +
+                                        std::to_string(min) + " to " + std::to_string(max));
+        return *value;
+    };
+    const auto word = [&](ChoiceColumn column, std::string_view yes, std::string_view no) {
+        if (at(column) != yes && at(column) != no)
+            throw FormatError(line, "the " + std::string(NameOf(column)) + " " + Quoted(at(column)) + " is neither " +
+                                        std::string(yes) + " nor " + std::string(no));
+        return at(column) == yes;
+    };
+    const auto choiceInteger = [&](ChoiceColumn column, std::int64_t min, std::int64_t max) {
+        return integer(at(column), NameOf(column), min, max);
+    };
+    const auto real = [&](ChoiceColumn column) {
+        double value = 0;
+        const std::string_view text = at(column);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size())
+            throw FormatError(line, "the " + std::string(NameOf(column)) + " " + Quoted(text) + " is no number");
+        return value;
+    };
+    constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
+    ChoiceRecord r;
+    r.participant = f[Index(Column::Participant)];
+    r.session = static_cast<int>(integer(f[Index(Column::Session)], NameOf(Column::Session), 0, kIntMax));
+    r.trial = static_cast<int>(integer(f[Index(Column::Trial)], NameOf(Column::Trial), 0, kIntMax));
+    r.repetition = static_cast<int>(integer(f[Index(Column::Repetition)], NameOf(Column::Repetition), 0, kIntMax));
+    r.condition = f[Index(Column::Condition)];
+    for (std::size_t e = 0; e < extras_; ++e) r.extras.emplace_back(f[Index(kFirstParameterColumn) + e]);
+    for (std::size_t p = 0; p < kFieldParameterCount; ++p)
+        r.parameters[p] = f[Index(kFirstParameterColumn) + extras_ + p];
+    if (at(ChoiceColumn::Procedure) != kForcedChoiceWord)
+        throw FormatError(line, "the procedure " + Quoted(at(ChoiceColumn::Procedure)) + " is not " +
+                                    std::string(kForcedChoiceWord));
+    r.lowerBar = word(ChoiceColumn::Bar, kLowerWord, kUpperWord);
+    r.d = static_cast<int>(choiceInteger(ChoiceColumn::D, -9999, 9999));
+    r.comparisonLength = static_cast<std::int32_t>(
+        choiceInteger(ChoiceColumn::ComparisonLength, std::numeric_limits<std::int32_t>::min(),
+                      std::numeric_limits<std::int32_t>::max()));
+    r.longer = word(ChoiceColumn::Answer, kLongerWord, kShorterWord);
+    r.responseMs = choiceInteger(ChoiceColumn::ResponseMs, -999999999999999999, 999999999999999999);
+    r.muMean = real(ChoiceColumn::MuMean);
+    r.muSd = real(ChoiceColumn::MuSd);
+    r.sigmaMean = real(ChoiceColumn::SigmaMean);
+    r.sigmaSd = real(ChoiceColumn::SigmaSd);
+    r.localTime = at(ChoiceColumn::LocalTime);
+    return r;
+}
+
+bool IsChoiceHeader(const std::vector<std::string>& header) {
+    const auto has = [&](std::string_view name) { return std::find(header.begin(), header.end(), name) != header.end(); };
+    // An adjustment table may have further columns of these names; an adjustment
+    // file always has its settings.
+    return has(NameOf(ChoiceColumn::Answer)) && has(NameOf(ChoiceColumn::Procedure)) &&
+           has(NameOf(ChoiceColumn::D)) && !has(NameOf(Column::UpperSetting));
 }
 
 }  // namespace ponzo::data

@@ -112,6 +112,36 @@ private:
 // or 1, a known ended_by. The parameters are the texts as written. Raises FormatError.
 TrialRecord ReadRecord(const RowReader& row);
 
+// A forced-choice session's data file, row by row. Its header is the one
+// ChoiceDataColumns gives for the conditions table's further columns, in that order
+// (a forced-choice file is only ever read against its own session), so each field
+// is at its known place.
+class ChoiceRowReader {
+public:
+    // Raises FormatError unless the header is exactly `header`.
+    ChoiceRowReader(CsvReader::Source source, const std::vector<std::string>& header);
+
+    // Moves to the next row; false at the end. Raises FormatError for a row that is
+    // not CSV or whose field count is not the header's.
+    bool Next();
+    // The current row, every field checked as the writer makes it. Raises FormatError.
+    ChoiceRecord Record() const;
+
+    long Line() const { return csv_.Line(); }
+    long CutShortLine() const { return csv_.CutShortLine(); }
+    std::size_t CompleteBytes() const { return csv_.CompleteBytes(); }
+
+private:
+    CsvReader csv_;
+    std::size_t fields_ = 0;
+    std::size_t extras_ = 0;
+};
+
+// Whether a data file's header is a forced-choice file's (it names the choice
+// columns and none of the adjustment's settings), for readers that meet both kinds.
+// RowReader refuses such a file with a FormatError that says so.
+bool IsChoiceHeader(const std::vector<std::string>& header);
+
 // A whole decimal integer as the writer writes it ("-12", "0"); nothing else. Up to
 // 18 digits: every such number fits, and no recorded value comes near. Inline, as a
 // data file holds a dozen of them per row.

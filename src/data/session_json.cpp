@@ -237,7 +237,7 @@ std::optional<double> PixelPitchMm(const ScreenInfo& screen) {
 std::string WriteSessionJson(const SessionFile& f) {
     Json root;
     root["format"] = kFormatName;
-    root["format_version"] = kSessionFormatVersion;
+    root["format_version"] = f.forcedChoice ? kChoiceFormatVersion : kSessionFormatVersion;
     root["program_version"] = f.programVersion;
     root["start_time"] = f.startTime;
     root["participant"] = f.participant;
@@ -253,6 +253,17 @@ std::string WriteSessionJson(const SessionFile& f) {
     root["seed"] = f.seed;
     root["repetitions"] = f.repetitions;
     root["start_rule"] = f.startRule;
+    if (const auto& fc = f.forcedChoice) {
+        root["procedure"] = "forced-choice";
+        root["forced_choice"] = {{"trials_per_track", fc->trialsPerTrack},
+                                 {"range", {{"min", fc->minD}, {"max", fc->maxD}}},
+                                 {"grids",
+                                  {{"mu_points", fc->muPoints},
+                                   {"sigma_points", fc->sigmaPoints},
+                                   {"lapse_points", fc->lapsePoints},
+                                   {"sigma_min", fc->sigmaMin},
+                                   {"lapse_max", fc->lapseMax}}}};
+    }
     root["screen"] = {{"width_px", f.screen.widthPx},
                       {"height_px", f.screen.heightPx},
                       {"device_pixel_ratio", f.screen.devicePixelRatio},
@@ -300,9 +311,9 @@ SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
         if (Text(root, "format") != kFormatName) Bad("not a ponzo session file");
         SessionFile f;
         f.formatVersion = static_cast<int>(Integer(root, "format_version", 0, 1000));
-        if (f.formatVersion < 1 || f.formatVersion > kSessionFormatVersion)
+        if (f.formatVersion < 1 || f.formatVersion > kChoiceFormatVersion)
             Bad("its format version " + std::to_string(f.formatVersion) +
-                " is newer than this program knows (up to " + std::to_string(kSessionFormatVersion) +
+                " is newer than this program knows (up to " + std::to_string(kChoiceFormatVersion) +
                 "): use a newer ponzo");
         f.programVersion = Text(root, "program_version");
         f.startTime = Text(root, "start_time");
@@ -319,6 +330,29 @@ SessionFile ReadSessionJson(std::string_view bytes, bool withPlan) {
         f.seed = static_cast<std::uint64_t>(Integer(root, "seed", 0, kMaxJsonInteger));
         f.repetitions = static_cast<int>(Integer(root, "repetitions", 0, kMaxCount));
         f.startRule = Text(root, "start_rule");
+        if (f.formatVersion >= kChoiceFormatVersion) {
+            const std::string procedure = Text(root, "procedure");
+            if (procedure == "forced-choice") {
+                const Json& fc = Object(root, "forced_choice");
+                const Json& range = Object(fc, "range");
+                const Json& grids = Object(fc, "grids");
+                ForcedChoiceFacts facts;
+                facts.trialsPerTrack = static_cast<int>(Integer(fc, "trials_per_track", 1, kMaxCount));
+                facts.minD = static_cast<int>(Integer(range, "min", -kMaxCount, kMaxCount));
+                facts.maxD = static_cast<int>(Integer(range, "max", -kMaxCount, kMaxCount));
+                facts.muPoints = static_cast<int>(Integer(grids, "mu_points", 1, kMaxCount));
+                facts.sigmaPoints = static_cast<int>(Integer(grids, "sigma_points", 1, kMaxCount));
+                facts.lapsePoints = static_cast<int>(Integer(grids, "lapse_points", 1, kMaxCount));
+                const auto sigmaMin = OptionalNumber(grids, "sigma_min");
+                const auto lapseMax = OptionalNumber(grids, "lapse_max");
+                if (!sigmaMin || !lapseMax) Bad("the grids' 'sigma_min' and 'lapse_max' are missing");
+                facts.sigmaMin = *sigmaMin;
+                facts.lapseMax = *lapseMax;
+                f.forcedChoice = facts;
+            } else if (procedure != "adjust") {
+                Bad("the procedure '" + procedure + "' is unknown");
+            }
+        }
         for (const Json& column : Array(root, "columns")) {
             if (!column.is_string()) Bad("a column that is no text");
             f.columns.push_back(column.get<std::string>());

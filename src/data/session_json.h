@@ -6,6 +6,9 @@
 // Versions (format_version): 1, files from before closed trials were run again;
 // 2, a data file may hold a planned trial again after a row ended_by "closed". The
 // keys are the same in both; the reader takes both, the writer writes 2.
+// 3, a forced-choice session's file: the same keys and "procedure" and
+// "forced_choice" besides (its planned trials are none: the procedure picks each
+// trial as it goes). An adjustment session's file is still written as version 2.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -16,6 +19,7 @@
 namespace ponzo::data {
 
 inline constexpr int kSessionFormatVersion = 2;
+inline constexpr int kChoiceFormatVersion = 3;
 // Integers a JSON number (a double) holds exactly: seeds stay within it.
 inline constexpr std::int64_t kMaxJsonInteger = (std::int64_t{1} << 53) - 1;
 
@@ -47,6 +51,15 @@ struct PlannedEntry {
     friend bool operator==(const PlannedEntry&, const PlannedEntry&) = default;
 };
 
+// A forced-choice session's procedure: its options and the grids it used.
+struct ForcedChoiceFacts {
+    int trialsPerTrack = 0;
+    int minD = 0, maxD = 0;  // the range of d, both ends included
+    int muPoints = 0, sigmaPoints = 0, lapsePoints = 0;
+    double sigmaMin = 0, lapseMax = 0;
+    friend bool operator==(const ForcedChoiceFacts&, const ForcedChoiceFacts&) = default;
+};
+
 struct SessionFile {
     int formatVersion = kSessionFormatVersion;  // as read; the writer writes its own
     std::string programVersion;
@@ -60,6 +73,7 @@ struct SessionFile {
     std::string startRule;                // as the session's options write it
     std::vector<std::string> columns;     // the data file's header
     std::vector<PlannedEntry> planned;
+    std::optional<ForcedChoiceFacts> forcedChoice;  // none: the adjustment procedure
     ScreenInfo screen;
     std::optional<double> pixelPitchMm;   // as read; the writer derives it from the screen
 };

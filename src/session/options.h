@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/command_line.h"
+#include "session/option_values.h"
 #include "session/plan.h"
 
 namespace ponzo::session {
@@ -22,6 +23,7 @@ struct SessionOptions {
     Order order = Order::Sequential;
     std::optional<std::uint64_t> seed;  // none: drawn from the clock
     StartRule start;
+    ProcedureOptions procedure;  // --procedure, --trials, --range
     std::optional<std::string> dataFolder;
     bool english = false;  // --language en: the window in English (ja: Japanese, the default)
     bool help = false;

@@ -99,18 +99,12 @@ void TrialRecorder::End(EndedBy how, Bars now, Clock::time_point t) {
     if (!session_.Record(std::move(r))) writeFailed_ = true;
 }
 
-Closing TrialRecorder::WindowClosing(Bars now, Clock::time_point t, const std::vector<std::string>& rescueFolders) {
+Closing FlushOrRescue(Session& session, const std::vector<std::string>& rescueFolders) {
     Closing closing;
-    if (closed_) return closing;
-    closed_ = true;
-    if (inTrial_ && !finished_) End(EndedBy::Closed, now, t);
-    finished_ = true;
-    inTrial_ = false;
-    writeFailed_ = false;  // said by what is returned
-    if (session_.Flush()) return closing;
+    if (session.Flush()) return closing;
     // The last chance: the whole file goes to a new file wherever one can be made,
     // and the rows not written also go to the standard error stream.
-    const DataFile& file = session_.File();
+    const DataFile& file = session.File();
     closing.written = false;
     closing.error = file.Error();
     const std::string base = platform::Utf8FromPath(platform::PathFromUtf8(file.Path()).stem());
@@ -126,6 +120,17 @@ Closing TrialRecorder::WindowClosing(Bars now, Clock::time_point t, const std::v
     }
     std::fprintf(stderr, "ponzo: %s\nponzo: rows not written:\n%s", closing.error.c_str(), file.PendingText().c_str());
     return closing;
+}
+
+Closing TrialRecorder::WindowClosing(Bars now, Clock::time_point t, const std::vector<std::string>& rescueFolders) {
+    Closing closing;
+    if (closed_) return closing;
+    closed_ = true;
+    if (inTrial_ && !finished_) End(EndedBy::Closed, now, t);
+    finished_ = true;
+    inTrial_ = false;
+    writeFailed_ = false;  // said by what is returned
+    return FlushOrRescue(session_, rescueFolders);
 }
 
 std::vector<std::string> TrialRecorder::RescueFolders() {

@@ -40,6 +40,12 @@ struct Closing {
     std::string rescuePath;  // the file that holds every row instead; empty: none could be made
 };
 
+// Writes every row a session still holds; rows that cannot be written go, with the
+// whole file, to a new file NAME_unsaved_STAMP.csv in the first of the folders where
+// one can be made, and also to the standard error stream. For every procedure's
+// window as it closes.
+Closing FlushOrRescue(Session& session, const std::vector<std::string>& rescueFolders);
+
 class TrialRecorder {
 public:
     using Clock = std::chrono::steady_clock;

@@ -1,10 +1,12 @@
 #include "session/session.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
 
 #include "core/convert.h"
+#include "core/error_text.h"
 #include "platform/files.h"
 #include "data/csv.h"
 #include "data/rows.h"
@@ -59,6 +61,127 @@ void CheckRow(const SessionPlan& s, const data::TrialRecord& row, const PlannedT
         throw mismatch(TrialText(trial) + " started its bars elsewhere than planned");
 }
 
+// The test stimulus's parameters of a condition: its values over the defaults.
+std::array<std::string, kFieldParameterCount> ConditionParameters(const Condition& condition) {
+    std::array<std::string, kFieldParameterCount> parameters;
+    for (std::size_t p = 0; p < kFieldParameterCount; ++p) parameters[p] = DefaultText(kParameters[p].id);
+    for (const auto& [parameter, value] : condition.values)
+        if (static_cast<std::size_t>(parameter) < kFieldParameterCount)
+            parameters[static_cast<std::size_t>(parameter)] = value;
+    return parameters;
+}
+
+ChoiceTrial ChoiceTrialOf(const forced_choice::Procedure& run, const Conditions& conditions) {
+    const forced_choice::Trial next = run.Next();
+    ChoiceTrial t;
+    t.number = next.number;
+    t.track = next.track;
+    const auto& order = run.Order();
+    t.ofTrack = static_cast<int>(std::count(order.begin(), order.begin() + next.number, next.track));
+    t.condition = &conditions.rows[forced_choice::ConditionOf(next.track)];
+    t.bar = forced_choice::BarOf(next.track);
+    t.d = next.d;
+    t.parameters = ConditionParameters(*t.condition);
+    t.testLength = static_cast<std::int32_t>(ParseInteger(t.parameters[static_cast<std::size_t>(Parameter::Length)]));
+    t.comparisonLength = t.testLength + next.d;
+    return t;
+}
+
+// The row of an answered trial; the procedure has taken its answer.
+data::ChoiceRecord ChoiceRow(const SessionInfo& info, const ChoiceTrial& t, const forced_choice::Procedure& run,
+                             bool longer) {
+    data::ChoiceRecord r;
+    r.participant = info.participant;
+    r.session = info.session;
+    r.trial = t.number;
+    r.repetition = t.ofTrack;
+    r.condition = t.condition->name;
+    r.extras = t.condition->extras;
+    r.parameters = t.parameters;
+    r.lowerBar = t.bar == forced_choice::Bar::Lower;
+    r.d = t.d;
+    r.comparisonLength = t.comparisonLength;
+    r.longer = longer;
+    const forced_choice::Estimate mu = run.TrackAt(t.track).Mu(), sigma = run.TrackAt(t.track).Sigma();
+    r.muMean = mu.mean;
+    r.muSd = mu.sd;
+    r.sigmaMean = sigma.mean;
+    r.sigmaSd = sigma.sd;
+    return r;
+}
+
+// A forced-choice file's rows, each the trial the procedure shows after the answers
+// before it: its answer is taken in turn, and what the row says of the trial and of
+// the posterior after it must be what the procedure gives.
+RowsRead ReadChoiceRows(const SessionPlan& s, std::string_view csv, const std::string& csvPath) {
+    const SessionInfo& info = s.info;
+    std::optional<data::ChoiceRowReader> rows;
+    try {
+        rows.emplace(data::TextSource(csv), info.columns);
+    } catch (const data::FormatError& e) {
+        throw ResumeError("the header of '" + csvPath + "' is not the columns its JSON names: " + e.what(),
+                          e.Line());
+    }
+    RowsRead read;
+    read.choice.emplace(ChoiceSettings(info, s.conditions.rows.size()));
+    forced_choice::Procedure& run = *read.choice;
+    for (;;) {
+        const auto mismatch = [&](const std::string& what) {
+            return ResumeError("row " + std::to_string(rows->Line()) + " of '" + csvPath +
+                                   "' does not match its JSON: " + what,
+                               rows->Line());
+        };
+        data::ChoiceRecord row;
+        try {
+            if (!rows->Next()) break;
+            row = rows->Record();
+        } catch (const data::FormatError& e) {
+            throw ResumeError("'" + csvPath + "' is not a data file: line " + std::to_string(e.Line()) + ": " +
+                                  e.what(),
+                              e.Line());
+        }
+        if (run.Finished())
+            throw mismatch("more rows than the " + std::to_string(run.TotalTrials()) + " trials of its procedure");
+        if (row.participant != info.participant || row.session != info.session)
+            throw mismatch("another participant or session");
+        const ChoiceTrial t = ChoiceTrialOf(run, s.conditions);
+        if (row.trial != t.number) throw mismatch(TrialText(row.trial) + " is not in its place");
+        const std::string bar = forced_choice::BarName(t.bar);
+        if (row.condition != t.condition->name || row.lowerBar != (t.bar == forced_choice::Bar::Lower) ||
+            row.d != t.d || row.repetition != t.ofTrack)
+            throw mismatch(TrialText(t.number) + " should ask about condition '" + t.condition->name + "', the " +
+                           bar + " bar, at d = " + std::to_string(t.d) + " (its track's trial " +
+                           std::to_string(t.ofTrack) + ")");
+        if (row.extras != t.condition->extras)
+            throw mismatch("a column of the conditions table differs from the table");
+        for (std::size_t p = 0; p < kFieldParameterCount; ++p)
+            if (row.parameters[p] != data::ParameterValueText(t.parameters[p]))
+                throw mismatch("the column '" + std::string(kParameters[p].column) +
+                               "' differs from the conditions table");
+        if (row.comparisonLength != t.comparisonLength)
+            throw mismatch("the comparison_length is not length + d");
+        run.Answer(row.longer);
+        const data::ChoiceRecord again = ChoiceRow(info, t, run, row.longer);
+        for (const auto& [written, worked] : {std::pair{row.muMean, again.muMean}, std::pair{row.muSd, again.muSd},
+                                               std::pair{row.sigmaMean, again.sigmaMean},
+                                               std::pair{row.sigmaSd, again.sigmaSd}})
+            if (data::SummaryText(written) != data::SummaryText(worked))
+                throw mismatch("the posterior after " + TrialText(t.number) +
+                               " is not the one its answers give");
+        ++read.done;
+    }
+    read.completeBytes = rows->CompleteBytes();
+    return read;
+}
+
+SessionPlan CheckedColumns(SessionPlan s, const std::string& jsonPath) {
+    const auto& extras = s.conditions.extraColumns;
+    const bool choice = s.info.procedure == ProcedureKind::ForcedChoice;
+    if (s.info.columns != (choice ? data::ChoiceDataColumns(extras) : data::DataColumns(extras)))
+        throw ResumeError("the columns in '" + jsonPath + "' are not those of its conditions table");
+    return s;
+}
+
 // A session's files, read and checked.
 struct Loaded {
     SessionPlan plan;
@@ -102,6 +225,11 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) 
         // The plan must come out of its seed again: another build or an edited file
         // would otherwise continue a different session. Its length is checked first,
         // so an edited repetition count cannot make a plan of millions of trials.
+        // Forced choice plans no trials: its procedure picks each as it goes.
+        if (info.procedure == ProcedureKind::ForcedChoice) {
+            info.conditionNames = Names(s.conditions);
+            return CheckedColumns(std::move(s), jsonPath);
+        }
         const auto plannedTrials = [&] {
             throw ResumeError("the planned trials in '" + jsonPath +
                               "' are not the ones its seed, order and conditions give");
@@ -121,9 +249,7 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) 
         info.planned = again;
         info.conditionNames = names;
     }
-    if (info.columns != data::DataColumns(s.conditions.extraColumns))
-        throw ResumeError("the columns in '" + jsonPath + "' are not those of its conditions table");
-    return s;
+    return CheckedColumns(std::move(s), jsonPath);
 }
 
 // After a row ended by closing the window comes the same planned trial again; files
@@ -131,6 +257,7 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath) 
 // closed trial stays unmeasured).
 RowsRead ReadRowsAgainstPlan(const SessionPlan& s, std::string_view csv, const std::string& csvPath) {
     const SessionInfo& info = s.info;
+    if (info.procedure == ProcedureKind::ForcedChoice) return ReadChoiceRows(s, csv, csvPath);
     const bool table = info.conditions.has_value();
     std::optional<data::RowReader> rows;
     try {
@@ -187,7 +314,18 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
     info.session = setup.session;
     info.conditions = setup.conditionsFile;
     info.screen = screen;
-    if (setup.conditionsFile) {
+    const bool choice = setup.procedure.procedure == ProcedureKind::ForcedChoice;
+    if (choice && !setup.conditionsFile) throw std::invalid_argument("forced choice runs a conditions table");
+    if (choice) {
+        s.conditions_ = ReadConditions(setup.conditionsFile->content);
+        CheckForcedChoiceTable(s.conditions_, setup.procedure.range);
+        info.seed = setup.seed;
+        info.conditionNames = Names(s.conditions_);
+        info.procedure = ProcedureKind::ForcedChoice;
+        info.trialsPerTrack = setup.procedure.trials;
+        info.range = setup.procedure.range;
+        s.choice_.emplace(ChoiceSettings(info, s.conditions_.rows.size()));
+    } else if (setup.conditionsFile) {
         s.conditions_ = ReadConditions(setup.conditionsFile->content);
         CheckStartRule(s.conditions_, setup.start);
         info.order = setup.order;
@@ -197,7 +335,8 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
         info.conditionNames = Names(s.conditions_);
         info.planned = MakePlan(s.conditions_.rows.size(), setup.repetitions, setup.order, setup.start, setup.seed);
     }
-    info.columns = data::DataColumns(s.conditions_.extraColumns);
+    info.columns = choice ? data::ChoiceDataColumns(s.conditions_.extraColumns)
+                          : data::DataColumns(s.conditions_.extraColumns);
 
     if (!platform::MakeFolders(setup.folder))
         throw FileError("cannot create the folder '" + setup.folder + "': " +
@@ -219,9 +358,11 @@ Session Session::Start(const SessionSetup& setup, const ScreenInfo& screen, cons
 
 Session Session::Resume(const std::string& given, std::string* note, FileCalls calls) {
     Loaded loaded = Load(given);
-    if (loaded.plan.info.conditions && loaded.rows.done >= loaded.plan.info.planned.size())
-        throw ResumeError("the session in '" + loaded.csvPath + "' is complete: all " +
-                          std::to_string(loaded.plan.info.planned.size()) + " trials are recorded");
+    const std::size_t planned = loaded.rows.choice ? static_cast<std::size_t>(loaded.rows.choice->TotalTrials())
+                                                   : loaded.plan.info.planned.size();
+    if (loaded.plan.info.conditions && loaded.rows.done >= planned)
+        throw ResumeError("the session in '" + loaded.csvPath + "' is complete: all " + std::to_string(planned) +
+                          " trials are recorded");
     if (loaded.rows.completeBytes < loaded.text.size() && note)
         *note = "the last line of '" + loaded.csvPath + "' was cut short (" +
                 std::to_string(loaded.text.size() - loaded.rows.completeBytes) + " bytes of a trial in progress) and is dropped";
@@ -236,6 +377,7 @@ Session Session::Resume(const std::string& given, std::string* note, FileCalls c
         throw ResumeError(e.what());
     }
     s.recorded_ = loaded.rows.done;
+    s.choice_ = std::move(loaded.rows.choice);
     return s;
 }
 
@@ -251,7 +393,37 @@ const Condition* Session::CurrentCondition() const {
     return plan ? &conditions_.rows[plan->condition] : nullptr;
 }
 
+ChoiceTrial Session::CurrentChoice() const {
+    if (!choice_) throw std::logic_error("an adjustment session has no forced-choice trial");
+    return ChoiceTrialOf(*choice_, conditions_);
+}
+
+bool Session::Answer(bool longer, std::int64_t responseMs, const std::string& localTime) {
+    const ChoiceTrial trial = CurrentChoice();
+    choice_->Answer(longer);
+    data::ChoiceRecord row = ChoiceRow(info_, trial, *choice_, longer);
+    row.responseMs = responseMs;
+    row.localTime = localTime;
+    ++recorded_;
+    return file_->Add(data::ChoiceRowLine(row));
+}
+
+forced_choice::Settings ChoiceSettings(const SessionInfo& info, std::size_t conditions) {
+    return forced_choice::Settings{.minD = info.range.min,
+                                   .maxD = info.range.max,
+                                   .trials = std::vector<int>(2 * conditions, info.trialsPerTrack),
+                                   .seed = info.seed};
+}
+
+void CheckForcedChoiceTable(const Conditions& conditions, const DRange& range) {
+    for (const std::string& extra : conditions.extraColumns)
+        if (data::IsChoiceColumn(extra))
+            throw TableError(1, "column " + Quoted(extra) + " is one a forced-choice data file writes itself");
+    CheckRange(conditions, range);
+}
+
 bool Session::Record(TrialRecord record) {
+    if (choice_) throw std::logic_error("a forced-choice session records answers (Session::Answer)");
     record.participant = info_.participant;
     record.session = info_.session;
     record.trial = TrialNumber();

@@ -1,6 +1,7 @@
 #pragma once
 // One experiment session: its plan, its data file and JSON, the trials recorded so
 // far. Knows nothing of the window: the window tells it what each trial was.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "data/record.h"
+#include "forced_choice/run.h"
 #include "session/conditions.h"
 #include "session/data_file.h"
 #include "session/naming.h"
@@ -29,6 +31,9 @@ struct SessionSetup {
     Order order = Order::Sequential;
     std::uint64_t seed = 0;
     StartRule start;
+    // Forced choice runs a conditions table's conditions (the table is needed) by
+    // its own trials; repetitions, order and start rule are then unused.
+    ProcedureOptions procedure;
     std::string folder;  // where the files go, made when missing
 };
 
@@ -58,6 +63,32 @@ SessionPlan ReadSessionPlan(std::string_view json, const std::string& jsonPath);
 struct RowsRead {
     std::size_t done = 0;           // as Session::Recorded
     std::size_t completeBytes = 0;  // the rows that end with their line end
+    // Forced choice: the procedure with the rows' answers taken in turn.
+    std::optional<forced_choice::Procedure> choice;
+};
+
+// The forced-choice procedure's settings for a session: two tracks per condition
+// (upper and lower bar), each of the session's trials per track, its range and seed.
+forced_choice::Settings ChoiceSettings(const SessionInfo& info, std::size_t conditions);
+
+// Raises TableError when a conditions table cannot run forced choice over the range:
+// a further column with a name the forced-choice file writes itself, or a range
+// that leaves some condition's comparison bar outside the raster (CheckRange).
+void CheckForcedChoiceTable(const Conditions& conditions, const DRange& range);
+
+// The forced-choice trial in progress, as a window shows it.
+struct ChoiceTrial {
+    int number = 0;                      // in the session, from 1
+    int ofTrack = 0;                     // within its track, from 1
+    std::size_t track = 0;               // forced_choice::TrackOf(condition, bar)
+    const Condition* condition = nullptr;
+    forced_choice::Bar bar = forced_choice::Bar::Upper;
+    int d = 0;
+    // The test stimulus's parameters: the condition's values over the window's
+    // defaults, in kParameters order (the first kFieldParameterCount).
+    std::array<std::string, kFieldParameterCount> parameters;
+    std::int32_t testLength = 0;
+    std::int32_t comparisonLength = 0;  // testLength + d
 };
 // Reads the text of a data file against the plan: its header must be the plan's
 // columns and its rows the first trials of the plan (see Session::Resume); csvPath
@@ -83,7 +114,11 @@ public:
     const SessionInfo& Info() const { return info_; }
     bool HasTable() const { return info_.conditions.has_value(); }
     const Conditions& Table() const { return conditions_; }
-    std::size_t Planned() const { return info_.planned.size(); }  // 0: by hand, no end
+    // The trials to run: the plan's, or forced choice's over all tracks. 0: by hand,
+    // no end.
+    std::size_t Planned() const {
+        return choice_ ? static_cast<std::size_t>(choice_->TotalTrials()) : info_.planned.size();
+    }
     // The trials done: with a table, the planned trials with a row not ended by
     // closing the window; by hand, every row.
     std::size_t Recorded() const { return recorded_; }
@@ -98,6 +133,17 @@ public:
     // it again. Returns false when the row could not be written yet (DataFile::Error
     // says why); it is kept and written at the next Flush.
     bool Record(TrialRecord record);
+
+    // A forced-choice session, run by answers rather than by Record.
+    bool ForcedChoice() const { return choice_.has_value(); }
+    const forced_choice::Procedure& Choice() const { return *choice_; }
+    // The trial to show now; raises std::logic_error for an adjustment session or
+    // once Done().
+    ChoiceTrial CurrentChoice() const;
+    // Takes the answer to CurrentChoice() ("longer" or "shorter"), then writes its
+    // row: the trial, the answer, the track's posterior after it. Returns false when
+    // the row could not be written yet, as Record.
+    bool Answer(bool longer, std::int64_t responseMs, const std::string& localTime);
     bool Flush() { return file_->Flush(); }
     DataFile& File() { return *file_; }
     const std::string& JsonPath() const { return jsonPath_; }
@@ -109,6 +155,7 @@ private:
     std::unique_ptr<DataFile> file_;
     std::string jsonPath_;
     std::size_t recorded_ = 0;
+    std::optional<forced_choice::Procedure> choice_;
 };
 
 // Reads and checks a session's files (the data file or its JSON) as Resume does,

@@ -1,5 +1,6 @@
 #include "session/session_json.h"
 
+#include "forced_choice/psi.h"
 #include "platform/sha256.h"
 
 namespace ponzo::session {
@@ -31,6 +32,15 @@ std::string SessionJson(const SessionInfo& info) {
                              .condition = info.conditionNames.at(trial.condition),
                              .upperStartOffset = trial.upperOffset,
                              .lowerStartOffset = trial.lowerOffset});
+    if (info.procedure == ProcedureKind::ForcedChoice)
+        f.forcedChoice = data::ForcedChoiceFacts{.trialsPerTrack = info.trialsPerTrack,
+                                                 .minD = info.range.min,
+                                                 .maxD = info.range.max,
+                                                 .muPoints = forced_choice::kMuPoints,
+                                                 .sigmaPoints = forced_choice::kSigmaPoints,
+                                                 .lapsePoints = forced_choice::kLapsePoints,
+                                                 .sigmaMin = forced_choice::kSigmaMin,
+                                                 .lapseMax = forced_choice::kLapseMax};
     f.screen = info.screen;
     return data::WriteSessionJson(f);
 }
@@ -70,6 +80,23 @@ SessionInfo ReadSessionJson(std::string_view bytes, std::string* conditionsSha25
                                             .condition = index,
                                             .upperOffset = entry.upperStartOffset,
                                             .lowerOffset = entry.lowerStartOffset});
+    }
+    if (const auto& fc = f.forcedChoice) {
+        // The grids are fixed in the program: a file made with others would replay
+        // its answers into other trials.
+        if (fc->muPoints != forced_choice::kMuPoints || fc->sigmaPoints != forced_choice::kSigmaPoints ||
+            fc->lapsePoints != forced_choice::kLapsePoints || fc->sigmaMin != forced_choice::kSigmaMin ||
+            fc->lapseMax != forced_choice::kLapseMax)
+            Bad("its forced-choice grids are not the ones this program uses");
+        if (fc->trialsPerTrack > kMaxTrialsPerTrack)
+            Bad("more than " + std::to_string(kMaxTrialsPerTrack) + " trials per track");
+        const auto range = ParseRange(std::to_string(fc->minD) + ".." + std::to_string(fc->maxD));
+        if (!range) Bad("the forced-choice range is no range of d this program takes");
+        if (!f.conditions) Bad("a forced-choice session without a conditions table");
+        if (!f.planned.empty()) Bad("a forced-choice session with planned trials");
+        info.procedure = ProcedureKind::ForcedChoice;
+        info.trialsPerTrack = fc->trialsPerTrack;
+        info.range = *range;
     }
     info.screen = f.screen;
     return info;

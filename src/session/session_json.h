@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/session_json.h"
+#include "session/option_values.h"
 #include "session/plan.h"
 
 namespace ponzo::session {
@@ -32,7 +33,12 @@ struct SessionInfo {
     StartRule start;
     std::vector<std::string> columns;           // the data file's header
     std::vector<std::string> conditionNames;    // by table index, for the planned trials
-    std::vector<PlannedTrial> planned;
+    std::vector<PlannedTrial> planned;           // none for forced choice
+    // The procedure. Forced choice has no planned trials, and its order,
+    // repetitions and start rule are written as the defaults and mean nothing.
+    ProcedureKind procedure = ProcedureKind::Adjust;
+    int trialsPerTrack = 0;  // forced choice: per condition and bar
+    DRange range;            // forced choice: of d
     ScreenInfo screen;
 };
 

@@ -39,4 +39,11 @@ std::size_t NextTabStop(std::optional<std::size_t> current, std::size_t count, b
     return backwards ? (*current + count - 1) % count : (*current + 1) % count;
 }
 
+std::optional<bool> ChoiceAnswerFor(const KeyPress& key) {
+    if (key.autoRepeat || key.ctrl || key.alt) return std::nullopt;
+    if (key.key == Key::Up) return true;
+    if (key.key == Key::Down) return false;
+    return std::nullopt;
+}
+
 }  // namespace ponzo

@@ -36,6 +36,11 @@ enum class KeyEffect {
 
 KeyEffect KeyEffectFor(const KeyPress& key, Focused focused);
 
+// A forced-choice trial's answer, whatever has the focus: Up says the comparison bar
+// is longer (true), Down shorter. A held key sent again answers nothing (it would
+// answer the next trial unseen), nor does an arrow with Ctrl or Alt.
+std::optional<bool> ChoiceAnswerFor(const KeyPress& key);
+
 // The controls Tab visits, in order: visible ones with a tab number, by it. A radio
 // group stands for its selected item.
 std::vector<const Component*> TabStops();

@@ -98,7 +98,11 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
         }
         // The whole table is checked before anything is asked or made.
         try {
-            session::CheckStartRule(session::ReadConditions(*request.table), options.start);
+            const session::Conditions conditions = session::ReadConditions(*request.table);
+            if (options.procedure.procedure == session::ProcedureKind::ForcedChoice)
+                session::CheckForcedChoiceTable(conditions, options.procedure.range);
+            else
+                session::CheckStartRule(conditions, options.start);
         } catch (const TableError& e) {
             if (!e.BoxText().empty()) std::cerr << e.BoxText() << '\n';
             std::cerr << kProgram << ": " << *options.conditions << ':' << e.Line();
@@ -115,6 +119,13 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
 SessionStart StartSession(SessionRequest& request, const SessionStartUi& ui) {
     SessionStart start;
     const session::SessionOptions& options = request.options;
+    const bool forcedChoice = request.resumed ? request.resumed->ForcedChoice()
+                                              : options.procedure.procedure == session::ProcedureKind::ForcedChoice;
+    if (forcedChoice && !ui.runsForcedChoice) {
+        std::cerr << kProgram << ": this window does not run forced-choice sessions yet\n";
+        start.exitStatus = kExitBadInput;
+        return start;
+    }
     if (request.resumed) {
         start.session = std::move(request.resumed);
         return start;
@@ -128,6 +139,7 @@ SessionStart StartSession(SessionRequest& request, const SessionStartUi& ui) {
         setup.order = options.order;
         setup.seed = options.seed ? *options.seed : ClockSeed();
         setup.start = options.start;
+        setup.procedure = options.procedure;
     }
     setup.session = options.session.value_or(1);
     if (options.participant) {

@@ -52,6 +52,8 @@ constexpr std::array kTable = {
     Words{words::kClosingFailure, "Cannot write the data file: {0}\n"},
     Words{words::kRescuedToStderr, "The trials that could not be written went to the standard error stream."},
     Words{words::kRescuedToFile, "The whole record was saved to {0}."},
+    Words{words::kLonger, "Longer"},
+    Words{words::kShorter, "Shorter"},
     Words{words::kParticipant, "Participant ID"},
     Words{words::kSessionNumber, "Session"},
     Words{words::kOk, "OK"},

@@ -26,6 +26,23 @@ SessionFile Sample() {
     return f;
 }
 
+TEST(SessionJson, AForcedChoiceSessionIsTheThirdVersionWithItsProcedure) {
+    SessionFile f = Sample();
+    f.planned.clear();
+    f.forcedChoice = ForcedChoiceFacts{40, -30, 30, 61, 21, 11, 0.5, 0.1};
+    const std::string text = WriteSessionJson(f);
+    EXPECT_NE(text.find("\"format_version\": 3"), std::string::npos);
+    for (const bool withPlan : {true, false}) {
+        const SessionFile read = ReadSessionJson(text, withPlan);
+        EXPECT_EQ(read.formatVersion, kChoiceFormatVersion);
+        EXPECT_EQ(read.forcedChoice, f.forcedChoice);
+        EXPECT_EQ(read.seed, f.seed);
+    }
+    // An adjustment session's file names no procedure, as before.
+    EXPECT_EQ(WriteSessionJson(Sample()).find("procedure"), std::string::npos);
+    EXPECT_FALSE(ReadSessionJson(WriteSessionJson(Sample())).forcedChoice.has_value());
+}
+
 TEST(SessionJson, ReadsBackWhatItWrites) {
     SessionFile f = Sample();
     const SessionFile read = ReadSessionJson(WriteSessionJson(f));
@@ -127,8 +144,15 @@ const Damaged kDamaged[] = {
     {"NotUtf8", Replaced(kGood, "9.9.9", "9\xff"), "not JSON: "},
     {"NoObject", "[1, 2]", "not a JSON object"},
     {"AnotherFormat", Replaced(kGood, "ponzo-session", "other"), "not a ponzo session file"},
-    {"NewerVersion", Replaced(kGood, "\"format_version\": 2", "\"format_version\": 3"),
-     "its format version 3 is newer than this program knows (up to 2)"},
+    {"NewerVersion", Replaced(kGood, "\"format_version\": 2", "\"format_version\": 4"),
+     "its format version 4 is newer than this program knows (up to 3)"},
+    // Version 3 names its procedure.
+    {"ThirdVersionWithoutProcedure", Replaced(kGood, "\"format_version\": 2", "\"format_version\": 3"),
+     "the key 'procedure' is missing"},
+    {"UnknownProcedure",
+     Replaced(Replaced(kGood, "\"format_version\": 2", "\"format_version\": 3"), "\"session\": 3",
+              "\"session\": 3, \"procedure\": \"staircase\""),
+     "the procedure 'staircase' is unknown"},
     {"MissingKey", Replaced(kGood, "\"participant\":", "\"person\":"), "the key 'participant' is missing"},
     {"TextWhereANumberBelongs", Replaced(kGood, "\"session\": 3", "\"session\": \"3\""),
      "the key 'session' is no integer"},

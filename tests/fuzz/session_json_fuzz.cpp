@@ -28,7 +28,7 @@ bool SameFacts(const SessionFile& a, const SessionFile& b) {
     return a.programVersion == b.programVersion && a.startTime == b.startTime && a.participant == b.participant &&
            a.session == b.session && a.conditions == b.conditions && a.order == b.order && a.seed == b.seed &&
            a.repetitions == b.repetitions && a.startRule == b.startRule && a.columns == b.columns &&
-           a.screen == b.screen;
+           a.screen == b.screen && a.forcedChoice == b.forcedChoice;
 }
 
 std::optional<SessionFile> Read(std::string_view bytes, bool withPlan) {
@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto again = Read(written, true);
         if (!again) Fail("a written session file is refused", written);
         if (!SameFacts(*again, *whole) || again->planned != whole->planned ||
-            again->formatVersion != ponzo::data::kSessionFormatVersion ||
+            again->formatVersion != (whole->forcedChoice ? ponzo::data::kChoiceFormatVersion
+                                                         : ponzo::data::kSessionFormatVersion) ||
+            again->forcedChoice != whole->forcedChoice ||
             again->pixelPitchMm != ponzo::data::PixelPitchMm(whole->screen))
             Fail("a written session file reads back otherwise", written);
     }
