@@ -14,7 +14,8 @@
 #include "forced_choice/simulated_observer.h"
 #include "session/options.h"
 #include "session/session.h"
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 
 namespace ponzo::session {
 namespace {
@@ -22,12 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using forced_choice::Bar;
 
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void Spit(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -87,7 +82,7 @@ TEST_F(ChoiceFiles, AWholeSessionWritesOneRowPerAnswerWithTheProceduresTrials) {
         path = s.File().Path();
         json = s.JsonPath();
     }
-    const std::string text = Slurp(path);
+    const std::string text = testing_files::ReadFile(path);
     data::ChoiceRowReader rows(data::TextSource(text), data::ChoiceDataColumns({"block"}));
     int trial = 0;
     std::vector<int> perTrack(4, 0);
@@ -128,7 +123,7 @@ TEST_F(ChoiceFiles, AWholeSessionWritesOneRowPerAnswerWithTheProceduresTrials) {
               "length,upper_row,lower_row,procedure,bar,d,comparison_length,answer,response_ms,mu_mean,mu_sd,"
               "sigma_mean,sigma_sd,local_time");
 
-    const auto root = nlohmann::json::parse(Slurp(json));
+    const auto root = nlohmann::json::parse(testing_files::ReadFile(json));
     EXPECT_EQ(root["format_version"], 3);
     EXPECT_EQ(root["procedure"], "forced-choice");
     EXPECT_EQ(root["forced_choice"]["trials_per_track"], kTrials);
@@ -152,7 +147,7 @@ TEST_F(ChoiceFiles, AnAdjustmentSessionsJsonStaysAtItsVersionWithoutTheProcedure
     setup.procedure = ProcedureOptions{};
     Session s = Session::Start(setup, {}, At(), "1");
     EXPECT_FALSE(s.ForcedChoice());
-    const auto root = nlohmann::json::parse(Slurp(s.JsonPath()));
+    const auto root = nlohmann::json::parse(testing_files::ReadFile(s.JsonPath()));
     EXPECT_EQ(root["format_version"], 2);
     EXPECT_FALSE(root.contains("procedure"));
     EXPECT_FALSE(root.contains("forced_choice"));
@@ -169,7 +164,7 @@ TEST_F(ChoiceFiles, ResumeAfterACutAtEveryTrialContinuesAsTheUnbrokenSession) {
         setup.folder = (folder_ / "whole").string();
         Session s = Session::Start(setup, {}, At(), "1");
         Run(s);
-        whole = Slurp(s.File().Path());
+        whole = testing_files::ReadFile(s.File().Path());
     }
     std::vector<std::size_t> lineStarts;
     for (std::size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1))
@@ -196,7 +191,7 @@ TEST_F(ChoiceFiles, ResumeAfterACutAtEveryTrialContinuesAsTheUnbrokenSession) {
         for (int r = 0; r <= k; ++r) ASSERT_TRUE(rows.Next());
         EXPECT_EQ(s.CurrentChoice().d, rows.Record().d);
         Run(s);
-        EXPECT_EQ(Slurp(path), whole);
+        EXPECT_EQ(testing_files::ReadFile(path), whole);
     }
 }
 
@@ -216,7 +211,7 @@ TEST_P(ChoiceResumeRefuses, ARowThatDoesNotFitThePlanNamingTheRow) {
         Run(s, 4);
         path = s.File().Path();
     }
-    const std::string written = Slurp(path);
+    const std::string written = testing_files::ReadFile(path);
     data::CsvReader reader(data::TextSource(written));
     std::vector<std::vector<std::string>> records;
     while (reader.Next()) records.emplace_back(reader.Fields().begin(), reader.Fields().end());

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "../temp_folder.h"
+#include "read_file.h"
+#include "temp_folder.h"
 #include "data/csv.h"
 #include "data/rows.h"
 #include "forced_choice/simulated_observer.h"
@@ -118,12 +119,6 @@ protected:
             ASSERT_TRUE(window->KeyPressed({.key = longer ? Key::Up : Key::Down}));
         }
     }
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
     // A data file without its local_time column (the last), which only the clock sets.
     static std::string WithoutTimes(const std::string& text) {
@@ -196,7 +191,7 @@ TEST_F(ForcedChoiceDriverTest, AWholeSessionShowsTheProceduresTrialsWritesEachAn
         alone.Answer(longer);
         // The row is on the disk before the next trial shows.
         EXPECT_EQ(session->Recorded(), ++rowsBefore);
-        const std::string text = Slurp(session->File().Path());
+        const std::string text = testing_files::ReadFile(session->File().Path());
         data::ChoiceRowReader rows(data::TextSource(text), session->Info().columns);
         std::size_t count = 0;
         data::ChoiceRecord last;
@@ -238,7 +233,7 @@ TEST_F(ForcedChoiceDriverTest, TheCaptionAndTheAnswerButtonsInEnglish) {
 TEST_F(ForcedChoiceDriverTest, AResumedSessionShowsTheNextTrialOfTheUnbrokenOne) {
     Begin("whole");
     Observe();
-    const std::string whole = Slurp(session->File().Path());
+    const std::string whole = testing_files::ReadFile(session->File().Path());
     std::vector<int> ds;
     for (const ChoiceStimulus& s : window->shown) ds.push_back(s.d);
 
@@ -250,14 +245,14 @@ TEST_F(ForcedChoiceDriverTest, AResumedSessionShowsTheNextTrialOfTheUnbrokenOne)
         window.reset();
         session.reset();
         // Half of the next row, as a write cut short by a crash leaves it.
-        std::string text = Slurp(path);
+        std::string text = testing_files::ReadFile(path);
         const std::string nextRow = whole.substr(text.size(), whole.find('\n', text.size()) + 1 - text.size());
         std::ofstream(path, std::ios::binary) << text + nextRow.substr(0, nextRow.size() / 2);
         Resume(path);
         EXPECT_EQ(window->shown.back().d, ds[static_cast<std::size_t>(answered)]);
         EXPECT_TRUE(window->caption.ends_with(" — P07 試行 " + std::to_string(answered + 1) + "/12")) << window->caption;
         Observe();
-        EXPECT_EQ(WithoutTimes(Slurp(path)), WithoutTimes(whole));
+        EXPECT_EQ(WithoutTimes(testing_files::ReadFile(path)), WithoutTimes(whole));
     }
 }
 
