@@ -1,7 +1,6 @@
 #include "window/forced_choice_driver.h"
 
 #include "core/convert.h"
-#include "platform/files.h"
 #include "session/naming.h"
 #include "session/recorder.h"
 #include "stimulus/canvas.h"
@@ -38,11 +37,9 @@ void PaintChoiceStimulus(Canvas& test, Canvas& comparison, const ChoiceStimulus&
     PaintComparisonStimulus(comparison, s.comparison);
 }
 
-ForcedChoiceDriver::ForcedChoiceDriver(session::Session& session) : session_(session) {}
 
 void ForcedChoiceDriver::Start() {
-    const std::string& path = session_.File().Path();
-    ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
+    ShowSessionDataFile();
     if (session_.Done()) {
         FinishSession();
         return;
@@ -90,31 +87,11 @@ void ForcedChoiceDriver::WindowClosing() {
     if (!closing.written) ShowErrorBox(ClosingFailureText(closing));
 }
 
-// The boxes are shown once the handler that wrote has ended, each through the
-// guard, as any entry from the event loop.
-void ForcedChoiceDriver::ReportWriteFailure() {
-    if (reportQueued_) return;
-    reportQueued_ = true;
-    RunLater([this] {
-        Guarded([this] {
-            reportQueued_ = false;
-            if (session_.File().Pending() == 0) return;
-            ShowErrorBox(WriteFailureText(session_));
-        });
-    });
-}
-
 void ForcedChoiceDriver::FinishSession() {
     if (finishing_) return;
     finishing_ = true;
     SetCaption(ProgressCaption(session_));
-    RunLater([this] {
-        Guarded([this] {
-            const bool flushed = session_.Flush();
-            ShowSessionEnd(SessionEndText(session_, flushed));
-            CloseWindow();
-        });
-    });
+    SessionFront::FinishSession([this] { return session_.Flush(); });
 }
 
 }  // namespace ponzo

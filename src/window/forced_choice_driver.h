@@ -15,6 +15,7 @@
 #include "session/session.h"
 #include "stimulus/figures.h"
 #include "window/key_policy.h"
+#include "window/session_front.h"
 
 namespace ponzo {
 
@@ -34,12 +35,9 @@ ChoiceStimulus ChoiceStimulusOf(const session::ChoiceTrial& trial);
 // Paints both views of a trial with the window's own painting.
 void PaintChoiceStimulus(Canvas& test, Canvas& comparison, const ChoiceStimulus& stimulus);
 
-class ForcedChoiceDriver {
+class ForcedChoiceDriver : protected SessionFront {
 public:
     using Clock = std::chrono::steady_clock;
-
-    ForcedChoiceDriver(const ForcedChoiceDriver&) = delete;
-    ForcedChoiceDriver& operator=(const ForcedChoiceDriver&) = delete;
 
     // A view (0 test, 1 comparison) of the trial shown painted on the screen: the
     // response time runs from the moment both have.
@@ -58,8 +56,7 @@ public:
     bool Finished() const { return finishing_; }
 
 protected:
-    explicit ForcedChoiceDriver(session::Session& session);
-    virtual ~ForcedChoiceDriver() = default;
+    explicit ForcedChoiceDriver(session::Session& session) : SessionFront(session) {}
     // Once the window's own hooks can run: Label32 names the data file, the first
     // trial shows, the progress in the caption.
     void Start();
@@ -67,28 +64,17 @@ protected:
 private:
     // Paints both views (PaintChoiceStimulus) and puts them on the screen.
     virtual void ShowTrial(const ChoiceStimulus& stimulus) = 0;
-    // Label32 names the data file, the whole path in its tooltip.
-    virtual void ShowDataFile(const std::string& fileName, const std::string& path) = 0;
-    virtual void SetCaption(const std::string& caption) = 0;
-    // Runs work once the handler now running has ended, from the event loop.
-    virtual void RunLater(std::function<void()> work) = 0;
-    // The end-of-session box; returns once it is dismissed.
-    virtual void ShowSessionEnd(const std::string& text) = 0;
-    virtual void CloseWindow() = 0;
     // The clock the response time is taken from.
     virtual Clock::time_point Now() const { return Clock::now(); }
 
     void Answer(bool longer);
     void ShowCurrentTrial();
-    void ReportWriteFailure();
     void FinishSession();
 
-    session::Session& session_;
     bool painted_[2] = {false, false};
     std::optional<Clock::time_point> shownAt_;  // both views painted
     bool finishing_ = false;
     bool closed_ = false;
-    bool reportQueued_ = false;
 };
 
 }  // namespace ponzo

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "core/convert.h"
-#include "platform/files.h"
 #include "window/components.h"
 #include "window/elide.h"
 #include "window/guard.h"
@@ -26,7 +25,7 @@ Field FieldOf(Parameter parameter) {
 }  // namespace
 
 SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session)
-    : form_(form), cycle_(cycle), session_(session), recorder_(session) {
+    : SessionFront(session), form_(form), cycle_(cycle), recorder_(session) {
     cycle.beforeNextTrial = [this](NextTrialCause cause) { return BeforeNextTrial(cause); };
     cycle.onFieldsRead = [this] {
         recorder_.NextTrialReadFields(Bars(), Clock::now());
@@ -44,8 +43,7 @@ void SessionDriver::Start() {
         for (const ParameterInfo& info : kParameters)
             if (const Component& c = ComponentNamed(info.field); c.kind != ComponentKind::Spinner) SetReadOnly(c);
     // The label that says nothing is saved names the data file instead.
-    const std::string& path = session_.File().Path();
-    ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
+    ShowSessionDataFile();
     ShowProgress();
 }
 
@@ -70,7 +68,7 @@ void SessionDriver::WindowClosing() {
 bool SessionDriver::BeforeNextTrial(NextTrialCause cause) {
     const session::NextTrial next = recorder_.NextTrialAsked(EndedByCause(cause), Bars(), Clock::now());
     if (recorder_.TakeWriteFailure()) ReportWriteFailure();
-    if (next == session::NextTrial::Complete) FinishSession();
+    if (next == session::NextTrial::Complete) FinishSession([this] { return recorder_.Flush(); });
     if (next != session::NextTrial::Run) return false;
     if (const session::Condition* condition = recorder_.ConditionToShow()) PutConditionIntoFields(*condition);
     return true;
@@ -127,33 +125,6 @@ session::Bars SessionDriver::Bars() const {
 }
 
 void SessionDriver::ShowProgress() { SetCaption(ProgressCaption(session_)); }
-
-// The boxes are shown once the handler that wrote has ended, so a trial's steps run
-// whole; each through the guard, as any entry from the event loop.
-void SessionDriver::ReportWriteFailure() {
-    if (reportQueued_) return;
-    reportQueued_ = true;
-    RunLater([this] {
-        Guarded([this] {
-            reportQueued_ = false;
-            if (session_.File().Pending() == 0) return;
-            ShowErrorBox(WriteFailureText(session_));
-        });
-    });
-}
-
-void SessionDriver::FinishSession() {
-    // One box, however often the ended session is asked for a next trial before it shows.
-    if (finishQueued_) return;
-    finishQueued_ = true;
-    RunLater([this] {
-        Guarded([this] {
-            const bool flushed = recorder_.Flush();
-            ShowSessionEnd(SessionEndText(session_, flushed));
-            CloseWindow();
-        });
-    });
-}
 
 LabelPlace DataFileLabel(std::string_view fileName, const LayoutScale& scale,
                          const std::function<int(std::string_view)>& measure) {

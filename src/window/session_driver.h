@@ -14,16 +14,14 @@
 #include "core/parameters.h"
 #include "procedure/trial_cycle.h"
 #include "window/components.h"
+#include "window/session_front.h"
 #include "session/recorder.h"
 #include "session/session.h"
 
 namespace ponzo {
 
-class SessionDriver {
+class SessionDriver : protected SessionFront {
 public:
-    SessionDriver(const SessionDriver&) = delete;
-    SessionDriver& operator=(const SessionDriver&) = delete;
-
     // A view (0 test, 1 comparison) painted on the screen.
     void ViewPainted(int view);
     // The background field's text is final: Enter, or the focus went to another
@@ -51,15 +49,6 @@ private:
     virtual void SetKindSilently(int index) = 0;
     // A text field takes no typing, or (the radio group) its items no choice.
     virtual void SetReadOnly(const Component& control) = 0;
-    // Label32 names the data file (placed by DataFileLabel), the whole path in its
-    // tooltip.
-    virtual void ShowDataFile(const std::string& fileName, const std::string& path) = 0;
-    virtual void SetCaption(const std::string& caption) = 0;
-    // Runs work once the handler now running has ended, from the event loop.
-    virtual void RunLater(std::function<void()> work) = 0;
-    // The end-of-session box; returns once it is dismissed.
-    virtual void ShowSessionEnd(const std::string& text) = 0;
-    virtual void CloseWindow() = 0;
 
     bool BeforeNextTrial(NextTrialCause cause);
     void AfterNextTrial(bool completed);
@@ -68,15 +57,10 @@ private:
     session::TrialParameters Parameters() const;
     session::Bars Bars() const;
     void ShowProgress();
-    void ReportWriteFailure();
-    void FinishSession();
 
     FormControls& form_;
     TrialCycle& cycle_;
-    session::Session& session_;
     session::TrialRecorder recorder_;
-    bool reportQueued_ = false;
-    bool finishQueued_ = false;
 };
 
 // Where Label32 stands and what it says when it names the data file, at a layout
