@@ -427,6 +427,7 @@ TEST_F(SessionWindowTest, AForcedChoiceSessionIsAnsweredByTheArrowsAndRunsToItsE
     forcedChoice = true;
     Begin("name\tlength\tupper_row\tlower_row\na\t80\t150\t260\n");
     EXPECT_TRUE(static_cast<QLineEdit*>(form->Control("Edit2"))->isReadOnly());
+    EXPECT_FALSE(form->RadioGroup1()->Items()->button(0)->isEnabled());
     EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("（強制選択法）")));
     const std::size_t planned = session->Planned();
     ASSERT_EQ(planned, 4u);  // two bars, two trials each
