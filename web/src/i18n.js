@@ -9,6 +9,9 @@ const en = {
   inexact: "Please set the browser's zoom to 100% (Ctrl+0, or Cmd+0 on a Mac).",
   trialPrompt: "<p>Make each bar on the right as long as the bar at its height on the left: " +
     "<kbd>↑</kbd> <kbd>↓</kbd> the marked bar, <kbd>Tab</kbd> the other bar, <kbd>Enter</kbd> done.</p>",
+  // The forced-choice trial: the comparison shows one bar, answered with the window's words.
+  choicePrompt: "<p>Is the bar on the right longer or shorter than the bar at its height on the left? " +
+    "<kbd>↑</kbd> Longer, <kbd>↓</kbd> Shorter.</p>",
 
   // Before the session.
   participantPrompt: "Please type your participant ID.",
@@ -87,6 +90,8 @@ const ja = {
   inexact: "ブラウザの表示倍率を 100% にしてください（Ctrl+0、Mac では Cmd+0）。",
   trialPrompt: "<p>右の各バーを、左の同じ高さのバーと同じ長さにしてください。" +
     "<kbd>↑</kbd> <kbd>↓</kbd> 印のバーを伸縮、<kbd>Tab</kbd> 印を移動、<kbd>Enter</kbd> 完了。</p>",
+  choicePrompt: "<p>右のバーは、左の同じ高さのバーより長いですか、短いですか。" +
+    "<kbd>↑</kbd> 長い、<kbd>↓</kbd> 短い。</p>",
 
   participantPrompt: "参加者IDを入力してください。",
   participantButton: "開始",
