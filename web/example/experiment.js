@@ -82,7 +82,7 @@ async function main() {
     if (!quick && session.resumedTrials === 0 && !session.done) {
       timeline.push({
         type: jsPsychInstructions,
-        pages: t.instructions,
+        pages: forcedChoice ? [t.instructions[0], t.choiceInstructions, t.instructions[2]] : t.instructions,
         show_clickable_nav: true,
         button_label_previous: t.previousButton,
         button_label_next: t.nextButton,

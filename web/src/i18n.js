@@ -52,6 +52,11 @@ const en = {
     "<p>First we measure your screen and how far you sit from it. You will need a card " +
     "of the size of a credit card.</p>",
   ],
+  // The page that explains the trial, for a forced-choice session in place of the second above.
+  choiceInstructions: "<p>On the left you will see a picture with two horizontal bars. On the right one " +
+    "bar is drawn alone, at the height of one of them.</p><p>Is the bar on the right <b>longer or " +
+    "shorter</b> than the bar at the same height on the left? Press <kbd>↑</kbd> for longer, " +
+    "<kbd>↓</kbd> for shorter. When unsure, give your best guess.</p>",
   previousButton: "Back",
   nextButton: "Next",
   thanks: "<h2>Thank you!</h2><p>The experiment is over and your answers are saved. " +
@@ -125,6 +130,9 @@ const ja = {
     "<p>両方とも合ったら、<kbd>Enter</kbd> かボタンを押してください。</p>",
     "<p>はじめに、画面の大きさと、画面からの距離を測ります。クレジットカードと同じ大きさのカードを用意してください。</p>",
   ],
+  choiceInstructions: "<p>左側には、横向きのバーが二本ある図が表示されます。右側には、そのどちらかと同じ高さに" +
+    "バーが一本だけ描かれます。</p><p>右のバーは、左の同じ高さのバーより<b>長いですか、短いですか</b>。" +
+    "長ければ <kbd>↑</kbd>、短ければ <kbd>↓</kbd> を押してください。迷ったときは、より近いと思うほうを選んでください。</p>",
   previousButton: "戻る",
   nextButton: "次へ",
   thanks: "<h2>ご協力ありがとうございました</h2><p>実験は終了し、回答は保存されました。このページを閉じてかまいません。</p>",

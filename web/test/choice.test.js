@@ -8,14 +8,12 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { differingPixels, readCsv, renderPictures, webRoot } from "./browser.js";
+import { catchSaving, differingPixels, endpointServer, ponzoRefusal, readCsv, renderPictures, webRoot } from "./browser.js";
 import * as x from "./browsers.js";
-import { createEndpoint } from "../endpoint.mjs";
 import { parseCsv } from "../src/csv.js";
 import { serve } from "../server.mjs";
 
@@ -149,22 +147,11 @@ describe("the forced-choice procedure in the WebAssembly", () => {
 });
 
 describe("createSession's forced-choice options", () => {
-  // `ponzo --conditions TABLE --participant P` with more options: its first line on
-  // the standard error, or null when it starts (its window is closed at once).
+  // `ponzo --conditions TABLE --participant P` with more options: its message, or null.
   function desktopRefusal(args) {
-    const program = process.env.PONZO_PROGRAM;
-    if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
     const file = path.join(folder, "conditions.tsv");
     fs.writeFileSync(file, exampleTable);
-    try {
-      execFileSync(program, ["--conditions", file, "--data", folder, "--participant", "P", ...args],
-        { stdio: "pipe", timeout: 5000, env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
-    } catch (e) {
-      if (e.status === 2) return e.stderr.toString().split("\n")[0];
-      if (e.signal === "SIGTERM") return null;
-      throw e;
-    }
-    return null;
+    return ponzoRefusal(["--conditions", file, "--data", folder, "--participant", "P", ...args]);
   }
 
   const refused = [
@@ -225,19 +212,6 @@ const engines = [
 const SETTINGS = { trials: 2, range: "-12..12" };
 const RELOAD_AFTER = 5;  // answers before the page is loaded again, mid-trial
 
-// The endpoint on a server of its own: another origin than the page's, as a lab's is.
-async function endpointServer(options) {
-  const handle = createEndpoint({ log: () => {}, ...options });
-  const server = http.createServer((request, response) => handle(request, response));
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return {
-    url: `http://127.0.0.1:${server.address().port}/rows`,
-    close() {
-      server.closeAllConnections();
-      server.close();
-    },
-  };
-}
 
 // The stimuli the screenshot shows, as BMP pixel rows.
 async function picturesShown(page) {
@@ -249,13 +223,6 @@ async function picturesShown(page) {
     pictures[which] = x.bmpRegion(shot, Math.round(where[which].x), Math.round(where[which].y), width, height);
   }
   return pictures;
-}
-
-// What the example hands to saving is kept in the page (window.ponzoSaved) instead.
-function catchSaving() {
-  Object.getPrototypeOf(window.ponzo.jsPsych.data.get()).localSave = function (format, file) {
-    (window.ponzoSaved ??= []).push({ format, file, text: this.csv() });
-  };
 }
 
 for (const { engine, scale, host } of engines) {
