@@ -387,12 +387,11 @@ async function openSession(jsPsych, options) {
   let choice = null;
   if (forcedChoice) {
     try {
-      choice = new core.ChoiceProcedure(conditionsText, { range: procedure.range, trials: procedure.trials, seed: facts.seed });
-      restored = restored.slice(0, choice.total);
       choice = new core.ChoiceProcedure(conditionsText, { range: procedure.range, trials: procedure.trials, seed: facts.seed },
         restored.map((row) => ({ condition: row[C.condition], bar: row[C.bar], d: row[C.d], answer: row[C.answer] })));
     } catch (error) {
-      // Rows this set-up's procedure could not have asked for: they stay as they are.
+      // Rows this set-up's procedure could not have asked for (or more than its
+      // trials): they stay as they are, and the page says which trial.
       claim.release();
       throw error;
     }
