@@ -393,7 +393,11 @@ async function openSession(jsPsych, options) {
       // Rows this set-up's procedure could not have asked for (or more than its
       // trials): they stay as they are, and the page says which trial.
       claim.release();
-      throw error;
+      throw new core.PonzoError({
+        type: "Error",
+        message: `ponzo: the rows kept in this browser for session ${session} of ${participant} cannot be resumed, ` +
+          `and stay kept: ${error.message}`,
+      });
     }
   }
   const total = forcedChoice ? choice.total : planned.length;

@@ -12,7 +12,9 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { catchSaving, differingPixels, endpointServer, ponzoRefusal, readCsv, renderPictures, webRoot } from "./browser.js";
+import {
+  catchSaving, differingPixels, endpointServer, launch, ponzoRefusal, readCsv, renderPictures, waitShown, webRoot,
+} from "./browser.js";
 import * as x from "./browsers.js";
 import { parseCsv } from "../src/csv.js";
 import { serve } from "../server.mjs";
@@ -336,3 +338,43 @@ for (const { engine, scale, host } of engines) {
     });
   });
 }
+
+describe("stored forced-choice rows the procedure could not have asked for", () => {
+  let server, chromium;
+  before(async () => {
+    server = await serve();
+    chromium = await launch();
+  });
+  after(async () => {
+    await chromium?.close();
+    server?.close();
+  });
+
+  test("stop the page with a message naming the trial, and stay stored", async () => {
+    const page = await chromium.browser.newPage();
+    const address = `${server.url}/example/?quick=1&participant=FCbad&seed=8&procedure=forced-choice&trials=2`;
+    await page.goto(address);
+    for (let k = 0; k < 3; k++) {
+      await waitShown(page);
+      const shown = await page.$(".ponzo-row");
+      await page.keyboard.press("ArrowDown");
+      await page.waitForFunction((row) => !row.isConnected, {}, shown);
+    }
+    // Trial 2's row as storage might hold it after someone edited it: another d.
+    const key = "ponzo-example/FCbad/s1/trial/2";
+    const edited = await page.evaluate((k) => {
+      const stored = JSON.parse(localStorage.getItem(k));
+      stored.row.d += 1;
+      localStorage.setItem(k, JSON.stringify(stored));
+      return localStorage.getItem(k);
+    }, key);
+    await page.goto(address);
+    await page.waitForSelector(".ponzo-error");
+    assert.match(await page.$eval(".ponzo-error", (e) => e.textContent),
+      /^ponzo: the rows kept in this browser for session 1 of FCbad cannot be resumed, and stay kept: trial 2 /);
+    assert.equal(await page.$(".ponzo-row"), null, "no trial runs");
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), key), edited);
+    assert.ok(await page.evaluate(() => localStorage.getItem("ponzo-example/FCbad/s1/trial/3") !== null));
+    await page.close();
+  });
+});
