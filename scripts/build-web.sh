@@ -2,8 +2,8 @@
 # Builds ponzo online (web/): the program's Qt-free C++ compiled to WebAssembly with
 # Debian's clang and its WASI packages, by the same CMake tree as the desktop's with
 # cmake/toolchains/wasm32-wasi.cmake, then the jsPsych plugin's bundles with the npm
-# packages of web/package-lock.json (npm ci). Output: web/build/ponzo.wasm and
-# web/dist/.
+# packages of web/package-lock.json (npm ci). Output: web/build/ponzo.wasm (and
+# ponzo-adjustment.wasm, the same without forced choice) and web/dist/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +19,7 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
 fi
 cmake --build "$build" -j"$(nproc)" || { echo "build-web.sh: building the WebAssembly failed" >&2; exit 1; }
 cp "$build/web/wasm/ponzo.wasm" "$out/ponzo.wasm"
+cp "$build/web/wasm/ponzo-adjustment.wasm" "$out/ponzo-adjustment.wasm"
 
 # npm ci again only when the lockfile changed since the last one.
 cd web

@@ -1,6 +1,9 @@
 // Bundles the plugin as jsPsych's own plugins ship: an ES module, a CommonJS module
 // and a script-tag build (global jsPsychPonzo), the WebAssembly inside each, so a host
-// serves one file. dist/core.js is the WebAssembly core alone, without jsPsych.
+// serves one file. dist/core.js is the WebAssembly core alone, without jsPsych. The
+// script-tag build comes twice: index.browser(.min).js runs the adjustment alone, its
+// module without the forced-choice procedure (a sixth of it) so that a page of the
+// adjustment loads no more than it needs; index.browser.choice(.min).js runs both.
 import fs from "node:fs";
 
 import { build } from "esbuild";
@@ -52,20 +55,32 @@ const jspsychGlobal = {
   },
 };
 
+// The module without forced choice in place of the whole one.
+const adjustmentModule = {
+  name: "adjustment-module",
+  setup(b) {
+    b.onResolve({ filter: /ponzo\.wasm$/ }, (args) => ({
+      path: new URL("build/ponzo-adjustment.wasm", import.meta.url).pathname,
+    }));
+  },
+};
+
 if (process.argv[1] === new URL(import.meta.url).pathname) await Promise.all([
   build({ ...common, entryPoints: ["src/index.js"], format: "esm", external: ["jspsych"], outfile: "dist/index.js" }),
   build({ ...common, entryPoints: ["src/index.js"], format: "cjs", external: ["jspsych"], outfile: "dist/index.cjs" }),
   build({ ...common, entryPoints: ["src/core.js"], format: "esm", outfile: "dist/core.js" }),
-  ...[false, true].map((minify) =>
-    build({
-      ...common,
-      entryPoints: ["src/index.js"],
-      format: "iife",
-      globalName: "jsPsychPonzo",
-      footer: { js: scriptTagFooter },
-      plugins: [wasmAsText, jspsychGlobal],
-      minify,
-      outfile: minify ? "dist/index.browser.min.js" : "dist/index.browser.js",
-    }),
+  ...[false, true].flatMap((minify) =>
+    [false, true].map((choice) =>
+      build({
+        ...common,
+        entryPoints: ["src/index.js"],
+        format: "iife",
+        globalName: "jsPsychPonzo",
+        footer: { js: scriptTagFooter },
+        plugins: choice ? [wasmAsText, jspsychGlobal] : [adjustmentModule, wasmAsText, jspsychGlobal],
+        minify,
+        outfile: `dist/index.browser${choice ? ".choice" : ""}${minify ? ".min" : ""}.js`,
+      }),
+    ),
   ),
 ]);

@@ -175,13 +175,17 @@ function moduleTextIn(bundleText) {
   return bundleText.slice(start, end + 1);
 }
 
-function sizeFigures() {
-  const wasm = fs.readFileSync(path.join(webRoot, "build", "ponzo.wasm"));
-  const bundleText = fs.readFileSync(path.join(webRoot, "dist", "index.browser.min.js"), "utf8");
+// The adjustment's bundle (its module without forced choice), or with choice the
+// bundle that runs both.
+function sizeFigures(choice = false) {
+  const moduleName = choice ? "ponzo.wasm" : "ponzo-adjustment.wasm";
+  const bundleName = choice ? "index.browser.choice.min.js" : "index.browser.min.js";
+  const wasm = fs.readFileSync(path.join(webRoot, "build", moduleName));
+  const bundleText = fs.readFileSync(path.join(webRoot, "dist", bundleName), "utf8");
   const moduleText = moduleTextIn(bundleText);
   // The string read as the page reads it must be the module, byte for byte.
   const held = Uint8Array.from(new Function(`return ${moduleText}`)(), (c) => c.charCodeAt(0));
-  if (!Buffer.from(held).equals(wasm)) throw new Error("bench.mjs: dist/index.browser.min.js does not hold build/ponzo.wasm; run scripts/build-web.sh");
+  if (!Buffer.from(held).equals(wasm)) throw new Error(`bench.mjs: dist/${bundleName} does not hold build/${moduleName}; run scripts/build-web.sh`);
   return {
     wasm: gzipped(wasm),
     wasmRaw: wasm.length,
@@ -258,10 +262,12 @@ row("key press to the end of that frame's main-thread work, 95th percentile", ms
 row("  key handler with the repaint, median", ms(median(keys.handler)));
 row("  frame interval, median", ms(keys.frameInterval));
 const apart = sizes.wasm + sizes.code;
-row("gzipped: ponzo.wasm", `${kb(sizes.wasm)} (${kb(sizes.wasmRaw)} raw)`);
+row("gzipped: ponzo-adjustment.wasm", `${kb(sizes.wasm)} (${kb(sizes.wasmRaw)} raw)`);
 row("gzipped: the plugin's code without the module", kb(sizes.code));
 row("  together, served as two files", kb(apart), "≤ 64 KB", apart <= 64 * 1024);
 row("gzipped: index.browser.min.js as shipped (module inside as a string)", `${kb(sizes.bundle)} (${kb(sizes.bundleRaw)} raw)`, "≤ 64 KB", sizes.bundle <= 64 * 1024);
+const choiceSizes = sizeFigures(true);
+row("gzipped: index.browser.choice.min.js, with forced choice", `${kb(choiceSizes.bundle)} (${kb(choiceSizes.bundleRaw)} raw)`);
 const painted = loads.map((t) => t.painted);
 row(`page load to the end of the first frame with the stimuli, median of ${LOADS} (${QUICK_LOOK})`, ms(median(painted)));
 row("  fastest, slowest", `${ms(Math.min(...painted))}, ${ms(Math.max(...painted))}`);

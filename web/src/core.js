@@ -508,7 +508,22 @@ export function procedureOptions({ procedure, trials, range } = {}, adjustmentGi
   call("ponzo_procedure_options", put(record(fields)), adjustmentGiven ? 1 : 0);
   const r = output();
   const kind = r.int() ? "forced-choice" : "adjust";
-  return { procedure: kind, trials: r.int(), range: { min: r.int(), max: r.int() } };
+  const options = { procedure: kind, trials: r.int(), range: { min: r.int(), max: r.int() } };
+  if (kind === "forced-choice" && !hasForcedChoice())
+    throw new PonzoError({
+      type: "UsageError",
+      message: "this bundle of ponzo online runs the adjustment alone: for procedure 'forced-choice' load " +
+        "dist/index.browser.choice.min.js (or the ES or CommonJS module) instead of dist/index.browser.min.js",
+    });
+  return options;
+}
+
+/**
+ * Whether this module runs forced choice: the script-tag bundles of the adjustment
+ * alone (dist/index.browser(.min).js) carry a module without it.
+ */
+export function hasForcedChoice() {
+  return typeof wasm.exports.ponzo_choice_start === "function";
 }
 
 function readChoiceColumns(conditionsText) {

@@ -368,6 +368,30 @@ describe("the example's URL parameters", () => {
     assert.equal(message, 'ponzo: createSession gives a Promise (since 0.2.0): write "const session = await createSession(...)" before using session.timeline');
     assert.equal(await page.evaluate(() => jsPsychPonzo.info.version), JSON.parse(fs.readFileSync(path.join(webRoot, "package.json"))).version);
   });
+
+  // The adjustment's script-tag bundle carries no forced choice: asked for it, it names
+  // the bundle that runs it; that bundle (the example's with procedure=forced-choice) does.
+  test("the adjustment's bundle refuses forced choice, naming the bundle that runs it", async (t) => {
+    const page = await chromium.browser.newPage();
+    t.after(() => page.close());
+    const attempt = () => page.evaluate(async () => {
+      const options = { conditions: "name\tlength\nA\t100\n", participant: "U4", procedure: "forced-choice", storageName: "bundle-test" };
+      try {
+        await jsPsychPonzo.session.createSession(initJsPsych(), options);
+        return "started";
+      } catch (error) {
+        return error.message;
+      }
+    });
+    await page.goto(`${server.url}/example/?quick=1&participant=U4&seed=1`);
+    await waitShown(page);
+    assert.equal(await page.evaluate(() => jsPsychPonzo.core.hasForcedChoice()), false);
+    assert.match(await attempt(), /runs the adjustment alone: for procedure 'forced-choice' load dist\/index\.browser\.choice\.min\.js/);
+    await page.goto(`${server.url}/example/?quick=1&participant=U5&seed=1&procedure=forced-choice&trials=2`);
+    await waitShown(page);
+    assert.equal(await page.evaluate(() => jsPsychPonzo.core.hasForcedChoice()), true);
+    assert.equal(await attempt(), "started");
+  });
 });
 
 describe("the example's calibration", () => {

@@ -61,6 +61,7 @@ cli::RenderParameters parameters;
 session::Conditions conditions;
 data::TrialRecord record;
 
+#ifndef PONZO_ADJUSTMENT_ONLY
 // A forced-choice session's procedure, over its own copy of the table: the kept
 // table is read anew for other calls, and the trials point into this one.
 struct Choice {
@@ -68,6 +69,7 @@ struct Choice {
     std::optional<forced_choice::Procedure> run;
 };
 Choice choice;
+#endif
 
 // What each canvas shows: the raster last painted for it and its RGBA pixels.
 struct Shown {
@@ -439,11 +441,6 @@ void ponzo_procedure_options(std::int32_t length, std::int32_t adjustmentGiven) 
     out.Int(options.range.max);
 }
 
-// Refuses the kept table for forced choice over the range as a session does.
-PONZO_EXPORT(ponzo_check_choice_table) void ponzo_check_choice_table(std::int32_t min, std::int32_t max) {
-    session::CheckForcedChoiceTable(conditions, session::DRange{min, max});
-}
-
 // A forced-choice file's header for the kept table's further columns, then the words
 // of its procedure, bar and answer columns: the procedure, upper, lower, longer, shorter.
 PONZO_EXPORT(ponzo_choice_columns) void ponzo_choice_columns() {
@@ -454,6 +451,15 @@ PONZO_EXPORT(ponzo_choice_columns) void ponzo_choice_columns() {
     for (const std::string_view word : {data::kForcedChoiceWord, data::kUpperWord, data::kLowerWord,
                                         data::kLongerWord, data::kShorterWord})
         out.Text(word);
+}
+
+// The forced choice's own exports. The module of the bundles for the adjustment alone
+// leaves them out, and with them the procedure, as a page that runs no forced choice
+// need not load it; the columns and words above, which the plugin declares, it keeps.
+#ifndef PONZO_ADJUSTMENT_ONLY
+// Refuses the kept table for forced choice over the range as a session does.
+PONZO_EXPORT(ponzo_check_choice_table) void ponzo_check_choice_table(std::int32_t min, std::int32_t max) {
+    session::CheckForcedChoiceTable(conditions, session::DRange{min, max});
 }
 
 // A forced-choice procedure for the kept table, with the answers so far taken in
@@ -530,6 +536,7 @@ void ponzo_choice_answer(std::int32_t longer, std::int32_t session, double respo
     out.Int(static_cast<std::int32_t>(fields.size()));
     for (const std::string& field : fields) out.Text(field);
 }
+#endif
 
 // For web/bench: both pictures painted times times in place, as ponzo_bench paints
 // them natively, so the two figures measure the same work.
