@@ -1,0 +1,265 @@
+#include "report/fit.h"
+
+#include <algorithm>
+#include <array>
+#include <boost/math/distributions/chi_squared.hpp>
+#include <cmath>
+#include <limits>
+
+#include "core/split_mix64.h"
+#include "forced_choice/portable_math.h"
+
+namespace ponzo::report {
+namespace {
+
+using forced_choice::Exp;
+using forced_choice::Log;
+using forced_choice::NormalCdf;
+
+constexpr double kInvSqrt2Pi = 0.398942280401432677940;
+
+// The fit works on z = a + b d (b = 1 / sigma, a = -mu / sigma): with the lapse
+// rate at 0 the log-likelihood is concave in (a, b), and Fisher scoring climbs it
+// as a probit regression's IRLS does.
+struct Point {
+    double a = 0, b = 1, lapse = 0;
+};
+
+Psychometric ToFunction(const Point& p) { return {-p.a / p.b, 1 / p.b, p.lapse}; }
+Point ToPoint(const Psychometric& f) { return {-f.mu / f.sigma, 1 / f.sigma, f.lapse}; }
+
+struct Bounds {
+    double muLow, muHigh, sigmaLow, sigmaHigh;
+};
+
+Bounds BoundsOf(const std::vector<Level>& levels) {
+    int low = levels.front().d, high = low;
+    for (const Level& l : levels) {
+        low = std::min(low, l.d);
+        high = std::max(high, l.d);
+    }
+    const double width = static_cast<double>(high - low) + 1;
+    return {low - 2 * width, high + 2 * width, kSigmaFloor, 10 * width};
+}
+
+// The point moved into the bounds; which bounds it touches.
+struct Clamped {
+    Point point;
+    bool sigmaAtFloor = false, muAtBound = false;
+};
+
+Clamped Clamp(const Point& p, const Bounds& bounds, double lapseHigh) {
+    Psychometric f = ToFunction(p);
+    Clamped c;
+    // A step past b = 0 would turn the function round: "longer" less often for longer
+    // comparisons, which no observer means; it stops at the flattest slope.
+    if (!(f.sigma > 0) || f.sigma > bounds.sigmaHigh) {
+        f.sigma = bounds.sigmaHigh;
+    } else if (f.sigma < bounds.sigmaLow) {
+        f.sigma = bounds.sigmaLow;
+        c.sigmaAtFloor = true;
+    }
+    if (!(f.mu >= bounds.muLow)) {
+        f.mu = bounds.muLow;
+        c.muAtBound = true;
+    }
+    if (f.mu > bounds.muHigh) {
+        f.mu = bounds.muHigh;
+        c.muAtBound = true;
+    }
+    f.lapse = std::clamp(f.lapse, 0.0, lapseHigh);
+    c.point = ToPoint(f);
+    return c;
+}
+
+struct Terms {
+    double p, q, phi, cdf;  // P("longer"), P("shorter"), the normal density and Phi at z
+};
+
+Terms TermsAt(const Point& pt, int d) {
+    const double z = pt.a + pt.b * d;
+    const double c = pt.lapse / 2, k = 1 - pt.lapse;
+    Terms t;
+    t.cdf = NormalCdf(z);
+    // Phi(-z), not 1 - Phi(z), which would lose "shorter"'s small probabilities.
+    t.p = c + k * t.cdf;
+    t.q = c + k * NormalCdf(-z);
+    t.phi = kInvSqrt2Pi * Exp(-(z * z) / 2);
+    return t;
+}
+
+double LogLikelihoodAt(const std::vector<Level>& levels, const Point& pt) {
+    double sum = 0;
+    for (const Level& l : levels) {
+        const Terms t = TermsAt(pt, l.d);
+        if (l.longer > 0) sum += static_cast<double>(l.longer) * Log(t.p);
+        if (l.n > l.longer) sum += static_cast<double>(l.n - l.longer) * Log(t.q);
+    }
+    return sum;
+}
+
+// Solves m x = v for the first `size` unknowns by Gaussian elimination with partial
+// pivoting; false when m is singular.
+bool Solve(std::array<std::array<double, 3>, 3> m, std::array<double, 3> v, int size, std::array<double, 3>& x) {
+    for (int col = 0; col < size; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < size; ++r)
+            if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
+        if (!(std::abs(m[pivot][col]) > 1e-300)) return false;
+        std::swap(m[col], m[pivot]);
+        std::swap(v[col], v[pivot]);
+        for (int r = col + 1; r < size; ++r) {
+            const double factor = m[r][col] / m[col][col];
+            for (int c = col; c < size; ++c) m[r][c] -= factor * m[col][c];
+            v[r] -= factor * v[col];
+        }
+    }
+    for (int r = size - 1; r >= 0; --r) {
+        double sum = v[r];
+        for (int c = r + 1; c < size; ++c) sum -= m[r][c] * x[c];
+        x[r] = sum / m[r][r];
+    }
+    return true;
+}
+
+// Fisher scoring from `start`, every step halved until the likelihood rises, the
+// lapse rate held at a bound while the likelihood would have it beyond.
+Fit Climb(const std::vector<Level>& levels, Point start, Lapse lapse, const Bounds& bounds) {
+    const double lapseHigh = lapse == Lapse::Zero ? 0.0 : kLapseMax;
+    Clamped at = Clamp(start, bounds, lapseHigh);
+    double ll = LogLikelihoodAt(levels, at.point);
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        const Point& p = at.point;
+        std::array<double, 3> score{};
+        std::array<std::array<double, 3>, 3> info{};
+        for (const Level& l : levels) {
+            const Terms t = TermsAt(p, l.d);
+            const double pq = t.p * t.q;
+            if (!(pq > 0)) continue;
+            const double n = static_cast<double>(l.n);
+            const double residual = (static_cast<double>(l.longer) - n * t.p) / pq;
+            const double weight = n / pq;
+            const double slope = (1 - p.lapse) * t.phi;
+            const std::array<double, 3> g{slope, slope * l.d, 0.5 - t.cdf};
+            for (int i = 0; i < 3; ++i) {
+                score[i] += residual * g[i];
+                for (int j = 0; j < 3; ++j) info[i][j] += weight * g[i] * g[j];
+            }
+        }
+        const bool lapseHeld = lapse == Lapse::Zero || (p.lapse <= 0 && score[2] <= 0) ||
+                               (p.lapse >= lapseHigh && score[2] >= 0);
+        const int size = lapseHeld ? 2 : 3;
+        std::array<double, 3> step{};
+        if (!Solve(info, score, size, step)) break;
+        bool rose = false;
+        double t = 1;
+        for (int halving = 0; halving < 40; ++halving, t /= 2) {
+            Point next{p.a + t * step[0], p.b + t * step[1], p.lapse + (size == 3 ? t * step[2] : 0.0)};
+            const Clamped candidate = Clamp(next, bounds, lapseHigh);
+            const double candidateLl = LogLikelihoodAt(levels, candidate.point);
+            if (candidateLl > ll) {
+                rose = candidateLl - ll > 1e-13 * (1 + std::abs(ll));
+                at = candidate;
+                ll = candidateLl;
+                break;
+            }
+        }
+        if (!rose) break;
+    }
+    Fit fit;
+    fit.f = ToFunction(at.point);
+    fit.logLikelihood = ll;
+    fit.sigmaAtFloor = at.sigmaAtFloor;
+    fit.muAtBound = at.muAtBound;
+    return fit;
+}
+
+}  // namespace
+
+double LongerProbability(const Psychometric& f, double d) {
+    return f.lapse / 2 + (1 - f.lapse) * NormalCdf((d - f.mu) / f.sigma);
+}
+
+double LogLikelihood(const std::vector<Level>& levels, const Psychometric& f) {
+    return LogLikelihoodAt(levels, ToPoint(f));
+}
+
+double Deviance(const std::vector<Level>& levels, const Psychometric& f) {
+    const Point pt = ToPoint(f);
+    double sum = 0;
+    for (const Level& l : levels) {
+        const Terms t = TermsAt(pt, l.d);
+        const double n = static_cast<double>(l.n), y = static_cast<double>(l.longer);
+        if (l.longer > 0) sum += y * Log(y / (n * t.p));
+        if (l.n > l.longer) sum += (n - y) * Log((n - y) / (n * t.q));
+    }
+    return 2 * sum;
+}
+
+Fit FitPsychometric(const std::vector<Level>& levels, Lapse lapse) {
+    const Bounds bounds = BoundsOf(levels);
+    // The probit fit from a flat start: z = 0 everywhere but for a gentle slope.
+    double sum = 0, weight = 0;
+    for (const Level& l : levels) {
+        sum += static_cast<double>(l.n) * l.d;
+        weight += static_cast<double>(l.n);
+    }
+    const double centre = weight > 0 ? sum / weight : 0;
+    const double spread = (bounds.muHigh - bounds.muLow) / 10;
+    const Point flat{-centre / spread, 1 / spread, 0};
+    const Fit probit = Climb(levels, flat, Lapse::Zero, bounds);
+    if (lapse == Lapse::Zero) return probit;
+    // With the lapse rate free, from the probit fit (so the likelihood is never below
+    // the probit's) and from the same slope with a middling lapse rate: the
+    // likelihood may have a second peak inside the lapse rate's range.
+    const Point fromProbit = ToPoint(probit.f);
+    const Fit low = Climb(levels, fromProbit, Lapse::Free, bounds);
+    const Fit middle = Climb(levels, {fromProbit.a, fromProbit.b, kLapseMax / 2}, Lapse::Free, bounds);
+    return middle.logLikelihood > low.logLikelihood ? middle : low;
+}
+
+BootstrapIntervals Bootstrap(const std::vector<Level>& levels, const Psychometric& fitted, int resamples,
+                             std::uint64_t seed, Lapse lapse) {
+    SplitMix64 random(seed);
+    std::vector<double> mus, sigmas;
+    mus.reserve(static_cast<std::size_t>(resamples));
+    sigmas.reserve(static_cast<std::size_t>(resamples));
+    std::vector<double> p;
+    for (const Level& l : levels) p.push_back(LongerProbability(fitted, l.d));
+    std::vector<Level> drawn = levels;
+    for (int r = 0; r < resamples; ++r) {
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            long longer = 0;
+            for (long k = 0; k < levels[i].n; ++k) {
+                // A uniform double of 53 bits in [0, 1).
+                const double u = static_cast<double>(random.Next() >> 11) * 0x1.0p-53;
+                if (u < p[i]) ++longer;
+            }
+            drawn[i].longer = longer;
+        }
+        const Fit fit = FitPsychometric(drawn, lapse);
+        mus.push_back(fit.f.mu);
+        sigmas.push_back(fit.f.sigma);
+    }
+    std::sort(mus.begin(), mus.end());
+    std::sort(sigmas.begin(), sigmas.end());
+    return {{SortedQuantile(mus, 0.025), SortedQuantile(mus, 0.975)},
+            {SortedQuantile(sigmas, 0.025), SortedQuantile(sigmas, 0.975)}};
+}
+
+double SortedQuantile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return std::numeric_limits<double>::quiet_NaN();
+    const double h = (static_cast<double>(sorted.size()) - 1) * p;
+    const auto below = static_cast<std::size_t>(std::floor(h));
+    if (below + 1 >= sorted.size()) return sorted.back();
+    return sorted[below] + (h - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
+}
+
+double ChiSquareUpperTail(double x, int df) {
+    // Boost's incomplete gamma calls the C library's exp and log, whose last bits
+    // differ between systems; the p-value is printed to four decimals, far above them.
+    const boost::math::chi_squared distribution(static_cast<double>(df));
+    return boost::math::cdf(boost::math::complement(distribution, std::max(x, 0.0)));
+}
+
+}  // namespace ponzo::report
