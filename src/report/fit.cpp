@@ -80,10 +80,18 @@ Terms TermsAt(const Point& pt, int d) {
     const double z = pt.a + pt.b * d;
     const double c = pt.lapse / 2, k = 1 - pt.lapse;
     Terms t;
-    t.cdf = NormalCdf(z);
-    // Phi(-z), not 1 - Phi(z), which would lose "shorter"'s small probabilities.
+    // The smaller tail from Phi and the other as its complement: 1 - Phi(z) for a
+    // large z would lose "shorter"'s small probabilities.
+    double ccdf;
+    if (z <= 0) {
+        t.cdf = NormalCdf(z);
+        ccdf = 1 - t.cdf;
+    } else {
+        ccdf = NormalCdf(-z);
+        t.cdf = 1 - ccdf;
+    }
     t.p = c + k * t.cdf;
-    t.q = c + k * NormalCdf(-z);
+    t.q = c + k * ccdf;
     t.phi = kInvSqrt2Pi * Exp(-(z * z) / 2);
     return t;
 }
@@ -158,7 +166,7 @@ Fit Climb(const std::vector<Level>& levels, Point start, Lapse lapse, const Boun
             const Clamped candidate = Clamp(next, bounds, lapseHigh);
             const double candidateLl = LogLikelihoodAt(levels, candidate.point);
             if (candidateLl > ll) {
-                rose = candidateLl - ll > 1e-13 * (1 + std::abs(ll));
+                rose = candidateLl - ll > 1e-11 * (1 + std::abs(ll));
                 at = candidate;
                 ll = candidateLl;
                 break;
@@ -227,6 +235,8 @@ BootstrapIntervals Bootstrap(const std::vector<Level>& levels, const Psychometri
     std::vector<double> p;
     for (const Level& l : levels) p.push_back(LongerProbability(fitted, l.d));
     std::vector<Level> drawn = levels;
+    const Bounds bounds = BoundsOf(levels);
+    const Point start = ToPoint(fitted);
     for (int r = 0; r < resamples; ++r) {
         for (std::size_t i = 0; i < levels.size(); ++i) {
             long longer = 0;
@@ -237,7 +247,9 @@ BootstrapIntervals Bootstrap(const std::vector<Level>& levels, const Psychometri
             }
             drawn[i].longer = longer;
         }
-        const Fit fit = FitPsychometric(drawn, lapse);
+        // Each resample climbs from the track's own fit, near which its peak lies: a
+        // third of the work of the three starts that the track's fit makes.
+        const Fit fit = Climb(drawn, start, lapse, bounds);
         mus.push_back(fit.f.mu);
         sigmas.push_back(fit.f.sigma);
     }
