@@ -91,7 +91,7 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
     out.flush();
     if (!command.outFolder && !command.show) return status;
 
-    const std::string svg = PlotSvg(MakePlotData(summary));
+    const std::string svg = ReportSvg(summary);
     GuiStepRequest request{&summary, &svg, {}, {}, command.show};
     if (command.outFolder) {
         if (!WriteSummaryFiles(summary, svg, *command.outFolder, err)) return kReportBadInput;
