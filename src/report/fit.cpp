@@ -48,7 +48,7 @@ struct Clamped {
     bool sigmaAtFloor = false, muAtBound = false;
 };
 
-Clamped Clamp(const Point& p, const Bounds& bounds, double lapseHigh) {
+Clamped Clamp(const Point& p, const Bounds& bounds, double lapseLow, double lapseHigh) {
     Psychometric f = ToFunction(p);
     Clamped c;
     // A step past b = 0 would turn the function round: "longer" less often for longer
@@ -67,7 +67,7 @@ Clamped Clamp(const Point& p, const Bounds& bounds, double lapseHigh) {
         f.mu = bounds.muHigh;
         c.muAtBound = true;
     }
-    f.lapse = std::clamp(f.lapse, 0.0, lapseHigh);
+    f.lapse = std::clamp(f.lapse, lapseLow, lapseHigh);
     c.point = ToPoint(f);
     return c;
 }
@@ -131,10 +131,10 @@ bool Solve(std::array<std::array<double, 3>, 3> m, std::array<double, 3> v, int 
 }
 
 // Fisher scoring from `start`, every step halved until the likelihood rises, the
-// lapse rate held at a bound while the likelihood would have it beyond.
-Fit Climb(const std::vector<Level>& levels, Point start, Lapse lapse, const Bounds& bounds) {
-    const double lapseHigh = lapse == Lapse::Zero ? 0.0 : kLapseMax;
-    Clamped at = Clamp(start, bounds, lapseHigh);
+// lapse rate kept to [lapseLow, lapseHigh] and held at a bound while the likelihood
+// would have it beyond (held throughout when the two are one).
+Fit Climb(const std::vector<Level>& levels, Point start, double lapseLow, double lapseHigh, const Bounds& bounds) {
+    Clamped at = Clamp(start, bounds, lapseLow, lapseHigh);
     double ll = LogLikelihoodAt(levels, at.point);
     for (int iteration = 0; iteration < 200; ++iteration) {
         const Point& p = at.point;
@@ -154,7 +154,7 @@ Fit Climb(const std::vector<Level>& levels, Point start, Lapse lapse, const Boun
                 for (int j = 0; j < 3; ++j) info[i][j] += weight * g[i] * g[j];
             }
         }
-        const bool lapseHeld = lapse == Lapse::Zero || (p.lapse <= 0 && score[2] <= 0) ||
+        const bool lapseHeld = lapseLow == lapseHigh || (p.lapse <= lapseLow && score[2] <= 0) ||
                                (p.lapse >= lapseHigh && score[2] >= 0);
         const int size = lapseHeld ? 2 : 3;
         std::array<double, 3> step{};
@@ -163,7 +163,7 @@ Fit Climb(const std::vector<Level>& levels, Point start, Lapse lapse, const Boun
         double t = 1;
         for (int halving = 0; halving < 40; ++halving, t /= 2) {
             Point next{p.a + t * step[0], p.b + t * step[1], p.lapse + (size == 3 ? t * step[2] : 0.0)};
-            const Clamped candidate = Clamp(next, bounds, lapseHigh);
+            const Clamped candidate = Clamp(next, bounds, lapseLow, lapseHigh);
             const double candidateLl = LogLikelihoodAt(levels, candidate.point);
             if (candidateLl > ll) {
                 rose = candidateLl - ll > 1e-11 * (1 + std::abs(ll));
@@ -215,15 +215,27 @@ Fit FitPsychometric(const std::vector<Level>& levels, Lapse lapse) {
     const double centre = weight > 0 ? sum / weight : 0;
     const double spread = (bounds.muHigh - bounds.muLow) / 10;
     const Point flat{-centre / spread, 1 / spread, 0};
-    const Fit probit = Climb(levels, flat, Lapse::Zero, bounds);
+    const Fit probit = Climb(levels, flat, 0, 0, bounds);
     if (lapse == Lapse::Zero) return probit;
-    // With the lapse rate free, from the probit fit (so the likelihood is never below
-    // the probit's) and from the same slope with a middling lapse rate: the
-    // likelihood may have a second peak inside the lapse rate's range.
-    const Point fromProbit = ToPoint(probit.f);
-    const Fit low = Climb(levels, fromProbit, Lapse::Free, bounds);
-    const Fit middle = Climb(levels, {fromProbit.a, fromProbit.b, kLapseMax / 2}, Lapse::Free, bounds);
-    return middle.logLikelihood > low.logLikelihood ? middle : low;
+    // With the lapse rate free the likelihood may have more than one peak: a gentle
+    // slope without lapses, a steep one with lapses taking the odd answer. So each
+    // lapse rate of a grid is fitted first (each from its neighbour's fit), and the
+    // best of them, and the probit fit (the likelihood is never below the probit's),
+    // climb with the lapse rate free.
+    Fit best = Climb(levels, ToPoint(probit.f), 0, kLapseMax, bounds);
+    Point from = ToPoint(probit.f);
+    Fit bestHeld;
+    bestHeld.logLikelihood = -std::numeric_limits<double>::infinity();
+    constexpr int kGrid = 5;
+    for (int i = 1; i <= kGrid; ++i) {
+        const double held = kLapseMax * i / kGrid;
+        from.lapse = held;
+        const Fit fit = Climb(levels, from, held, held, bounds);
+        from = ToPoint(fit.f);
+        if (fit.logLikelihood > bestHeld.logLikelihood) bestHeld = fit;
+    }
+    const Fit fromGrid = Climb(levels, ToPoint(bestHeld.f), 0, kLapseMax, bounds);
+    return fromGrid.logLikelihood > best.logLikelihood ? fromGrid : best;
 }
 
 BootstrapIntervals Bootstrap(const std::vector<Level>& levels, const Psychometric& fitted, int resamples,
@@ -248,8 +260,8 @@ BootstrapIntervals Bootstrap(const std::vector<Level>& levels, const Psychometri
             drawn[i].longer = longer;
         }
         // Each resample climbs from the track's own fit, near which its peak lies: a
-        // third of the work of the three starts that the track's fit makes.
-        const Fit fit = Climb(drawn, start, lapse, bounds);
+        // fraction of the work of the many starts that the track's fit makes.
+        const Fit fit = Climb(drawn, start, 0, lapse == Lapse::Zero ? 0 : kLapseMax, bounds);
         mus.push_back(fit.f.mu);
         sigmas.push_back(fit.f.sigma);
     }

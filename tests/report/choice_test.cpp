@@ -9,7 +9,9 @@
 #include "choice_fixture.h"
 #include "report/options.h"
 #include "report/summary.h"
+#include "report/plot_svg.h"
 #include "report/table.h"
+#include <fstream>
 #include "temp_folder.h"
 
 namespace ponzo::report {
@@ -30,6 +32,10 @@ TEST(ChoiceReport, Look) {
     summariser.TakeFile(dir.FsPath() / "P02_s1_20261215_140000.csv");
     const Summary s = summariser.Finish();
     std::cout << FormatPreamble(s) << FormatTable(s) << SummaryCsv(s);
+    std::ofstream("/tmp/fc.svg") << ReportSvg(s);
+    fs::create_directories("/tmp/fcdata");
+    WriteChoiceSession("/tmp/fcdata/P01_s1_20261215_140000.csv", ChoiceSession("P01", kTwo, 40, 11), 0.25);
+    WriteChoiceSession("/tmp/fcdata/P02_s1_20261215_140000.csv", ChoiceSession("P02", kTwo, 40, 12), 0.25);
 }
 
 }  // namespace
