@@ -52,7 +52,7 @@ struct Fit {
 // with Lapse::Zero it is a probit regression of the answers on d. sigma is kept to
 // [kSigmaFloor, 10 (range + 1)] and mu to the range widened by twice its width on
 // either side, so that answers that split perfectly still give a finite fit.
-inline constexpr double kSigmaFloor = 0.05;
+inline constexpr double kSigmaFloor = 0.5;
 Fit FitPsychometric(const std::vector<Level>& levels, Lapse lapse = Lapse::Free);
 
 // 95 % percentile intervals of mu and sigma from `resamples` data sets drawn from
