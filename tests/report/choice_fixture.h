@@ -58,6 +58,11 @@ inline std::vector<data::ChoiceRecord> ChoiceSession(const std::string& particip
         r.responseMs = 700;
         r.localTime = "2026-12-15T14:03:22.517+09:00";
         procedure.Answer(r.longer);
+        const forced_choice::Track& track = procedure.TrackAt(next.track);
+        r.muMean = track.Mu().mean;
+        r.muSd = track.Mu().sd;
+        r.sigmaMean = track.Sigma().mean;
+        r.sigmaSd = track.Sigma().sd;
         rows.push_back(std::move(r));
     }
     return rows;
