@@ -76,23 +76,81 @@ struct Terms {
     double p, q, phi, cdf;  // P("longer"), P("shorter"), the normal density and Phi at z
 };
 
+// Phi and the normal density for x <= 0, as the procedure's own NormalCdf gives them
+// but some five times faster, which a bootstrap of a thousand fits per track needs:
+// both are tabulated at every 1/64 from -40 to 0 by the procedure's own functions
+// (so every system has the same table), and carried to x by their Taylor series
+// about the nearest point, Phi's derivatives being phi(x0) times the Hermite
+// polynomials He_n(x0) with alternating signs. With |h| <= 1/128 the n-th term is
+// about (|x0| h)^n / n! of phi(x0): 11 terms leave less than 1e-17 of it down to
+// x0 = -8, where nearly all of a fit's work is, and 18 terms down to -40.
+class LowerTail {
+public:
+    static const LowerTail& Get() {
+        static const LowerTail table;
+        return table;
+    }
+
+    // Phi(x) and phi(x) for x <= 0.
+    void At(double x, double& cdf, double& density) const {
+        if (!(x >= -40)) {
+            cdf = NormalCdf(x);
+            density = x != x ? x : kInvSqrt2Pi * Exp(-(x * x) / 2);
+            return;
+        }
+        const auto i = static_cast<long>(std::floor(-x * kPerUnit + 0.5));  // the nearest grid point, as -x0 * 64
+        const double x0 = -static_cast<double>(i) / kPerUnit;
+        const double h = x - x0;
+        // He_n(x0) for n = 0 .. terms - 1, then both series by Horner's rule.
+        const int terms = x0 >= -8 ? 11 : kTerms;
+        std::array<double, kTerms> he;
+        he[0] = 1;
+        he[1] = x0;
+        for (int n = 1; n + 1 < terms; ++n) he[n + 1] = x0 * he[n] - n * he[n - 1];
+        double cdfSum = 0, densitySum = 0;
+        for (int n = terms - 1; n >= 0; --n) {
+            const double signed_ = (n % 2 ? -he[n] : he[n]);
+            cdfSum = signed_ * kInverseFactorial[n + 1] + h * cdfSum;
+            densitySum = signed_ * kInverseFactorial[n] + h * densitySum;
+        }
+        cdf = cdf_[i] + density_[i] * (h * cdfSum);
+        density = density_[i] * densitySum;
+    }
+
+private:
+    static constexpr int kPerUnit = 64, kTerms = 18;
+    static constexpr std::array<double, kTerms + 1> kInverseFactorial = [] {
+        std::array<double, kTerms + 1> f{};
+        double factorial = 1;
+        for (int n = 0; n <= kTerms; ++n) {
+            if (n > 0) factorial *= n;  // exact up to 18!, below 2^53 * 2^11
+            f[n] = 1 / factorial;
+        }
+        return f;
+    }();
+
+    LowerTail() {
+        for (int i = 0; i <= 40 * kPerUnit; ++i) {
+            const double x0 = -static_cast<double>(i) / kPerUnit;
+            cdf_.push_back(NormalCdf(x0));
+            density_.push_back(kInvSqrt2Pi * Exp(-(x0 * x0) / 2));
+        }
+    }
+    std::vector<double> cdf_, density_;
+};
+
 Terms TermsAt(const Point& pt, int d) {
     const double z = pt.a + pt.b * d;
     const double c = pt.lapse / 2, k = 1 - pt.lapse;
     Terms t;
     // The smaller tail from Phi and the other as its complement: 1 - Phi(z) for a
     // large z would lose "shorter"'s small probabilities.
-    double ccdf;
-    if (z <= 0) {
-        t.cdf = NormalCdf(z);
-        ccdf = 1 - t.cdf;
-    } else {
-        ccdf = NormalCdf(-z);
-        t.cdf = 1 - ccdf;
-    }
+    double smaller = 0;
+    LowerTail::Get().At(z <= 0 ? z : -z, smaller, t.phi);
+    t.cdf = z <= 0 ? smaller : 1 - smaller;
+    const double ccdf = z <= 0 ? 1 - smaller : smaller;
     t.p = c + k * t.cdf;
     t.q = c + k * ccdf;
-    t.phi = kInvSqrt2Pi * Exp(-(z * z) / 2);
     return t;
 }
 
@@ -183,6 +241,12 @@ Fit Climb(const std::vector<Level>& levels, Point start, double lapseLow, double
 }
 
 }  // namespace
+
+double FitNormalCdf(double x) {
+    double cdf = 0, density = 0;
+    LowerTail::Get().At(x, cdf, density);
+    return cdf;
+}
 
 double LongerProbability(const Psychometric& f, double d) {
     return f.lapse / 2 + (1 - f.lapse) * NormalCdf((d - f.mu) / f.sigma);

@@ -68,6 +68,10 @@ struct BootstrapIntervals {
 BootstrapIntervals Bootstrap(const std::vector<Level>& levels, const Psychometric& fitted, int resamples,
                              std::uint64_t seed, Lapse lapse = Lapse::Free);
 
+// Phi(x) as the fits work it out (x <= 0): the forced-choice procedure's NormalCdf
+// carried from a table by a Taylor series; for the tests.
+double FitNormalCdf(double x);
+
 // P(X >= x) for X chi-square with df degrees of freedom (df >= 1).
 double ChiSquareUpperTail(double x, int df);
 

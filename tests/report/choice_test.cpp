@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "choice_fixture.h"
+#include "forced_choice/portable_math.h"
 #include "core/command_line.h"
 #include "data/csv.h"
 #include "report/options.h"
@@ -299,6 +300,19 @@ TEST(ChoiceReport, BootstrapOption) {
                                                          "200 to 100000, not '") + bad + "'");
         }
     }
+}
+
+// The fits' Phi, carried from a table by a Taylor series, is the procedure's own
+// NormalCdf to within its last bits, from 0 to the far tail.
+TEST(ChoiceFit, ItsPhiIsTheProceduresOwn) {
+    for (int i = 0; i <= 400000; ++i) {
+        const double x = -40.0 * i / 400000 - 1e-7 * (i % 13);
+        const double want = forced_choice::NormalCdf(x), got = FitNormalCdf(x);
+        if (want < 1e-300) continue;
+        ASSERT_LE(std::abs(got - want), (x > -8 ? 5e-14 : 2e-13) * want) << x;
+    }
+    EXPECT_EQ(FitNormalCdf(0), 0.5);
+    EXPECT_EQ(FitNormalCdf(-50), 0.0);
 }
 
 // Simulated observers whose trials the procedure itself places, 40 per track as a
