@@ -230,9 +230,14 @@ bool BelongsToFolderReport(const std::filesystem::path& file) {
     const auto header = CsvHeader(file);
     if (!header || !data::IsJsPsychHeader(std::vector<std::string_view>(header->begin(), header->end())))
         return false;
-    return std::all_of(data::kColumnNames.begin(), data::kColumnNames.end(), [&](std::string_view name) {
-        return std::find(header->begin(), header->end(), name) != header->end();
-    });
+    const auto has = [&](std::string_view name) { return std::find(header->begin(), header->end(), name) != header->end(); };
+    // Every column of an adjustment row, or the leading and parameter columns and
+    // every column of a forced-choice row.
+    if (std::all_of(data::kColumnNames.begin(), data::kColumnNames.end(), has)) return true;
+    return std::all_of(data::kColumnNames.begin(), data::kColumnNames.begin() + data::Index(data::kFirstResultColumn),
+                       has) &&
+           std::all_of(data::kChoiceColumns.begin(), data::kChoiceColumns.end(),
+                       [&](const data::ColumnInfo& c) { return has(c.name); });
 }
 
 }  // namespace ponzo::report

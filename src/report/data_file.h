@@ -132,8 +132,9 @@ std::string_view CellAsSent(std::string_view cell);
 bool LooksLikeDataFileName(std::string_view name);
 
 // Whether a folder's report takes a file: a name as the recorder makes them, or a
-// .csv file whose first line is a header of jsPsych's with ponzo's columns, whatever
-// its name (as a host or a participant's browser names the saved data).
+// .csv file whose first line is a header of jsPsych's with ponzo's columns (an
+// adjustment trial's or a forced-choice trial's), whatever its name (as a host or a
+// participant's browser names the saved data).
 bool BelongsToFolderReport(const std::filesystem::path& file);
 
 }  // namespace ponzo::report

@@ -76,6 +76,24 @@ Step NiceStep(double span, int count) {
     return {10 * power, std::max(0, -exponent - 1)};
 }
 
+// The range of a plot's values, zero always within.
+class Span {
+public:
+    void Take(double v) {
+        if (!std::isfinite(v)) return;
+        lo_ = std::min(lo_, v);
+        hi_ = std::max(hi_, v);
+    }
+    // The ends, a unit apart either way from a range of (nearly) one value.
+    std::pair<double, double> Widened() const {
+        if (hi_ - lo_ < 1e-9) return {lo_ - 1, hi_ + 1};
+        return {lo_, hi_};
+    }
+
+private:
+    double lo_ = 0, hi_ = 0;
+};
+
 // The width of a text in em, without the font's metrics (which differ from system to
 // system): East Asian wide characters one em, the rest about 0.55.
 double ApproximateEm(std::string_view utf8) {
@@ -193,18 +211,11 @@ std::string AdjustmentBody(const PlotData& data) {
     constexpr double plotWidth = right - left, plotHeight = bottom - top;
 
     // The value range: every mean and interval end, and zero, widened to whole steps.
-    double lo = 0, hi = 0;
+    Span span;
     for (const auto& pair : data.marks)
         for (const PlotMark& m : pair)
-            for (const double v : {m.mean, m.low, m.high})
-                if (std::isfinite(v)) {
-                    lo = std::min(lo, v);
-                    hi = std::max(hi, v);
-                }
-    if (hi - lo < 1e-9) {
-        lo -= 1;
-        hi += 1;
-    }
+            for (const double v : {m.mean, m.low, m.high}) span.Take(v);
+    auto [lo, hi] = span.Widened();
     const Step step = NiceStep(hi - lo, 6);
     const long firstTick = static_cast<long>(std::floor(lo / step.size - 0.25));
     const long lastTick = static_cast<long>(std::ceil(hi / step.size + 0.25));
@@ -316,21 +327,11 @@ void ChoicePanel(Svg& svg, const Summary& summary, const ChoiceRow& row, double 
     const double left = x0 + 46, right = x0 + kPanelWidth - 14, top = y0 + 46, bottom = y0 + kPanelHeight - 40;
     const ChoiceFit& fit = row.fit;
     // d from the lowest to the highest shown, the PSE's interval within, widened by a step.
-    double lo = 0, hi = 0;
-    for (const Level& l : fit.levels) {
-        lo = std::min(lo, static_cast<double>(l.d));
-        hi = std::max(hi, static_cast<double>(l.d));
-    }
+    Span span;
+    for (const Level& l : fit.levels) span.Take(l.d);
     if (fit.fitted)
-        for (const double v : {fit.mu.low, fit.mu.high, fit.f.mu})
-            if (std::isfinite(v)) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-    if (hi - lo < 1e-9) {
-        lo -= 1;
-        hi += 1;
-    }
+        for (const double v : {fit.mu.low, fit.mu.high, fit.f.mu}) span.Take(v);
+    auto [lo, hi] = span.Widened();
     const Step step = NiceStep(hi - lo, 5);
     const long firstTick = static_cast<long>(std::floor(lo / step.size));
     const long lastTick = static_cast<long>(std::ceil(hi / step.size));

@@ -245,6 +245,15 @@ void Summariser::AddFile(const std::filesystem::path& file) {
     }
     const std::string name = platform::Utf8FromPath(file);
     FileIndex index;
+    // A summarised row's pixel pitch and viewing distance (mm): the page's own
+    // measures of this participant's screen and seat first.
+    const auto unitsOf = [&](const RowFacts& trial) {
+        if (!trial.shownExact) ++notExact_;
+        const std::optional<double> pitch = trial.pixelPitchMm ? trial.pixelPitchMm : filePitch;
+        const std::optional<double> distanceMm = trial.viewingDistanceMm ? trial.viewingDistanceMm : givenDistanceMm;
+        if (pitch && !distanceMm) ++mmWithoutDistance_;
+        return std::pair(pitch, distanceMm);
+    };
     if (reader.IsChoice()) {
         ChoiceTrial trial;
         while (reader.Next(trial)) {
@@ -253,11 +262,7 @@ void Summariser::AddFile(const std::filesystem::path& file) {
             if (reader.IsJsPsych()) NotePageMeasures(trial);
             entry.chosen = true;
             ++choiceAnswers_;
-            if (!trial.shownExact) ++notExact_;
-            const std::optional<double> pitch = trial.pixelPitchMm ? trial.pixelPitchMm : filePitch;
-            const std::optional<double> distanceMm =
-                trial.viewingDistanceMm ? trial.viewingDistanceMm : givenDistanceMm;
-            if (pitch && !distanceMm) ++mmWithoutDistance_;
+            const auto [pitch, distanceMm] = unitsOf(trial);
             ChoiceCell& cell = entry.choice[trial.bar == Bar::Upper ? 0 : 1];
             auto& level = cell.levels[trial.d];
             ++level.first;
@@ -283,12 +288,7 @@ void Summariser::AddFile(const std::filesystem::path& file) {
                 continue;
             }
             ++trials_;
-            if (!trial.shownExact) ++notExact_;
-            // The page's own measures of this participant's screen and seat first.
-            const std::optional<double> pitch = trial.pixelPitchMm ? trial.pixelPitchMm : filePitch;
-            const std::optional<double> distanceMm =
-                trial.viewingDistanceMm ? trial.viewingDistanceMm : givenDistanceMm;
-            if (pitch && !distanceMm) ++mmWithoutDistance_;
+            const auto [pitch, distanceMm] = unitsOf(trial);
             for (std::size_t b = 0; b < 2; ++b) {
                 Cell& cell = entry.bars[b];
                 const auto error = static_cast<double>(trial.error[b]);

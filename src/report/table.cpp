@@ -111,6 +111,15 @@ std::size_t ParticipantCount(const Summary& s) {
     return n;
 }
 
+TableCells Titled(const std::vector<Column>& columns) {
+    TableCells table;
+    for (const Column& c : columns) {
+        table.titles.push_back(c.title);
+        table.rightAligned.push_back(c.align == Align::Right);
+    }
+    return table;
+}
+
 std::string TrackName(const Summary& s, const ChoiceRow& row) {
     return (row.pooled ? std::string("pooled") : row.participant) + ", " + s.conditions[row.condition].label + ", " +
            std::string(BarName(row.bar));
@@ -188,11 +197,7 @@ TableCells MakeTable(const Summary& s) {
         }
         cells.push_back(std::move(line));
     }
-    TableCells table;
-    for (const Column& c : columns) {
-        table.titles.push_back(c.title);
-        table.rightAligned.push_back(c.align == Align::Right);
-    }
+    TableCells table = Titled(columns);
     table.rows = std::move(cells);
     return table;
 }
@@ -216,11 +221,7 @@ TableCells MakeChoiceTable(const Summary& s) {
         if (std::isnan(low)) return std::string("n/a");
         return "[" + FormatNumber(low, decimals, true) + ", " + FormatNumber(high, decimals, true) + "]";
     };
-    TableCells table;
-    for (const Column& c : columns) {
-        table.titles.push_back(c.title);
-        table.rightAligned.push_back(c.align == Align::Right);
-    }
+    TableCells table = Titled(columns);
     for (const ChoiceRow& row : s.choiceRows) {
         const ChoiceFit& f = row.fit;
         const double nan = kNaN;

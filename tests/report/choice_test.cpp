@@ -272,6 +272,8 @@ TEST(ChoiceReport, JsPsychDataOfPonzoOnline) {
     }
     const fs::path file = At(dir, "W01 data.csv");
     WriteText(file, ponzo::testing_support::JsPsychCsv(rows));
+    // A folder's report takes it by its header, whatever its name.
+    EXPECT_TRUE(BelongsToFolderReport(file));
     const Summary s = Summarise({file});
     EXPECT_EQ(s.choiceAnswers, 80);
     ASSERT_EQ(s.choiceRows.size(), 4u);
