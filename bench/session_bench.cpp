@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "app/form.h"
-#include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "session/session.h"
 #include "window/guard.h"
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
         setup, {}, ponzo::session::LocalStamp(std::chrono::system_clock::now()), "bench"));
 
     ponzo::Form1 plain, recording;
-    new ponzo::SessionWindow(recording, *session, [](const std::string&) {});
+    recording.AttachSession(*session);
     for (ponzo::Form1* form : {&plain, &recording}) {
         form->RunFormCreate();
         form->show();

@@ -43,6 +43,7 @@ stage "the Linux tests"
 scripts/build-web.sh
 stage "the WebAssembly build"
 (cd web && PONZO_RENDER="$PWD/../build/src/cli/ponzo-render" PONZO_PLAN="$PWD/../build/tests/plan_dump" \
+   PONZO_CHOICE="$PWD/../build/tests/choice_dump" \
    PONZO_PROGRAM="$PWD/../build/src/app/ponzo" PONZO_REPORT="$PWD/../build/src/report/ponzo-report" \
    node --test test/*.test.js)
 stage "the browser tests"

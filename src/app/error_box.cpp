@@ -17,4 +17,11 @@ void MessageErrorBox::Show(const std::string& caption, const std::string& text) 
     box.exec();
 }
 
+void MessageErrorBox::Inform(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::Ok, owner_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
 }  // namespace ponzo

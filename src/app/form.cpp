@@ -1,10 +1,14 @@
 #include "app/form.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -18,9 +22,30 @@
 #include "window/guard.h"
 #include "window/key_policy.h"
 #include "window/look.h"
+#include "window/session_driver.h"
 #include "window/texts.h"
 
 namespace ponzo {
+namespace {
+
+// Every key pressed in the window, whichever control has the focus, before that
+// control sees it: a forced-choice answer is taken here and goes no further.
+class AnswerKeys : public QObject {
+public:
+    explicit AnswerKeys(Form1& form) : QObject(&form), form_(form) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        if (static_cast<QWidget*>(watched)->window() != &form_) return false;
+        return form_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)));
+    }
+
+private:
+    Form1& form_;
+};
+
+}  // namespace
 
 Form1::Form1(QWidget* parent) : QWidget(parent) {
     setObjectName("Form1");
@@ -54,6 +79,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     }
     for (const Component& c : Components())
         if (controls_.count(c.name)) Wire(c, controls_.at(c.name));
+    new AnswerKeys(*this);
 }
 
 QWidget* Form1::Make(const Component& c) {
@@ -77,6 +103,7 @@ QWidget* Form1::Make(const Component& c) {
         case ComponentKind::Edit: {
             auto* edit = new QLineEdit(text, this);
             if (const auto field = ponzo::FieldOf(c)) fields_[*field] = edit;
+            if (c.action == Action::Edit6Change) edit->installEventFilter(this);  // settled: Enter, focus out
             w = edit;
             break;
         }
@@ -111,6 +138,7 @@ QWidget* Form1::Make(const Component& c) {
         case ComponentKind::Image: {
             const std::size_t view = std::string_view(c.name) == "Image1" ? 0 : 1;
             views_[view] = new ImageView(RasterOf(static_cast<int>(view)), this);
+            views_[view]->installEventFilter(this);  // a session times its trials from the paint
             w = views_[view];
             break;
         }
@@ -140,17 +168,16 @@ void Form1::Wire(const Component& c, QWidget* w) {
         if (action == Action::Close)
             connect(button, &QPushButton::clicked, this, &QWidget::close);
         else
-            connect(button, &QPushButton::clicked, this, [this, action] { Guarded([&] { RunAction(action, trial_); }); });
+            connect(button, &QPushButton::clicked, this, [this, action] { RunControlAction(action); });
     } else if (action == Action::Edit6Change) {
-        connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, this,
-                [this, action] { Guarded([&] { RunAction(action, trial_); }); });
+        connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, this, [this, action] { RunControlAction(action); });
     } else if (action == Action::RadioGroup1Click) {
         connect(radioGroup1_->Items(), &QButtonGroup::idToggled, this, [this, action](int, bool checked) {
-            if (checked) Guarded([&] { RunAction(action, trial_); });
+            if (checked) RunControlAction(action);
         });
     } else if (const auto s = SpinnerOf(c)) {
-        spinners_[static_cast<std::size_t>(*s)]->onChange = [this, s] { trial_.SpinnerChanged(*s); };
-        spinners_[static_cast<std::size_t>(*s)]->onStep = [this, s](int delta) { trial_.StepSpinner(*s, delta); };
+        spinners_[static_cast<std::size_t>(*s)]->onChange = [this, s] { SpinnerChanged(*s); };
+        spinners_[static_cast<std::size_t>(*s)]->onStep = [this, s](int delta) { StepSpinner(*s, delta); };
     }
 }
 
@@ -174,28 +201,74 @@ QLineEdit* Form1::FieldOf(const Component& c) const {
     return field ? Edit(*field) : nullptr;
 }
 
-std::string Form1::FieldText(Field field) const { return Edit(field)->text().toStdString(); }
-
-std::string Form1::SpinnerText(Spinner spinner) const { return Spin(spinner)->Text().toStdString(); }
-
-void Form1::SetSpinnerTextSilently(Spinner spinner, const std::string& text) {
-    Spin(spinner)->SetTextSilently(QString::fromStdString(text));
-}
-
-void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner)->SetSpinnerWidth(width); }
-
 void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
 
-int Form1::KindIndex() const { return radioGroup1_->ItemIndex(); }
+void Form1::SetFieldSilently(const Component& field, const std::string& text) {
+    QLineEdit* edit = FieldOf(field);
+    const QSignalBlocker block(edit);  // Edit6's change would start a next trial
+    edit->setText(QString::fromStdString(text));
+}
 
-void Form1::FocusSpinEdit1() { Spin(Spinner::SpinEdit1)->FocusAndSelectAll(); }
+void Form1::SetKindSilently(int index) {
+    // Set without the click that would start another next trial.
+    QButtonGroup* group = radioGroup1_->Items();
+    QAbstractButton* item = group->button(index);
+    const QSignalBlocker blockGroup(group), blockItem(item);
+    item->setChecked(true);
+}
 
-void Form1::FocusButton1() { controls_.at("Button1")->setFocus(Qt::OtherFocusReason); }
+void Form1::SetReadOnly(const Component& control) {
+    if (QLineEdit* field = FieldOf(control)) field->setReadOnly(true);
+    if (control.kind == ComponentKind::RadioGroup)
+        for (QAbstractButton* item : radioGroup1_->Items()->buttons()) item->setEnabled(false);
+}
 
-// The keys of the window's own on its push buttons and radio items.
+void Form1::ShowDataFile(const std::string& fileName, const std::string& path) {
+    QLabel* label = Label32();
+    // Measured as the label itself lays its text out.
+    const LabelPlace place = DataFileLabel(fileName, LayoutScale{}, [label](std::string_view text) {
+        label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return label->sizeHint().width();
+    });
+    label->setText(QString::fromStdString(place.text));
+    label->setToolTip(QString::fromStdString(path));
+    label->setGeometry(place.left, place.top, place.width, place.height);
+}
+
+void Form1::RunLater(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
+
+void Form1::closeEvent(QCloseEvent* event) {
+    WindowClosing();
+    QWidget::closeEvent(event);
+}
+
+// What a session follows of the views and the background field, and the keys of
+// the window's own on its push buttons and radio items.
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const auto edit6 = fields_.find(Field::Edit6);  // events come while the window is built
+    const bool background = edit6 != fields_.end() && watched == edit6->second;
+    switch (event->type()) {
+        case QEvent::Paint:
+            if (watched == views_[0] || watched == views_[1]) ViewPainted(watched == views_[0] ? 0 : 1);
+            return QWidget::eventFilter(watched, event);
+        case QEvent::FocusOut: {
+            // Another control took the focus; a box or another window taking it
+            // for a while leaves the field as it was.
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (background && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                BackgroundSettled();
+            return QWidget::eventFilter(watched, event);
+        }
+        case QEvent::KeyPress:
+            break;
+        default:
+            return QWidget::eventFilter(watched, event);
+    }
     auto* key = static_cast<QKeyEvent*>(event);
+    if (background) {
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) BackgroundSettled();
+        return QWidget::eventFilter(watched, event);
+    }
     auto* button = qobject_cast<QAbstractButton*>(watched);
     const bool item = button && button->group() == radioGroup1_->Items();
     switch (KeyEffectFor(KeyPressOf(*key), item ? Focused::KindItem : Focused::Button)) {

@@ -1,12 +1,16 @@
 #pragma once
 // The experiment window on Qt: its controls built from the component table, their
-// events wired to the table's actions through the one guard, and the controls
-// handed to the handlers as FormControls.
+// events wired to the table's actions through the one guard, the controls handed to
+// the handlers as FormControls, and Qt's ways of doing what a session asks.
+#include <QLineEdit>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 
+#include "app/radio_group.h"
+#include "app/spin_edit.h"
 #include "core/parameters.h"
 #include "procedure/trial_cycle.h"
 #include "stimulus/canvas.h"
@@ -14,14 +18,11 @@
 #include "window/window_form.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace ponzo {
 
 class ImageView;
-class RadioGroup;
-class SpinEdit;
 
 class Form1 : public QWidget, public WindowForm {
 public:
@@ -29,7 +30,7 @@ public:
 
     QWidget* Control(const std::string& name) const;
     SpinEdit* Spin(Spinner spinner) const;
-    void UpdateViews();
+    void UpdateViews() override;
 
     // The controls a session watches and sets, typed.
     QLineEdit* Edit(Field field) const;
@@ -39,20 +40,33 @@ public:
     ImageView* Image2() const { return views_[1]; }
     QLabel* Label32() const;
 
-    // FormControls
-    std::string FieldText(Field field) const override;
-    std::string SpinnerText(Spinner spinner) const override;
-    void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
-    void SetSpinnerWidth(Spinner spinner, int width) override;
-    int KindIndex() const override;
-    void FocusSpinEdit1() override;
-    void FocusButton1() override;
+    // FormControls, each a call of its Qt control.
+    std::string FieldText(Field field) const override { return Edit(field)->text().toStdString(); }
+    std::string SpinnerText(Spinner spinner) const override { return Spin(spinner)->Text().toStdString(); }
+    void SetSpinnerTextSilently(Spinner s, const std::string& text) override {
+        Spin(s)->SetTextSilently(QString::fromStdString(text));
+    }
+    void SetSpinnerWidth(Spinner spinner, int width) override { Spin(spinner)->SetSpinnerWidth(width); }
+    int KindIndex() const override { return radioGroup1_->ItemIndex(); }
+    void FocusSpinEdit1() override { Spin(Spinner::SpinEdit1)->FocusAndSelectAll(); }
+    void FocusButton1() override { controls_.at("Button1")->setFocus(Qt::OtherFocusReason); }
 
 protected:
     void MarkPainted(int view) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // WindowPort: Qt's ways, with the signals blocked where a change would start a
+    // next trial.
+    void SetFieldSilently(const Component& field, const std::string& text) override;
+    void SetKindSilently(int index) override;
+    void SetReadOnly(const Component& control) override;
+    void ShowDataFile(const std::string& fileName, const std::string& path) override;
+    void SetCaption(const std::string& caption) override { setWindowTitle(QString::fromStdString(caption)); }
+    void RunLater(std::function<void()> work) override;
+    void CloseWindow() override { close(); }
+
     QWidget* Make(const Component& c);
     void Wire(const Component& c, QWidget* w);
 

@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <string_view>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "app/form.h"
 #include "app/icons.h"
 #include "app/participant_dialog.h"
-#include "app/session_window.h"
 #include "core/error_text.h"
 #include "window/guard.h"
 #include "window/session_start.h"
@@ -54,14 +52,7 @@ int main(int argc, char** argv) {
     ponzo::Form1 form;
     errorBox.SetOwner(&form);
     ponzo::SetAfterHandler([&form] { form.UpdateViews(); });
-    if (start.session) {
-        new ponzo::SessionWindow(form, *start.session, [&form, &title](const std::string& text) {
-            QMessageBox box(QMessageBox::Information, QString::fromStdString(title), QString::fromStdString(text),
-                            QMessageBox::Ok, &form);
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
-        });
-    }
+    if (start.session) form.AttachSession(*start.session);
     form.RunFormCreate();
     form.show();
     return QApplication::exec();

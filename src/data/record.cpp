@@ -1,6 +1,7 @@
 #include "data/record.h"
 
-#include <charconv>
+#include <bit>
+#include <cstdint>
 
 #include "core/convert.h"
 #include "data/csv.h"
@@ -64,11 +65,66 @@ std::vector<std::string> RowFields(const TrialRecord& r) {
 
 std::string RowLine(const TrialRecord& record) { return CsvLine(RowFields(record)); }
 
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+std::string WideDigits(Wide n) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(n % 10)));
+        n /= 10;
+    } while (n != 0);
+    return digits;
+}
+
+}  // namespace
+
+// The exact binary value rounded to four decimals, half to even, as
+// std::to_chars(fixed, 4) gives it. Worked out here because libc++'s fixed
+// to_chars brings some 100 KB of tables into the browser's WebAssembly, which
+// writes these rows too.
 std::string SummaryText(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-    std::string text(buffer, error == std::errc() ? end : buffer);
-    return text == "-0.0000" ? "0.0000" : text;
+    if (value != value) return "nan";
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    if (biased == 0x7FF) return negative ? "-inf" : "inf";
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // |value| = m * 2^e exactly.
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int e = biased == 0 ? -1074 : biased - 1075;
+    std::string text;
+    if (m == 0) {
+        text = "0.0000";
+    } else if (e >= 0) {
+        // An integer: its digits, doubled e times.
+        std::string digits = WideDigits(m);
+        for (int k = 0; k < e; ++k) {
+            int carry = 0;
+            for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+                const int twice = (*d - '0') * 2 + carry;
+                *d = static_cast<char>('0' + twice % 10);
+                carry = twice / 10;
+            }
+            if (carry) digits.insert(digits.begin(), '1');
+        }
+        text = digits + ".0000";
+    } else {
+        // m * 10^4 / 2^s, rounded half to even; m * 10^4 < 2^67.
+        const int s = -e;
+        Wide q = 0;
+        if (s <= 68) {
+            const Wide x = Wide{m} * 10000;
+            q = x >> s;
+            const Wide r = x & ((Wide{1} << s) - 1), half = Wide{1} << (s - 1);
+            if (r > half || (r == half && (q & 1) != 0)) ++q;
+        }
+        std::string frac = WideDigits(q % 10000);
+        text = WideDigits(q / 10000) + "." + std::string(4 - frac.size(), '0') + frac;
+    }
+    // No "-0.0000": a summary that rounds to nothing has no sign.
+    return negative && text != "0.0000" ? "-" + text : text;
 }
 
 std::vector<std::string> ChoiceRowFields(const ChoiceRecord& r) {

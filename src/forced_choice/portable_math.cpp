@@ -88,21 +88,22 @@ namespace {
 
 // log c and 1 / c for c = 1 + i / 128, the left ends of the mantissa's 128 slices.
 struct LogTable {
+    double c[128];
     double logC[128];
     double invC[128];
     LogTable() {
         for (int i = 0; i < 128; ++i) {
-            const double c = 1.0 + i / 128.0;
-            logC[i] = Log(c);
-            invC[i] = 1.0 / c;
+            c[i] = 1.0 + i / 128.0;
+            logC[i] = Log(c[i]);
+            invC[i] = 1.0 / c[i];
         }
     }
 };
 
-const LogTable& Table() {
-    static const LogTable table;
-    return table;
-}
+// Made before main, not on first use: XLogX runs a million times an answer, and a
+// guarded local static would be checked on each.
+const LogTable g_logTable;
+const LogTable& Table() { return g_logTable; }
 
 }  // namespace
 
@@ -120,7 +121,7 @@ double XLogX(double u) {
     const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFu) | 0x3FF0000000000000u);
     // m = c (1 + r) with 0 <= r < 1/128; m - c is exact. log(1 + r) to r^8 leaves
     // out less than 2e-20.
-    const double r = (m - (1.0 + slice / 128.0)) * table.invC[slice];
+    const double r = (m - table.c[slice]) * table.invC[slice];
     constexpr double kSeries[8] = {1.0, -1.0 / 2, 1.0 / 3, -1.0 / 4, 1.0 / 5, -1.0 / 6, 1.0 / 7, -1.0 / 8};
     double p = kSeries[7];
     for (int n = 6; n >= 0; --n) p = kSeries[n] + r * p;

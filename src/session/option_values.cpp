@@ -131,6 +131,12 @@ void CheckProcedureOptions(const ProcedureOptions& o) {
         throw UsageError("--trials and --range need --procedure forced-choice");
 }
 
+void CheckAdjustmentOptionsUnused(const ProcedureOptions& o, bool adjustmentGiven) {
+    if (o.procedure == ProcedureKind::ForcedChoice && adjustmentGiven)
+        throw UsageError("--repeat, --order and --start are the adjustment procedure's; forced choice runs --trials "
+                         "per condition and bar, interleaved by --seed");
+}
+
 void CheckRange(const Conditions& conditions, const DRange& range) {
     for (const Condition& condition : conditions.rows) {
         std::optional<std::string> given;

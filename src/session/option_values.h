@@ -51,6 +51,9 @@ void TakeProcedureOption(ProcedureOptions& options, std::string_view name, std::
 // Raises UsageError when --trials or --range is given to the adjustment procedure,
 // where they would silently mean nothing.
 void CheckProcedureOptions(const ProcedureOptions& options);
+// Raises UsageError when forced choice is given --repeat, --order or --start
+// (adjustmentGiven), which only the adjustment's plan takes.
+void CheckAdjustmentOptionsUnused(const ProcedureOptions& options, bool adjustmentGiven);
 
 // Raises TableError, at the condition's line, when the range would show some
 // condition a comparison bar shorter than 1 pixel or wider than the raster. A

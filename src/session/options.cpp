@@ -55,9 +55,7 @@ SessionOptions ParseSessionOptions(std::span<const std::string_view> args) {
         throw UsageError("--procedure, --trials and --range need --conditions: trials recorded by hand follow no "
                          "procedure");
     CheckProcedureOptions(o.procedure);
-    if (o.procedure.procedure == ProcedureKind::ForcedChoice && adjustOnly)
-        throw UsageError("--repeat, --order and --start are the adjustment procedure's; forced choice runs --trials "
-                         "per condition and bar, interleaved by --seed");
+    CheckAdjustmentOptionsUnused(o.procedure, adjustOnly);
     return o;
 }
 

@@ -61,55 +61,6 @@ void CheckRow(const SessionPlan& s, const data::TrialRecord& row, const PlannedT
         throw mismatch(TrialText(trial) + " started its bars elsewhere than planned");
 }
 
-// The test stimulus's parameters of a condition: its values over the defaults.
-std::array<std::string, kFieldParameterCount> ConditionParameters(const Condition& condition) {
-    std::array<std::string, kFieldParameterCount> parameters;
-    for (std::size_t p = 0; p < kFieldParameterCount; ++p) parameters[p] = DefaultText(kParameters[p].id);
-    for (const auto& [parameter, value] : condition.values)
-        if (static_cast<std::size_t>(parameter) < kFieldParameterCount)
-            parameters[static_cast<std::size_t>(parameter)] = value;
-    return parameters;
-}
-
-ChoiceTrial ChoiceTrialOf(const forced_choice::Procedure& run, const Conditions& conditions) {
-    const forced_choice::Trial next = run.Next();
-    ChoiceTrial t;
-    t.number = next.number;
-    t.track = next.track;
-    const auto& order = run.Order();
-    t.ofTrack = static_cast<int>(std::count(order.begin(), order.begin() + next.number, next.track));
-    t.condition = &conditions.rows[forced_choice::ConditionOf(next.track)];
-    t.bar = forced_choice::BarOf(next.track);
-    t.d = next.d;
-    t.parameters = ConditionParameters(*t.condition);
-    t.testLength = static_cast<std::int32_t>(ParseInteger(t.parameters[static_cast<std::size_t>(Parameter::Length)]));
-    t.comparisonLength = t.testLength + next.d;
-    return t;
-}
-
-// The row of an answered trial; the procedure has taken its answer.
-data::ChoiceRecord ChoiceRow(const SessionInfo& info, const ChoiceTrial& t, const forced_choice::Procedure& run,
-                             bool longer) {
-    data::ChoiceRecord r;
-    r.participant = info.participant;
-    r.session = info.session;
-    r.trial = t.number;
-    r.repetition = t.ofTrack;
-    r.condition = t.condition->name;
-    r.extras = t.condition->extras;
-    r.parameters = t.parameters;
-    r.lowerBar = t.bar == forced_choice::Bar::Lower;
-    r.d = t.d;
-    r.comparisonLength = t.comparisonLength;
-    r.longer = longer;
-    const forced_choice::Estimate mu = run.TrackAt(t.track).Mu(), sigma = run.TrackAt(t.track).Sigma();
-    r.muMean = mu.mean;
-    r.muSd = mu.sd;
-    r.sigmaMean = sigma.mean;
-    r.sigmaSd = sigma.sd;
-    return r;
-}
-
 // A forced-choice file's rows, each the trial the procedure shows after the answers
 // before it: its answer is taken in turn, and what the row says of the trial and of
 // the posterior after it must be what the procedure gives.
@@ -161,7 +112,7 @@ RowsRead ReadChoiceRows(const SessionPlan& s, std::string_view csv, const std::s
         if (row.comparisonLength != t.comparisonLength)
             throw mismatch("the comparison_length is not length + d");
         run.Answer(row.longer);
-        const data::ChoiceRecord again = ChoiceRow(info, t, run, row.longer);
+        const data::ChoiceRecord again = ChoiceRowOf(info.participant, info.session, t, run, row.longer);
         for (const auto& [written, worked] : {std::pair{row.muMean, again.muMean}, std::pair{row.muSd, again.muSd},
                                                std::pair{row.sigmaMean, again.sigmaMean},
                                                std::pair{row.sigmaSd, again.sigmaSd}})
@@ -401,7 +352,7 @@ ChoiceTrial Session::CurrentChoice() const {
 bool Session::Answer(bool longer, std::int64_t responseMs, const std::string& localTime) {
     const ChoiceTrial trial = CurrentChoice();
     choice_->Answer(longer);
-    data::ChoiceRecord row = ChoiceRow(info_, trial, *choice_, longer);
+    data::ChoiceRecord row = ChoiceRowOf(info_.participant, info_.session, trial, *choice_, longer);
     row.responseMs = responseMs;
     row.localTime = localTime;
     ++recorded_;
@@ -409,17 +360,7 @@ bool Session::Answer(bool longer, std::int64_t responseMs, const std::string& lo
 }
 
 forced_choice::Settings ChoiceSettings(const SessionInfo& info, std::size_t conditions) {
-    return forced_choice::Settings{.minD = info.range.min,
-                                   .maxD = info.range.max,
-                                   .trials = std::vector<int>(2 * conditions, info.trialsPerTrack),
-                                   .seed = info.seed};
-}
-
-void CheckForcedChoiceTable(const Conditions& conditions, const DRange& range) {
-    for (const std::string& extra : conditions.extraColumns)
-        if (data::IsChoiceColumn(extra))
-            throw TableError(1, "column " + Quoted(extra) + " is one a forced-choice data file writes itself");
-    CheckRange(conditions, range);
+    return ChoiceSettingsOf(info.range, info.trialsPerTrack, info.seed, conditions);
 }
 
 bool Session::Record(TrialRecord record) {

@@ -12,6 +12,7 @@
 
 #include "data/record.h"
 #include "forced_choice/run.h"
+#include "session/choice_trial.h"
 #include "session/conditions.h"
 #include "session/data_file.h"
 #include "session/naming.h"
@@ -71,25 +72,6 @@ struct RowsRead {
 // (upper and lower bar), each of the session's trials per track, its range and seed.
 forced_choice::Settings ChoiceSettings(const SessionInfo& info, std::size_t conditions);
 
-// Raises TableError when a conditions table cannot run forced choice over the range:
-// a further column with a name the forced-choice file writes itself, or a range
-// that leaves some condition's comparison bar outside the raster (CheckRange).
-void CheckForcedChoiceTable(const Conditions& conditions, const DRange& range);
-
-// The forced-choice trial in progress, as a window shows it.
-struct ChoiceTrial {
-    int number = 0;                      // in the session, from 1
-    int ofTrack = 0;                     // within its track, from 1
-    std::size_t track = 0;               // forced_choice::TrackOf(condition, bar)
-    const Condition* condition = nullptr;
-    forced_choice::Bar bar = forced_choice::Bar::Upper;
-    int d = 0;
-    // The test stimulus's parameters: the condition's values over the window's
-    // defaults, in kParameters order (the first kFieldParameterCount).
-    std::array<std::string, kFieldParameterCount> parameters;
-    std::int32_t testLength = 0;
-    std::int32_t comparisonLength = 0;  // testLength + d
-};
 // Reads the text of a data file against the plan: its header must be the plan's
 // columns and its rows the first trials of the plan (see Session::Resume); csvPath
 // only names it in messages. No file is touched. Raises ResumeError, with the line

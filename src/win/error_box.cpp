@@ -10,4 +10,8 @@ void MessageErrorBox::Show(const std::string& caption, const std::string& text) 
     ::MessageBoxW(parent, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
+void MessageErrorBox::Inform(const std::string& caption, const std::string& text) {
+    ::MessageBoxW(owner, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
 }  // namespace ponzo::win

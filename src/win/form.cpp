@@ -73,14 +73,15 @@ Form1::Form1(HINSTANCE instance, const std::string& title) : instance_(instance)
     Layout();
     for (Spinner s : {Spinner::SpinEdit1, Spinner::SpinEdit2}) {
         Spin(s).onChange = [this, s] {
-            if (wired_) Guarded([this, s] { trial_.SpinnerChanged(s); });
+            if (wired_) Guarded([this, s] { SpinnerChanged(s); });
         };
-        Spin(s).onStep = [this, s](int delta) { return Guarded([this, s, delta] { trial_.StepSpinner(s, delta); }); };
+        Spin(s).onStep = [this, s](int delta) { return Guarded([this, s, delta] { StepSpinner(s, delta); }); };
     }
     wired_ = true;
 }
 
 Form1::~Form1() {
+    CancelLater();
     for (auto& spin : spinners_) spin.reset();
     if (hwnd_ && ::IsWindow(hwnd_)) {
         ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -151,7 +152,8 @@ void Form1::Make(const Component& c, int id) {
         case ComponentKind::Image: {
             const int view = std::string_view(c.name) == "Image1" ? 0 : 1;
             auto& image = views_[static_cast<std::size_t>(view)];
-            image = std::make_unique<ImageView>(hwnd_, id, child, RasterOf(view), onViewPainted, view);
+            image = std::make_unique<ImageView>(hwnd_, id, child, RasterOf(view),
+                                             [this](int painted) { ViewPainted(painted); }, view);
             hwnd = image->Handle();
             break;
         }
@@ -275,12 +277,6 @@ void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->Mark
 
 int Form1::KindIndex() const { return radioGroup_->ItemIndex(); }
 
-void Form1::Silently(const std::function<void()>& work) {
-    wired_ = false;
-    work();
-    wired_ = true;
-}
-
 void Form1::Close() {
     if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
 }
@@ -357,7 +353,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // No question asked; a session writes what it holds first.
             if (closing_) return 0;
             closing_ = true;
-            if (onClosing) Guarded(onClosing);
+            WindowClosing();
             ::DestroyWindow(hwnd_);
             return 0;
         case WM_DESTROY:

@@ -42,24 +42,8 @@ public:
     // button's letter, Enter on a button, the arrows on a radio item); true when the
     // message was taken.
     bool PreTranslate(const MSG& message);
-    // Repaints the views whose rasters were painted since.
-    void UpdateViews();
-
-    // What a session needs besides FormControls.
+    void UpdateViews() override;
     HWND Control(const std::string& name) const;
-    RadioGroup& RadioGroup1() const { return *radioGroup_; }
-    // Runs work with the handlers unwired: a field set by the program starts nothing.
-    void Silently(const std::function<void()>& work);
-    // The label that says nothing is saved names the data file instead: raised so its
-    // whole text cell shows, shortened in the middle where the room to the client's
-    // right edge is too small, the whole path in its tooltip.
-    void SetLabel32(const std::string& fileName, const std::string& path);
-    // Told as the window closes, before it goes.
-    std::function<void()> onClosing;
-    // Told as a view paints (0 test, 1 comparison), and as the background field is
-    // left for another control or settled with Enter.
-    std::function<void(int view)> onViewPainted;
-    std::function<void()> onBackgroundSettled;
 
     // The controls' names, texts, places (client pixels), visibility and the focus,
     // one line each, for tests.
@@ -78,6 +62,19 @@ protected:
     void MarkPainted(int view) override;
 
 private:
+    // WindowPort (session_port.cpp): the handlers unwired where a change would start
+    // a next trial.
+    void SetFieldSilently(const Component& field, const std::string& text) override;
+    void SetKindSilently(int index) override;
+    void SetReadOnly(const Component& control) override;
+    // Label32 is raised so its whole text cell shows, shortened in the middle where
+    // the room to the client's right edge is too small, the whole path in its tooltip.
+    void ShowDataFile(const std::string& fileName, const std::string& path) override;
+    void SetCaption(const std::string& caption) override;
+    void RunLater(std::function<void()> work) override;
+    static void CancelLater();  // the work not yet run, dropped with the window
+    void CloseWindow() override { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
+
     friend void RegisterFormClasses(HINSTANCE instance);
     struct Child {
         const Component* component;

@@ -1,5 +1,7 @@
 #include "win/image_view.h"
 
+#include <utility>
+
 #include "window/guard.h"
 
 namespace ponzo::win {
@@ -18,8 +20,8 @@ void ImageView::Register(HINSTANCE instance) {
     ::RegisterClassExW(&image);
 }
 
-ImageView::ImageView(HWND parent, int id, DWORD style, const Raster& raster, const std::function<void(int)>& painted, int view)
-    : raster_(raster), onPainted_(painted), view_(view) {
+ImageView::ImageView(HWND parent, int id, DWORD style, const Raster& raster, std::function<void(int)> painted, int view)
+    : raster_(raster), onPainted_(std::move(painted)), view_(view) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     hwnd_ = ::CreateWindowExW(0, kImageClass, L"", style, 0, 0, 0, 0, parent,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);

@@ -16,7 +16,7 @@ public:
 
     // style: the child window's; painted is told, inside the guard, each time the
     // view has painted, with view.
-    ImageView(HWND parent, int id, DWORD style, const Raster& raster, const std::function<void(int view)>& painted, int view);
+    ImageView(HWND parent, int id, DWORD style, const Raster& raster, std::function<void(int view)> painted, int view);
     ImageView(const ImageView&) = delete;
     ImageView& operator=(const ImageView&) = delete;
 
@@ -32,7 +32,7 @@ private:
 
     HWND hwnd_ = nullptr;
     const Raster& raster_;
-    const std::function<void(int)>& onPainted_;
+    std::function<void(int)> onPainted_;
     int view_;
     bool painted_ = false;
 };

@@ -22,7 +22,7 @@ bool IsEditLike(HWND hwnd) {
 void Form1::SelectKind(int index) {
     if (index == radioGroup_->ItemIndex()) return;  // the selected item chosen again: nothing runs
     radioGroup_->SetItemIndex(index);
-    Guarded([this] { trial_.RadioGroup1Click(); });
+    RunControlAction(Action::RadioGroup1Click);
 }
 
 void Form1::Command(int code, HWND from) {
@@ -36,15 +36,15 @@ void Form1::Command(int code, HWND from) {
     const Action action = control->component->action;
     if (code == BN_CLICKED && control->component->kind != ComponentKind::RadioGroup) {
         if (action == Action::Close) return Close();  // it closes the window, and runs nothing else
-        Guarded([this, action] { RunAction(action, trial_); });
+        RunControlAction(action);
         return;
     }
-    if (action == Action::Edit6Change && code == EN_CHANGE) Guarded([this, action] { RunAction(action, trial_); });
-    if (action == Action::Edit6Change && code == EN_KILLFOCUS && onBackgroundSettled) {
+    if (action == Action::Edit6Change && code == EN_CHANGE) RunControlAction(action);
+    if (action == Action::Edit6Change && code == EN_KILLFOCUS) {
         // Another control took the focus; a box or another window taking it for a
         // while leaves the field as it was.
         const HWND to = ::GetFocus();
-        if (to && ::IsChild(hwnd_, to)) onBackgroundSettled();
+        if (to && ::IsChild(hwnd_, to)) BackgroundSettled();
     }
 }
 
@@ -125,10 +125,11 @@ bool Form1::PreTranslate(const MSG& message) {
         if (std::wstring_view(name) == L"Button" || std::wstring_view(name) == L"BUTTON") focused = Focused::Button;
     }
     const KeyPress press = KeyPressOf(message);
+    // A forced-choice answer, whatever has the focus, goes no further.
+    if (message.message == WM_KEYDOWN && KeyPressed(press)) return true;
     // Enter in the background field settles the grey level typed there.
-    if (press.key == Key::Enter && !press.ctrl && !press.alt && onBackgroundSettled &&
-        message.hwnd == Named("Edit6").hwnd)
-        onBackgroundSettled();
+    if (press.key == Key::Enter && !press.ctrl && !press.alt && message.hwnd == Named("Edit6").hwnd)
+        BackgroundSettled();
     switch (KeyEffectFor(press, focused)) {
         case KeyEffect::Close:
             Close();

@@ -18,7 +18,6 @@
 #include "win/form.h"
 #include "win/error_box.h"
 #include "win/participant_dialog.h"
-#include "win/session_window.h"
 #include "win/text.h"
 #include "window/guard.h"
 #include "window/session_start.h"
@@ -133,8 +132,7 @@ int main(int argc, char** argv) {
     win::Form1 form(instance, title);
     errorBox.owner = form.Handle();
     SetAfterHandler([&form] { form.UpdateViews(); });
-    std::unique_ptr<win::SessionWindow> session;
-    if (start.session) session = std::make_unique<win::SessionWindow>(form, *start.session, title);
+    if (start.session) form.AttachSession(*start.session);
     form.RunFormCreate();
     form.Show(ShowCommand());
 

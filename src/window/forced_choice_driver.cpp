@@ -4,6 +4,7 @@
 #include "session/naming.h"
 #include "session/recorder.h"
 #include "stimulus/canvas.h"
+#include "window/components.h"
 #include "window/guard.h"
 #include "window/session_texts.h"
 
@@ -50,14 +51,24 @@ void ForcedChoiceDriver::Start() {
 void ForcedChoiceDriver::ShowCurrentTrial() {
     painted_[0] = painted_[1] = false;
     shownAt_.reset();
-    SetCaption(ProgressCaption(session_));
-    ShowTrial(ChoiceStimulusOf(session_.CurrentChoice()));
+    // The fields show the trial's condition, as in an adjustment session, set without
+    // the events of a next trial.
+    const session::ChoiceTrial trial = session_.CurrentChoice();
+    for (std::size_t i = 0; i < kFieldParameterCount; ++i) {
+        const ParameterInfo& info = kParameters[i];
+        if (info.id == Parameter::Kind)
+            port_.SetKindSilently(ParseInteger(trial.parameters[i]));
+        else
+            port_.SetFieldSilently(ComponentNamed(info.field), trial.parameters[i]);
+    }
+    port_.SetCaption(ProgressCaption(session_));
+    port_.ShowTrial(ChoiceStimulusOf(trial));
 }
 
 void ForcedChoiceDriver::ViewPainted(int view) {
     if (view < 0 || view > 1 || shownAt_) return;
     painted_[view] = true;
-    if (painted_[0] && painted_[1]) shownAt_ = Now();
+    if (painted_[0] && painted_[1]) shownAt_ = now_();
 }
 
 bool ForcedChoiceDriver::KeyPressed(const KeyPress& key) {
@@ -71,7 +82,7 @@ void ForcedChoiceDriver::Answer(bool longer) {
     // Only an answer to a trial the observer has seen counts: a key typed ahead
     // of the picture would be no judgement of it.
     if (finishing_ || closed_ || !shownAt_) return;
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - *shownAt_).count();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now_() - *shownAt_).count();
     if (!session_.Answer(longer, ms, session::LocalStamp(std::chrono::system_clock::now()).iso)) ReportWriteFailure();
     if (session_.Done()) {
         FinishSession();
@@ -90,7 +101,7 @@ void ForcedChoiceDriver::WindowClosing() {
 void ForcedChoiceDriver::FinishSession() {
     if (finishing_) return;
     finishing_ = true;
-    SetCaption(ProgressCaption(session_));
+    port_.SetCaption(ProgressCaption(session_));
     SessionFront::FinishSession([this] { return session_.Flush(); });
 }
 

@@ -4,8 +4,8 @@
 // view only the bar asked about), takes the answer from Up ("longer") or Down
 // ("shorter") or the window's two buttons, writes its row before the next trial
 // shows, keeps the progress in the caption and ends with the session's end box. No
-// feedback, and nothing else changes a bar. What each toolkit does its own way is a
-// small virtual hook, as for SessionDriver.
+// feedback, and nothing else changes a bar. What only a toolkit can do, the window's
+// port does, as for SessionDriver.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -35,9 +35,16 @@ ChoiceStimulus ChoiceStimulusOf(const session::ChoiceTrial& trial);
 // Paints both views of a trial with the window's own painting.
 void PaintChoiceStimulus(Canvas& test, Canvas& comparison, const ChoiceStimulus& stimulus);
 
-class ForcedChoiceDriver : protected SessionFront {
+class ForcedChoiceDriver : private SessionFront {
 public:
     using Clock = std::chrono::steady_clock;
+
+    // now: the clock the response time is taken from.
+    ForcedChoiceDriver(session::Session& session, WindowPort& port, std::function<Clock::time_point()> now = Clock::now)
+        : SessionFront(session, port), now_(std::move(now)) {}
+    // Once the window's own hooks can run: Label32 names the data file, the first
+    // trial shows, the progress in the caption.
+    void Start();
 
     // A view (0 test, 1 comparison) of the trial shown painted on the screen: the
     // response time runs from the moment both have.
@@ -55,22 +62,12 @@ public:
 
     bool Finished() const { return finishing_; }
 
-protected:
-    explicit ForcedChoiceDriver(session::Session& session) : SessionFront(session) {}
-    // Once the window's own hooks can run: Label32 names the data file, the first
-    // trial shows, the progress in the caption.
-    void Start();
-
 private:
-    // Paints both views (PaintChoiceStimulus) and puts them on the screen.
-    virtual void ShowTrial(const ChoiceStimulus& stimulus) = 0;
-    // The clock the response time is taken from.
-    virtual Clock::time_point Now() const { return Clock::now(); }
-
     void Answer(bool longer);
     void ShowCurrentTrial();
     void FinishSession();
 
+    std::function<Clock::time_point()> now_;
     bool painted_[2] = {false, false};
     std::optional<Clock::time_point> shownAt_;  // both views painted
     bool finishing_ = false;

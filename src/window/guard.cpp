@@ -22,6 +22,10 @@ void InstallErrorBox(ErrorBox* box, std::string caption) {
 
 void SetAfterHandler(std::function<void()> after) { g_after = std::move(after); }
 
+void ShowInformationBox(const std::string& text) {
+    if (g_box) g_box->Inform(g_caption, text);
+}
+
 void ShowErrorBox(const std::string& message) {
     if (g_box) g_box->Show(g_caption, ErrorBoxText(message));
 }

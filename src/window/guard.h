@@ -16,6 +16,8 @@ public:
     virtual ~ErrorBox() = default;
     // caption: the application title; text: the message with its full stop.
     virtual void Show(const std::string& caption, const std::string& text) = 0;
+    // A message that is no error (a session's end), with the information icon.
+    virtual void Inform(const std::string& caption, const std::string& text) { Show(caption, text); }
 };
 
 // The box and caption used by Guarded; the box is not owned.
@@ -26,6 +28,10 @@ void SetAfterHandler(std::function<void()> after);
 
 // Shows a message in the installed box, as an error of the program is shown.
 void ShowErrorBox(const std::string& message);
+
+// Shows a message that is no error in the installed box, as it is; returns once it
+// is dismissed.
+void ShowInformationBox(const std::string& text);
 
 // Runs body; returns false when it raised an Exception, which has then been shown.
 bool Guarded(const std::function<void()>& body);

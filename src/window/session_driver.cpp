@@ -24,8 +24,8 @@ Field FieldOf(Parameter parameter) {
 
 }  // namespace
 
-SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session)
-    : SessionFront(session), form_(form), cycle_(cycle), recorder_(session) {
+SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session, WindowPort& port)
+    : SessionFront(session, port), form_(form), cycle_(cycle), recorder_(session) {
     cycle.beforeNextTrial = [this](NextTrialCause cause) { return BeforeNextTrial(cause); };
     cycle.onFieldsRead = [this] {
         recorder_.NextTrialReadFields(Bars(), Clock::now());
@@ -34,20 +34,18 @@ SessionDriver::SessionDriver(FormControls& form, TrialCycle& cycle, session::Ses
     cycle.afterNextTrial = [this](bool completed) { AfterNextTrial(completed); };
     cycle.onSpinnerChanged = [this](Spinner s) { recorder_.SpinnerChanged(s == Spinner::SpinEdit1 ? 0 : 1); };
     cycle.onValuesShown = [this] { recorder_.ValuesShown(); };
-}
 
-void SessionDriver::Start() {
     // The table sets the parameters: only 次の試行 ends a trial.
     // The comparison bars stay the observer's.
     if (session_.HasTable())
         for (const ParameterInfo& info : kParameters)
-            if (const Component& c = ComponentNamed(info.field); c.kind != ComponentKind::Spinner) SetReadOnly(c);
+            if (const Component& c = ComponentNamed(info.field); c.kind != ComponentKind::Spinner) port_.SetReadOnly(c);
     // The label that says nothing is saved names the data file instead.
     ShowSessionDataFile();
     ShowProgress();
 }
 
-void SessionDriver::Unhook() {
+SessionDriver::~SessionDriver() {
     cycle_.beforeNextTrial = nullptr;
     cycle_.onFieldsRead = nullptr;
     cycle_.afterNextTrial = nullptr;
@@ -105,9 +103,9 @@ void SessionDriver::PutConditionIntoFields(const session::Condition& condition) 
     // kind's click).
     for (const auto& [parameter, value] : condition.values) {
         if (parameter == Parameter::Kind)
-            SetKindSilently(ParseInteger(value));
+            port_.SetKindSilently(ParseInteger(value));
         else
-            SetFieldSilently(ComponentNamed(InfoOf(parameter).field), value);
+            port_.SetFieldSilently(ComponentNamed(InfoOf(parameter).field), value);
     }
 }
 
@@ -124,7 +122,7 @@ session::Bars SessionDriver::Bars() const {
     return {SpinnerValue(form_.SpinnerText(Spinner::SpinEdit1)), SpinnerValue(form_.SpinnerText(Spinner::SpinEdit2))};
 }
 
-void SessionDriver::ShowProgress() { SetCaption(ProgressCaption(session_)); }
+void SessionDriver::ShowProgress() { port_.SetCaption(ProgressCaption(session_)); }
 
 LabelPlace DataFileLabel(std::string_view fileName, const LayoutScale& scale,
                          const std::function<int(std::string_view)>& measure) {

@@ -3,11 +3,11 @@
 // condition into the fields and the start values into the bars, shows the progress,
 // the write faults and the session's end, and tells the session's trial recorder
 // what happens on the window. The rules of what a trial is and how it is recorded
-// are the recorder's; what each toolkit does its own way is a small virtual hook.
+// are the recorder's; what only a toolkit can do, the window's port does.
 //
-// It reaches the window through the trial cycle's hooks and FormControls; the window
-// forwards the few things that have no hook (a view painted, the background field
-// settled, the window closing).
+// It reaches the window through the trial cycle's hooks, FormControls and the
+// window's port; the window forwards the few things that have no hook (a view
+// painted, the background field settled, the window closing).
 #include <functional>
 #include <string>
 
@@ -20,8 +20,14 @@
 
 namespace ponzo {
 
-class SessionDriver : protected SessionFront {
+class SessionDriver : private SessionFront {
 public:
+    // Hooks itself into the cycle and makes the window the session's: the table's
+    // fields read-only, Label32 naming the data file, the progress in the caption.
+    SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session, WindowPort& port);
+    // Takes the driver's hooks out of the cycle, which may outlive it.
+    ~SessionDriver();
+
     // A view (0 test, 1 comparison) painted on the screen.
     void ViewPainted(int view);
     // The background field's text is final: Enter, or the focus went to another
@@ -31,25 +37,7 @@ public:
     // written is reported with the file that holds it instead.
     void WindowClosing();
 
-protected:
-    // Hooks itself into the cycle; Start() then makes the window the session's.
-    SessionDriver(FormControls& form, TrialCycle& cycle, session::Session& session);
-    // Leaves the cycle alone: a window may already be gone when its session goes.
-    virtual ~SessionDriver() = default;
-    // Once the window's own hooks can run: the table's fields read-only, Label32
-    // naming the data file, the progress in the caption.
-    void Start();
-    // Takes the driver's hooks out of the cycle, for a window that outlives it.
-    void Unhook();
-
 private:
-    // Sets a text field, or the kind's selection, without the events that would
-    // start a next trial.
-    virtual void SetFieldSilently(const Component& field, const std::string& text) = 0;
-    virtual void SetKindSilently(int index) = 0;
-    // A text field takes no typing, or (the radio group) its items no choice.
-    virtual void SetReadOnly(const Component& control) = 0;
-
     bool BeforeNextTrial(NextTrialCause cause);
     void AfterNextTrial(bool completed);
     void BeginTrial();

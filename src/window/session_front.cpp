@@ -8,7 +8,7 @@ namespace ponzo {
 
 void SessionFront::ShowSessionDataFile() {
     const std::string& path = session_.File().Path();
-    ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
+    port_.ShowDataFile(platform::Utf8FromPath(platform::PathFromUtf8(path).filename()), path);
 }
 
 // The boxes are shown once the handler that wrote has ended, so a trial's steps run
@@ -16,7 +16,7 @@ void SessionFront::ShowSessionDataFile() {
 void SessionFront::ReportWriteFailure() {
     if (reportQueued_) return;
     reportQueued_ = true;
-    RunLater([this] {
+    port_.RunLater([this] {
         Guarded([this] {
             reportQueued_ = false;
             if (session_.File().Pending() == 0) return;
@@ -29,11 +29,11 @@ void SessionFront::FinishSession(std::function<bool()> flush) {
     // One box, however often the ended session is asked for a next trial before it shows.
     if (finishQueued_) return;
     finishQueued_ = true;
-    RunLater([this, flush = std::move(flush)] {
+    port_.RunLater([this, flush = std::move(flush)] {
         Guarded([this, &flush] {
             const bool flushed = flush();
-            ShowSessionEnd(SessionEndText(session_, flushed));
-            CloseWindow();
+            ShowInformationBox(SessionEndText(session_, flushed));
+            port_.CloseWindow();
         });
     });
 }

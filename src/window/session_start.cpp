@@ -119,13 +119,6 @@ SessionRequest ReadSessionRequest(std::span<const std::string_view> args, bool f
 SessionStart StartSession(SessionRequest& request, const SessionStartUi& ui) {
     SessionStart start;
     const session::SessionOptions& options = request.options;
-    const bool forcedChoice = request.resumed ? request.resumed->ForcedChoice()
-                                              : options.procedure.procedure == session::ProcedureKind::ForcedChoice;
-    if (forcedChoice && !ui.runsForcedChoice) {
-        std::cerr << kProgram << ": this window does not run forced-choice sessions yet\n";
-        start.exitStatus = kExitBadInput;
-        return start;
-    }
     if (request.resumed) {
         start.session = std::move(request.resumed);
         return start;

@@ -56,9 +56,6 @@ struct SessionStartUi {
     std::function<bool(std::string& participant, int& session)> askParticipant;
     // The screen the session runs on, for the session file.
     std::function<session::ScreenInfo()> screen;
-    // Whether the window runs a forced-choice session (ForcedChoiceDriver); a
-    // window that does not refuses one before any file is made.
-    bool runsForcedChoice = false;
 };
 
 // Once the application runs: asks for the participant when the command line does

@@ -21,6 +21,8 @@ std::string ProgressCaption(session::Session& session) {
     if (session.HasTable()) trial = std::min(trial, session.Planned());
     std::string number = std::to_string(trial);
     if (session.HasTable()) number += "/" + std::to_string(session.Planned());
+    if (session.ForcedChoice())
+        return Say(words::kChoiceProgress, {Say(words::kChoiceCaption), session.Info().participant, number});
     return Say(words::kProgress, {Say(kCaption), session.Info().participant, number});
 }
 

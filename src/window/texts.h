@@ -36,9 +36,9 @@ inline constexpr const char* kNotYetWritten = "\nまだ書き込めていない�
 inline constexpr const char* kClosingFailure = "データファイルに書き込めません: {0}\n";
 inline constexpr const char* kRescuedToStderr = "書き込めなかった試行は標準エラー出力に書き出しました。";
 inline constexpr const char* kRescuedToFile = "記録のすべてを {0} に保存しました。";
-// A forced-choice window's two answer buttons, beside Up and Down.
-inline constexpr const char* kLonger = "長い";
-inline constexpr const char* kShorter = "短い";
+// A forced-choice session's caption, with its progress and the answer keys.
+inline constexpr const char* kChoiceCaption = "ヴェルモラ・ポンゾ錯視（強制選択法） ponzo project";
+inline constexpr const char* kChoiceProgress = "{0} — {1} 試行 {2} — ↑ 長い ／ ↓ 短い";
 inline constexpr const char* kParticipant = "参加者 ID";
 inline constexpr const char* kSessionNumber = "セッション番号";
 inline constexpr const char* kOk = "OK";

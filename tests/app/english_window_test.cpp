@@ -54,8 +54,9 @@ TEST_F(EnglishWindow, EveryCaptionIsEnglishFitsItsBoxAndNoLabelRunsIntoAnotherCo
         EXPECT_FALSE(HasJapanese(text)) << c.name << ": " << text.toStdString();
         // Every control keeps the table's place.
         EXPECT_EQ(w->pos(), QPoint(c.left, c.top)) << c.name;
-        if (auto* button = qobject_cast<QPushButton*>(w))
+        if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_LE(button->fontMetrics().horizontalAdvance(text), CaptionRoom(c)) << c.name;
+        }
         if (c.kind != ComponentKind::Label) continue;
         EXPECT_LE(w->fontMetrics().horizontalAdvance(text), w->width()) << c.name << " is cut";
         for (const Component& other : Components()) {

@@ -31,7 +31,6 @@
 #include "app/fonts.h"
 #include "app/form.h"
 #include "app/participant_dialog.h"
-#include "app/session_window.h"
 #include "app/spin_edit.h"
 #include "core/errors.h"
 #include "data/csv.h"
@@ -46,7 +45,9 @@ namespace fs = std::filesystem;
 
 struct RecordingBox : ErrorBox {
     std::vector<std::string> texts;
+    std::vector<std::string> informed;  // the session's end
     void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
+    void Inform(const std::string&, const std::string& text) override { informed.push_back(text); }
 };
 
 using data::Column;
@@ -84,6 +85,12 @@ protected:
         if (table) setup.conditionsFile = session::ConditionsFile{"t.tsv", *table};
         setup.repetitions = repetitions;
         setup.start = session::StartRule{true, 5, 5};
+        if (forcedChoice) {
+            setup.repetitions = 1;
+            setup.start = {};
+            setup.procedure.procedure = session::ProcedureKind::ForcedChoice;
+            setup.procedure.trials = 2;
+        }
         setup.folder = (folder / "data").string();
         session::FileCalls calls = session::FileCalls::System();
         calls.write = [this, real = calls.write](platform::Handle file, const void* data, std::size_t size) -> std::ptrdiff_t {
@@ -97,7 +104,7 @@ protected:
             session::Session::Start(setup, {}, {"2026-12-15T00:00:00.000+00:00", "20261215_000000"}, "test", calls));
         form = std::make_unique<Form1>();
         SetAfterHandler([this] { form->UpdateViews(); });
-        new SessionWindow(*form, *session, [this](const std::string& text) { informed.push_back(text); });
+        form->AttachSession(*session);
         form->RunFormCreate();
         form->show();
         form->activateWindow();
@@ -113,8 +120,8 @@ protected:
     RecordingBox box;
     std::unique_ptr<session::Session> session;
     std::unique_ptr<Form1> form;
-    std::vector<std::string> informed;
     bool diskFull = false;
+    bool forcedChoice = false;
     std::string participant = "P";
 };
 
@@ -145,8 +152,8 @@ TEST_F(SessionWindowTest, TheTableFillsReadOnlyFieldsAndTheStartValuesFollow) {
     EXPECT_EQ(rows[0][Column::UpperSteps], "2");
     EXPECT_EQ(rows[0][Column::LowerSteps], "0");
     // The last trial ended: the session says it is complete, and the window closes.
-    QTRY_COMPARE(informed.size(), 1u);
-    EXPECT_NE(informed[0].find(session->File().Path()), std::string::npos);
+    QTRY_COMPARE(box.informed.size(), 1u);
+    EXPECT_NE(box.informed[0].find(session->File().Path()), std::string::npos);
     QTRY_VERIFY(!form->isVisible());
     EXPECT_EQ(Rows(session->File().Path()).size(), 1u) << "closing after the end records nothing more";
 }
@@ -403,6 +410,60 @@ TEST(AskParticipant, RefusesAnUnusableParticipantAndCancelGivesNothing) {
     std::string other = "unchanged";
     EXPECT_FALSE(AskParticipant(other, number));
     EXPECT_EQ(other, "unchanged");
+}
+
+// The pixels of a raster's row inside its frame that are not its background.
+int BarPixels(const Raster& raster, int row) {
+    const Rgb background = raster.Pixel(1, 1);
+    int count = 0;
+    for (int x = 1; x < Raster::kLastColumn; ++x) count += raster.Pixel(x, row) == background ? 0 : 1;
+    return count;
+}
+
+// A forced-choice session on the Qt window: each trial shows the procedure's bar
+// alone in the comparison view; Up and Down answer whatever has the focus, the
+// controls run nothing, and the session runs to its end.
+TEST_F(SessionWindowTest, AForcedChoiceSessionIsAnsweredByTheArrowsAndRunsToItsEnd) {
+    forcedChoice = true;
+    Begin("name\tlength\tupper_row\tlower_row\na\t80\t150\t260\n");
+    EXPECT_TRUE(static_cast<QLineEdit*>(form->Control("Edit2"))->isReadOnly());
+    EXPECT_FALSE(form->RadioGroup1()->Items()->button(0)->isEnabled());
+    EXPECT_TRUE(form->windowTitle().contains(QString::fromUtf8("（強制選択法）")));
+    const std::size_t planned = session->Planned();
+    ASSERT_EQ(planned, 4u);  // two bars, two trials each
+    for (std::size_t k = 0; k < planned; ++k) {
+        SCOPED_TRACE(k);
+        const session::ChoiceTrial trial = session->CurrentChoice();
+        const bool upper = trial.bar == forced_choice::Bar::Upper;
+        EXPECT_EQ(BarPixels(form->ComparisonRaster(), upper ? 150 : 260), trial.comparisonLength);
+        EXPECT_EQ(BarPixels(form->ComparisonRaster(), upper ? 260 : 150), 0);
+        EXPECT_GT(BarPixels(form->TestRaster(), 150), 0);
+        if (k == 0) {
+            Click("Button1");
+            Click("Button2");
+            EXPECT_EQ(session->Recorded(), 0u);
+            EXPECT_EQ(session->CurrentChoice().d, trial.d);
+        }
+        // The answer waits for the trial on the screen: pressed again until it counts.
+        QWidget* editor = Spin(Spinner::SpinEdit1)->Editor();
+        const QString before = Spin(Spinner::SpinEdit1)->Text();
+        for (int tries = 0; tries < 200 && session->Recorded() == k; ++tries) {
+            QTest::keyClick(editor, k % 2 ? Qt::Key_Down : Qt::Key_Up);
+            if (session->Recorded() == k) QTest::qWait(5);
+        }
+        ASSERT_EQ(session->Recorded(), k + 1);
+        EXPECT_EQ(Spin(Spinner::SpinEdit1)->Text(), before) << "the arrow stepped the spinner";
+    }
+    QTRY_COMPARE(box.informed.size(), 1u);
+    QTRY_VERIFY(!form->isVisible());
+    const std::string text = testing_files::ReadFile(session->File().Path());
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines.size(), planned + 1);
+    for (std::size_t k = 0; k < planned; ++k)
+        EXPECT_NE(lines[k + 1].find(k % 2 ? ",shorter," : ",longer,"), std::string::npos) << lines[k + 1];
+    EXPECT_TRUE(box.texts.empty());
 }
 
 }  // namespace

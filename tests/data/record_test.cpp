@@ -2,8 +2,14 @@
 // their columns, and the row reader's checks of what it reads back.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/columns.h"
 #include "data/csv.h"
@@ -160,3 +166,34 @@ TEST(RowReader, RefusesAHeaderWithoutAColumnOrWithOneTwice) {
 
 }  // namespace
 }  // namespace ponzo::data
+
+// The summaries are written without std::to_chars (whose tables the browser's module
+// would carry), so they are held to it: ties at the fifth decimal (k / 32), values
+// just either side of a rounding edge, negative ones that round to nothing, huge,
+// tiny and subnormal ones, and a seeded sweep of bit patterns.
+TEST(SummaryText, EqualsToCharsFixedFour) {
+    const auto reference = [](double v) {
+        char buffer[400];
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 4);
+        std::string text(buffer, end);
+        return text == "-0.0000" ? std::string("0.0000") : text;
+    };
+    std::vector<double> values{0.0,     -0.0,        0.00005,   -0.00005, 0.03125,  0.09375, -0.03125, 12.34565,
+                               1e-300,  -1e-310,     1e15,      -3e19,    1.7e308,  0.5,     2.5e-5,   7.5e-5,
+                               399.99995, -29.99995, std::numeric_limits<double>::denorm_min()};
+    for (int k = -200; k <= 200; ++k) values.push_back(k / 32.0);
+    for (int k = 0; k < 100; ++k) {
+        const double edge = (2 * k + 1) / 20000.0;
+        values.push_back(std::nextafter(edge, 0.0));
+        values.push_back(std::nextafter(edge, 1.0));
+    }
+    std::uint64_t state = 20270103;
+    for (int k = 0; k < 20000; ++k) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        // Exponents from about 2^-30 to 2^70, either sign.
+        const std::uint64_t exponent = 993 + (state >> 33) % 100;
+        values.push_back(std::bit_cast<double>((state & 0x800FFFFFFFFFFFFFu) | exponent << 52));
+    }
+    for (const double v : values) EXPECT_EQ(ponzo::data::SummaryText(v), reference(v)) << std::bit_cast<std::uint64_t>(v);
+    EXPECT_EQ(ponzo::data::SummaryText(std::numeric_limits<double>::infinity()), "inf");
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the window pictures in docs/: at start-up, after Up x 30 and 「結果を見る」,
-# and the English window (--language en) after the same. Run by hand after a build:
+# the English window (--language en) after the same, and a forced-choice session's
+# first trial. Run by hand after a build:
 #   tests/e2e/screenshots.sh [PATH/TO/ponzo]      (default: build/src/app/ponzo)
 # Without a DISPLAY it runs itself on a private one through run-e2e.sh.
 set -euo pipefail
@@ -20,7 +21,7 @@ trap 'kill $pid 2>/dev/null || true; rm -rf "$home"' EXIT
 start() {
   HOME=$home "$ponzo" "$@" >/dev/null 2>&1 &
   pid=$!
-  win=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$pid" --name 'ponzo project$' | head -n 1)
+  win=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$pid" --name 'ponzo project' | head -n 1)
   timeout 5 xdotool windowactivate --sync "$win" || true
   sleep 1
 }
@@ -44,4 +45,10 @@ kill "$pid"
 start --language en
 reveal
 shot window-english.png
-echo "wrote docs/window-startup.png, docs/window-revealed.png and docs/window-english.png"
+kill "$pid"
+start --conditions "$root/examples/conditions.tsv" --participant P01 --procedure forced-choice --seed 7 \
+  --data "$home/data"
+xdotool mousemove --window "$win" 1000 5
+sleep 1
+shot window-forced-choice.png
+echo "wrote docs/window-startup.png, docs/window-revealed.png, docs/window-english.png and docs/window-forced-choice.png"

@@ -19,7 +19,6 @@
 #include "report/summary.h"
 #include "report/plot_svg.h"
 #include "report/table.h"
-#include <fstream>
 #include "temp_folder.h"
 
 namespace ponzo::report {

@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"AnotherParticipant", "participant", "P02", "another participant or session"},
         Refusal{"AnotherBlock", "block", "Z", "a column of the conditions table differs"},
         Refusal{"AnswerNoWord", "answer", "yes", "the answer 'yes' is neither longer nor shorter"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& test) { return test.param.name; });
 
 TEST_F(ChoiceFiles, ATableTheProcedureCannotRunIsRefusedBeforeAnythingIsMade) {
     const std::pair<std::string, const char*> tables[] = {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "read_file.h"
@@ -26,9 +27,11 @@ using forced_choice::Bar;
 using Clock = ForcedChoiceDriver::Clock;
 
 // A front end that records each call of the driver's and paints as a window would.
-class RecordingWindow : public ForcedChoiceDriver {
+class RecordingWindow : public WindowPort {
 public:
-    explicit RecordingWindow(session::Session& session) : ForcedChoiceDriver(session) { Start(); }
+    explicit RecordingWindow(session::Session& session) : driver(session, *this, [this] { return now; }) {
+        driver.Start();
+    }
 
     void RunDeferred() {
         while (!later.empty()) {
@@ -39,14 +42,18 @@ public:
     }
     // The window puts the trial on the screen: both views paint.
     void Paint() {
-        ViewPainted(0);
-        ViewPainted(1);
+        driver.ViewPainted(0);
+        driver.ViewPainted(1);
     }
+    bool KeyPressed(const KeyPress& key) { return driver.KeyPressed(key); }
+    bool Finished() const { return driver.Finished(); }
 
     std::vector<ChoiceStimulus> shown;
     std::deque<std::function<void()>> later;
-    std::string caption, label, ended;
+    std::string caption, label;
     std::vector<std::string> captions;
+    std::map<std::string, std::string> fields;  // by control name
+    int kind = -1;
     bool closed = false;
     Clock::time_point now{};
     Raster rasters[2];
@@ -63,14 +70,20 @@ private:
         captions.push_back(text);
     }
     void RunLater(std::function<void()> work) override { later.push_back(std::move(work)); }
-    void ShowSessionEnd(const std::string& text) override { ended = text; }
     void CloseWindow() override { closed = true; }
-    Clock::time_point Now() const override { return now; }
+    void SetFieldSilently(const Component& field, const std::string& text) override { fields[field.name] = text; }
+    void SetKindSilently(int index) override { kind = index; }
+    void SetReadOnly(const Component&) override {}
+
+public:
+    ForcedChoiceDriver driver;
 };
 
 struct Box : ErrorBox {
     std::vector<std::string> texts;
+    std::string ended;  // the session's end
     void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
+    void Inform(const std::string&, const std::string& text) override { ended = text; }
 };
 
 constexpr const char* kTable = "name\tlength\tkind\tupper_row\tlower_row\nshort\t80\t1\t150\t260\nlong\t140\t0\t170\t250\n";
@@ -150,7 +163,7 @@ TEST_F(ForcedChoiceDriverTest, AWholeSessionShowsTheProceduresTrialsWritesEachAn
     Begin();
     EXPECT_EQ(window->label, "P07_s1_20261215_000000.csv");
     ASSERT_EQ(window->shown.size(), 1u);
-    EXPECT_TRUE(window->caption.ends_with(" — P07 試行 1/12")) << window->caption;
+    EXPECT_TRUE(window->caption.ends_with(" — P07 試行 1/12 — ↑ 長い ／ ↓ 短い")) << window->caption;
 
     forced_choice::Procedure alone(session::ChoiceSettings(session->Info(), 2));
     std::size_t rowsBefore = 0;
@@ -165,13 +178,17 @@ TEST_F(ForcedChoiceDriverTest, AWholeSessionShowsTheProceduresTrialsWritesEachAn
         EXPECT_EQ(s.testLength, length);
         EXPECT_EQ(s.test.kind, isShort ? 1 : 0);
         EXPECT_EQ(s.upperRow, upperRow);
+        // The fields show the trial's condition.
+        EXPECT_EQ(window->fields["Edit2"], std::to_string(length));
+        EXPECT_EQ(window->fields["Edit7"], std::to_string(upperRow));
+        EXPECT_EQ(window->kind, isShort ? 1 : 0);
         // Only the asked bar is on the comparison, at the test length plus d.
         const bool upper = s.bar == Bar::Upper;
         EXPECT_EQ(upper ? s.comparison.upperLength : s.comparison.lowerLength, std::to_string(length + next.d));
         const Raster& comparison = window->rasters[1];
         EXPECT_EQ(RowHasBar(comparison, upper ? upperRow : lowerRow), true);
         EXPECT_EQ(RowHasBar(comparison, upper ? lowerRow : upperRow), false);
-        EXPECT_TRUE(window->caption.ends_with(" — P07 試行 " + std::to_string(trial) + "/12")) << window->caption;
+        EXPECT_TRUE(window->caption.ends_with(" — P07 試行 " + std::to_string(trial) + "/12 — ↑ 長い ／ ↓ 短い")) << window->caption;
 
         // Nothing counts before the trial has been seen, nor a held key, nor any other key.
         EXPECT_TRUE(window->KeyPressed({.key = Key::Up}));
@@ -186,8 +203,8 @@ TEST_F(ForcedChoiceDriverTest, AWholeSessionShowsTheProceduresTrialsWritesEachAn
         window->now += std::chrono::milliseconds(250 + trial);
         const bool longer = next.d + 4 > 0;
         if (trial % 2) window->KeyPressed({.key = longer ? Key::Up : Key::Down});
-        else if (longer) window->AnswerLonger();
-        else window->AnswerShorter();
+        else if (longer) window->driver.AnswerLonger();
+        else window->driver.AnswerShorter();
         alone.Answer(longer);
         // The row is on the disk before the next trial shows.
         EXPECT_EQ(session->Recorded(), ++rowsBefore);
@@ -208,24 +225,23 @@ TEST_F(ForcedChoiceDriverTest, AWholeSessionShowsTheProceduresTrialsWritesEachAn
     EXPECT_TRUE(alone.Finished());
     EXPECT_TRUE(window->Finished());
     EXPECT_EQ(window->shown.size(), static_cast<std::size_t>(4 * kTrials));
-    EXPECT_TRUE(window->ended.empty());
+    EXPECT_TRUE(box.ended.empty());
     window->KeyPressed({.key = Key::Up});  // after the end: nothing
     window->RunDeferred();
-    EXPECT_EQ(window->ended, "セッションが終わりました（12 試行）。\nデータファイル: " + session->File().Path());
+    EXPECT_EQ(box.ended, "セッションが終わりました（12 試行）。\nデータファイル: " + session->File().Path());
     EXPECT_TRUE(window->closed);
     EXPECT_EQ(session->Recorded(), 12u);
     EXPECT_TRUE(box.texts.empty());
 }
 
-TEST_F(ForcedChoiceDriverTest, TheCaptionAndTheAnswerButtonsInEnglish) {
-    SetWindowLanguage(Language::English);
+// The caption names the procedure (not the adjustment's), the progress and the keys.
+TEST_F(ForcedChoiceDriverTest, TheCaptionNamesTheProcedureAndTheKeysInBothLanguages) {
     Begin();
-    EXPECT_TRUE(window->caption.ends_with(" — P07 trial 1/12")) << window->caption;
-    EXPECT_EQ(Say(words::kLonger), "Longer");
-    EXPECT_EQ(Say(words::kShorter), "Shorter");
-    SetWindowLanguage(Language::Japanese);
-    EXPECT_EQ(Say(words::kLonger), "長い");
-    EXPECT_EQ(Say(words::kShorter), "短い");
+    EXPECT_EQ(window->caption, "ヴェルモラ・ポンゾ錯視（強制選択法） ponzo project — P07 試行 1/12 — ↑ 長い ／ ↓ 短い");
+    SetWindowLanguage(Language::English);
+    Begin("english");
+    EXPECT_EQ(window->caption,
+              "Vermola-Ponzo illusion (forced choice) ponzo project — P07 trial 1/12 — ↑ longer / ↓ shorter");
 }
 
 // A crash cuts the data file in the middle of a row: the resumed window shows the
@@ -250,7 +266,7 @@ TEST_F(ForcedChoiceDriverTest, AResumedSessionShowsTheNextTrialOfTheUnbrokenOne)
         std::ofstream(path, std::ios::binary) << text + nextRow.substr(0, nextRow.size() / 2);
         Resume(path);
         EXPECT_EQ(window->shown.back().d, ds[static_cast<std::size_t>(answered)]);
-        EXPECT_TRUE(window->caption.ends_with(" — P07 試行 " + std::to_string(answered + 1) + "/12")) << window->caption;
+        EXPECT_TRUE(window->caption.ends_with(" — P07 試行 " + std::to_string(answered + 1) + "/12 — ↑ 長い ／ ↓ 短い")) << window->caption;
         Observe();
         EXPECT_EQ(WithoutTimes(testing_files::ReadFile(path)), WithoutTimes(whole));
     }
@@ -261,7 +277,7 @@ TEST_F(ForcedChoiceDriverTest, ClosingMidTrialWritesNoRowAndTheTrialComesAgain) 
     Observe(2);
     const int d = window->shown.back().d;
     window->Paint();
-    window->WindowClosing();
+    window->driver.WindowClosing();
     window->KeyPressed({.key = Key::Up});  // closing: no answer any more
     EXPECT_EQ(session->Recorded(), 2u);
     const std::string path = session->File().Path();
@@ -269,24 +285,6 @@ TEST_F(ForcedChoiceDriverTest, ClosingMidTrialWritesNoRowAndTheTrialComesAgain) 
     EXPECT_EQ(session->Recorded(), 2u);
     EXPECT_EQ(window->shown.back().d, d);
     EXPECT_TRUE(box.texts.empty());
-}
-
-// Until a window runs forced choice, it refuses such a session before any file is made.
-TEST_F(ForcedChoiceDriverTest, AWindowThatDoesNotRunForcedChoiceRefusesItAndMakesNothing) {
-    const std::string folder = temp.Path() + "/refused";
-    SessionRequest request;
-    request.options.conditions = "t.tsv";
-    request.options.participant = "P07";
-    request.options.dataFolder = folder;
-    request.options.procedure.procedure = session::ProcedureKind::ForcedChoice;
-    request.table = kTable;
-    SessionStartUi ui;
-    EXPECT_EQ(StartSession(request, ui).exitStatus, kExitBadInput);
-    EXPECT_FALSE(std::filesystem::exists(folder));
-    ui.runsForcedChoice = true;
-    const SessionStart start = StartSession(request, ui);
-    ASSERT_TRUE(start.session);
-    EXPECT_TRUE(start.session->ForcedChoice());
 }
 
 }  // namespace

@@ -42,16 +42,10 @@ public:
 };
 
 // A front end that records each call of the driver's.
-class RecordingWindow : public SessionDriver {
+class RecordingWindow : public WindowPort {
 public:
     RecordingWindow(Fields& fields, TrialCycle& cycle, session::Session& session)
-        : SessionDriver(fields, cycle, session), fields_(fields) {
-        Start();
-    }
-    ~RecordingWindow() override { Unhook(); }
-    using SessionDriver::BackgroundSettled;
-    using SessionDriver::ViewPainted;
-    using SessionDriver::WindowClosing;
+        : fields_(fields), driver(fields, cycle, session, *this) {}
 
     void RunDeferred() {
         while (!later.empty()) {
@@ -63,7 +57,7 @@ public:
 
     std::vector<std::string> calls;
     std::deque<std::function<void()>> later;
-    std::string caption, label, ended;
+    std::string caption, label;
 
 private:
     void SetFieldSilently(const Component& field, const std::string& text) override {
@@ -78,15 +72,20 @@ private:
     void ShowDataFile(const std::string& fileName, const std::string&) override { label = fileName; }
     void SetCaption(const std::string& text) override { caption = text; }
     void RunLater(std::function<void()> work) override { later.push_back(std::move(work)); }
-    void ShowSessionEnd(const std::string& text) override { ended = text; }
     void CloseWindow() override { calls.push_back("close"); }
+    void ShowTrial(const ChoiceStimulus&) override { calls.push_back("choice trial"); }
 
     Fields& fields_;
+
+public:
+    SessionDriver driver;
 };
 
 struct Box : ErrorBox {
     std::vector<std::string> texts;
+    std::string ended;  // the session's end
     void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
+    void Inform(const std::string&, const std::string& text) override { ended = text; }
 };
 
 class SessionDriverTest : public ::testing::Test {
@@ -146,10 +145,10 @@ TEST_F(SessionDriverTest, TheLastTrialEndsTheSessionOnceItsHandlerHasEnded) {
     cycle.FormCreate();
     cycle.Button1Click();
     cycle.Button1Click();  // asked again before the box shows: one box
-    EXPECT_TRUE(window->ended.empty());
+    EXPECT_TRUE(box.ended.empty());
     EXPECT_EQ(window->later.size(), 1u);
     window->RunDeferred();
-    EXPECT_NE(window->ended.find("（1 試行）"), std::string::npos) << window->ended;
+    EXPECT_NE(box.ended.find("（1 試行）"), std::string::npos) << box.ended;
     EXPECT_EQ(window->calls.back(), "close");
 }
 
@@ -161,14 +160,14 @@ TEST_F(SessionDriverTest, InEnglishTheCaptionAndTheEndSayItInEnglish) {
     EXPECT_TRUE(window->caption.starts_with(Say(kCaption)));
     cycle.Button1Click();
     window->RunDeferred();
-    EXPECT_TRUE(window->ended.starts_with("The session is over (1 trials).")) << window->ended;
+    EXPECT_TRUE(box.ended.starts_with("The session is over (1 trials).")) << box.ended;
 }
 
 TEST_F(SessionDriverTest, ClosingRecordsTheTrialInProgress) {
     Begin("name\tlength\na\t80\nb\t90\n");
     cycle.FormCreate();
     cycle.StepSpinner(Spinner::SpinEdit1, +1);
-    window->WindowClosing();
+    window->driver.WindowClosing();
     const std::string data = DataFile();
     EXPECT_NE(data.find(",a,"), std::string::npos) << data;
     EXPECT_NE(data.find("closed"), std::string::npos);

@@ -8,7 +8,8 @@
 # task bar lists the application title, the window's owner; with --language en every
 # caption is English and no label runs into another control; the window's own keys
 # (C, Enter, the arrows on a kind item) do what the key policy says for the focused
-# control. The window's own dump (PONZO_TEST_DUMP) gives the controls' texts, places
+# control; a forced-choice session is answered by Up and Down, its comparison the
+# asked bar alone. The window's own dump (PONZO_TEST_DUMP) gives the controls' texts, places
 # and the focus, as the offscreen tests read them on Linux.
 #   window-test.sh PONZO_EXE PONZO_RENDER_EXE WINE_PREFIX
 set -euo pipefail
@@ -485,6 +486,56 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
       (($(wc -l <"$csv") == rows_before + 1)) || fail "closing the resumed session left $(wc -l <"$csv") lines"
     fi
   fi
+fi
+
+# ---- A forced-choice session: the comparison view shows the asked bar alone, as
+# ponzo-render paints it; Up and Down answer, whatever has the focus; after the last
+# answer the end box and the window close, and the file holds one row per answer.
+data_fc=$work/data-fc
+mkdir -p "$data_fc"
+printf 'name\tlength\na\t90\n' >"$work/fc.tsv"
+rm -f "$dump"
+PONZO_TEST_DUMP=$(winepath -w "$dump") wine "$work/ponzo.exe" --conditions "$(winepath -w "$work/fc.tsv")" \
+  --participant P4 --procedure forced-choice --trials 1 --seed 5 --data "$(winepath -w "$data_fc")" \
+  </dev/null >/dev/null 2>"$work/stderr-fc" &
+ponzo_pid=$!
+if wait_dump '^window\t.*（強制選択法）.*試行 1/2'; then
+  focus_window "ヴェルモラ"
+  sleep 0.5
+  read -r ox oy <<<"$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")"
+  read -r x y _ _ <<<"$(field Image2 3)"
+  xwd -root -silent >"$work/screen.xwd"
+  convert "$work/screen.xwd" -crop "400x400+$((ox + x))+$((oy + y))" +repage "rgb:$work/fc-view.rgb"
+  xdotool key Up
+  wait_dump '^window\t.*試行 2/2'
+  xdotool key Down
+  box=
+  for _ in $(seq 50); do box=$(shown_named '^Ponzo$' | head -1) && [[ -n $box ]] && break; sleep 0.1; done
+  if [[ -n $box ]]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+  else
+    fail "no end box after the forced-choice session's last answer"
+  fi
+  ended_with 0
+  csv=$(ls "$data_fc"/P4_s1_*.csv 2>/dev/null | head -1)
+  if [[ -z $csv ]]; then
+    fail "the forced-choice session left no data file (stderr: $(head -3 "$work/stderr-fc"))"
+  else
+    (($(wc -l <"$csv") == 3)) || fail "the forced-choice data file has $(wc -l <"$csv") lines, not a header and 2 rows"
+    column() { awk -F, -v name="$1" -v row="$2" 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == name) c = i } NR == row + 1 { print $c }' "$csv"; }
+    [[ $(column answer 1) == longer && $(column answer 2) == shorter ]] ||
+      fail "the answers recorded are $(column answer 1), $(column answer 2), not longer, shorter"
+    # The first trial's comparison: its bar at the shown length, the other none.
+    if [[ $(column bar 1) == upper ]]; then lengths=(--upper-comparison "$(column comparison_length 1)" --lower-comparison 0)
+    else lengths=(--upper-comparison 0 --lower-comparison "$(column comparison_length 1)"); fi
+    (cd "$work" && "${wine_run[@]}" "$render" --comparison fc-ref.bmp "${lengths[@]}" </dev/null >/dev/null 2>&1)
+    convert "$work/fc-ref.bmp" "rgb:$work/fc-ref.rgb"
+    cmp -s "$work/fc-view.rgb" "$work/fc-ref.rgb" || fail "the first forced-choice comparison on the screen differs from ponzo-render's (${lengths[*]})"
+  fi
+else
+  fail "no forced-choice window (stderr: $(head -3 "$work/stderr-fc"))"
+  kill "$ponzo_pid" 2>/dev/null || true
 fi
 
 # ---- Without --participant the participant dialog asks; Enter takes its answer.

@@ -6,7 +6,11 @@
 //   participant=ID   the participant (PROLIFIC_PID=ID, as Prolific passes it, does the same);
 //                    without either the page asks for it
 //   session=N        the session number (default 1)
-//   seed=N           the seed of the order and the start values (default: drawn, and recorded)
+//   seed=N           the seed of the order and the start values, or of forced choice's
+//                    interleaving (default: drawn, and recorded)
+//   procedure=forced-choice  the forced-choice procedure instead of adjustment, as
+//                    `ponzo --procedure forced-choice` runs it; trials=N (per condition
+//                    and bar, default 40) and range=MIN..MAX (default -30..30) with it
 //   lang=ja          the participant's texts in Japanese (default: English)
 //   quick=1          skip the instructions and the calibration, for a quick look
 //   host=URL         send each trial's row as it ends to the lab's endpoint at URL (https:)
@@ -20,7 +24,8 @@
 const { createSession, askParticipant, tableMessage, showRefusal } = jsPsychPonzo.session;
 
 // The session as `ponzo --conditions conditions.tsv --repeat 2 --order random
-// --start balanced:5..20` runs it on the desktop.
+// --start balanced:5..20` runs it on the desktop; with procedure=forced-choice, as
+// `ponzo --conditions conditions.tsv --procedure forced-choice` does.
 const SESSION = { table: "conditions.tsv", repeat: 2, order: "random", start: "balanced:5..20" };
 
 async function main() {
@@ -39,7 +44,13 @@ async function main() {
     const conditions = new Uint8Array(await response.arrayBuffer());
     // A table the desktop refuses is refused here too, before anything is asked.
     jsPsychPonzo.core.readConditions(conditions);
-    jsPsychPonzo.core.checkStartRule(conditions, SESSION.start);
+    const forcedChoice = params.get("procedure") === "forced-choice";
+    // The procedure's options, refused (as the desktop refuses them) before anything is asked.
+    const procedure = { procedure: params.get("procedure"), trials: params.get("trials"), range: params.get("range") };
+    const checked = jsPsychPonzo.core.procedureOptions(procedure);
+    if (forcedChoice) jsPsychPonzo.core.checkChoiceTable(conditions, checked.range);
+    else jsPsychPonzo.core.checkStartRule(conditions, SESSION.start);
+    const plan = forcedChoice ? procedure : { repeat: SESSION.repeat, order: SESSION.order, start: SESSION.start };
 
     const participant = params.get("participant") ?? params.get("PROLIFIC_PID") ?? await askParticipant(display, language);
 
@@ -51,14 +62,12 @@ async function main() {
     // Waits, saying so, while the same session runs in another tab.
     const session = await createSession(jsPsych, {
       conditions,
-      repeat: SESSION.repeat,
-      order: SESSION.order,
-      start: SESSION.start,
+      ...plan,
       seed: params.get("seed"),
       participant,
       session: params.get("session") ?? 1,
       language,
-      trial: { prompt: t.trialPrompt },
+      trial: { prompt: forcedChoice ? t.choicePrompt : t.trialPrompt },
       storageName: "ponzo-example",
       display,
       host: hostName,
@@ -73,7 +82,7 @@ async function main() {
     if (!quick && session.resumedTrials === 0 && !session.done) {
       timeline.push({
         type: jsPsychInstructions,
-        pages: t.instructions,
+        pages: forcedChoice ? [t.instructions[0], t.choiceInstructions, t.instructions[2]] : t.instructions,
         show_clickable_nav: true,
         button_label_previous: t.previousButton,
         button_label_next: t.nextButton,

@@ -60,6 +60,9 @@ function instantiate() {
 }
 
 let wasm = instantiate();
+// Counts the instances taken: state kept in one (a forced-choice procedure) is gone
+// with it, and is made again in the next.
+let instances = 1;
 
 // A C++ throw traps the instance (see web/wasm/throw.cpp): the exception waits in the
 // error buffer. Its stack is left mid-call, so the next call gets a fresh instance.
@@ -70,6 +73,7 @@ function call(name, ...args) {
     if (!(e instanceof WebAssembly.RuntimeError)) throw e;
     const { exports, errorBuffer } = wasm;
     wasm = instantiate();
+    instances++;
     const r = new Reader(exports.memory, errorBuffer);
     const size = r.int();
     if (size < 8) throw new PonzoError({ type: "Error", message: `ponzo's WebAssembly stopped: ${e.message}` });
@@ -254,20 +258,24 @@ export function readConditions(text) {
   return { extraColumns, rows };
 }
 
-function readDataTable() {
+function readDataTables() {
   call("ponzo_data_table");
   const r = output();
   const columns = [];
-  // The data file's columns, the browser's, then those for the row's host.
-  for (const writer of ["desktop", "browser", "browser"]) {
+  const choice = [];
+  // The data file's columns, the browser's, those for the row's host, then the
+  // forced-choice file's own.
+  for (const [writer, into] of [["desktop", columns], ["browser", columns], ["browser", columns], ["desktop", choice]]) {
     for (let n = r.int(); n > 0; n--) {
-      columns.push(Object.freeze({
+      into.push(Object.freeze({
         id: r.text(), name: r.text(), kind: r.text(), source: r.text(), meaning: r.text(), writer,
       }));
     }
   }
-  return Object.freeze(columns);
+  return { columns: Object.freeze(columns), choice: Object.freeze(choice) };
 }
+
+const dataTables = readDataTables();
 
 /**
  * The columns of a trial's row, described once in the C++ (src/data): { id (the
@@ -280,9 +288,17 @@ function readDataTable() {
  * The desktop's columns come first, in the data file's order (a conditions table's
  * further columns go in before the first parameter).
  */
-export const dataTable = readDataTable();
+export const dataTable = dataTables.columns;
 
-const namesById = new Map(dataTable.map((c) => [c.id, c.name]));
+/**
+ * The columns a forced-choice row has in place of the adjustment's results (after
+ * the test stimulus's parameters, in the data file's order), described as dataTable's:
+ * procedure, bar, d, comparison_length, answer, response_ms, mu_mean, mu_sd,
+ * sigma_mean, sigma_sd, local_time.
+ */
+export const choiceTable = dataTables.choice;
+
+const namesById = new Map([...choiceTable, ...dataTable].map((c) => [c.id, c.name]));
 
 /**
  * Each column's name by its id (`column.upperSetting` is "upper_setting"); an id the
@@ -412,19 +428,10 @@ export function parseStartRule(text) {
  */
 export function sessionOptions(options) {
   const given = Object.entries(options).filter(([, value]) => value !== undefined && value !== null);
-  const parts = [];
+  const fields = [given.length];
   // Each name as the command line's option, without its dashes: the C++ refuses any other.
-  for (const [name, value] of given) parts.push(encoder.encode(name), encoder.encode(String(value)));
-  const record = new Uint8Array(4 + parts.reduce((n, p) => n + 4 + p.length, 0));
-  const view = new DataView(record.buffer);
-  view.setInt32(0, given.length, true);
-  let at = 4;
-  for (const p of parts) {
-    view.setUint32(at, p.length, true);
-    record.set(p, at + 4);
-    at += 4 + p.length;
-  }
-  call("ponzo_session_options", put(record));
+  for (const [name, value] of given) fields.push(name, String(value));
+  call("ponzo_session_options", put(record(fields)));
   const r = output();
   const hasParticipant = r.int() !== 0;
   const participant = r.text();
@@ -466,6 +473,156 @@ export function makePlan(conditionsText, { repetitions = 1, order = "sequential"
     plan.push({ trial: r.int(), repetition: r.int(), condition: r.int(), upperOffset: r.int(), lowerOffset: r.int() });
   return plan;
 }
+
+// A flat record as the C++ reads one: each number four bytes little-endian, each
+// text its byte count then its bytes.
+function record(fields) {
+  const parts = fields.map((f) => (typeof f === "number" ? f : encoder.encode(f)));
+  const record = new Uint8Array(parts.reduce((n, p) => n + 4 + (typeof p === "number" ? 0 : p.length), 0));
+  const view = new DataView(record.buffer);
+  let at = 0;
+  for (const p of parts) {
+    if (typeof p === "number") {
+      view.setInt32(at, p, true);
+      at += 4;
+    } else {
+      view.setUint32(at, p.length, true);
+      record.set(p, at + 4);
+      at += 4 + p.length;
+    }
+  }
+  return record;
+}
+
+/**
+ * The forced-choice options checked as ponzo's command line checks them, with its
+ * messages (a PonzoError of type "UsageError"): procedure ("adjust" or
+ * "forced-choice"), trials (per condition and bar) and range ("MIN..MAX"), texts or
+ * numbers, undefined or null when not given; adjustmentGiven: repeat, order or start
+ * was given, which forced choice refuses. Gives { procedure, trials, range: { min, max } }.
+ */
+export function procedureOptions({ procedure, trials, range } = {}, adjustmentGiven = false) {
+  const given = Object.entries({ procedure, trials, range }).filter(([, v]) => v !== undefined && v !== null);
+  const fields = [given.length];
+  for (const [name, value] of given) fields.push(name, String(value));
+  call("ponzo_procedure_options", put(record(fields)), adjustmentGiven ? 1 : 0);
+  const r = output();
+  const kind = r.int() ? "forced-choice" : "adjust";
+  return { procedure: kind, trials: r.int(), range: { min: r.int(), max: r.int() } };
+}
+
+function readChoiceColumns(conditionsText) {
+  call("ponzo_read_conditions", put(conditionsText));
+  call("ponzo_choice_columns");
+  const r = output();
+  const columns = [];
+  for (let n = r.int(); n > 0; n--) columns.push(r.text());
+  const [procedure, upper, lower, longer, shorter] = [r.text(), r.text(), r.text(), r.text(), r.text()];
+  return { columns, words: { procedure, upper, lower, longer, shorter } };
+}
+
+/**
+ * Refuses a table that cannot run forced choice over the range ({ min, max }) as a
+ * session does: a further column the forced-choice file writes itself, or a condition
+ * whose comparison bar would be shorter than 1 pixel or wider than the raster.
+ */
+export function checkChoiceTable(conditionsText, range) {
+  call("ponzo_read_conditions", put(conditionsText));
+  call("ponzo_check_choice_table", range.min | 0, range.max | 0);
+}
+
+/** A forced-choice data file's columns for a conditions table. */
+export function choiceColumns(conditionsText) {
+  return readChoiceColumns(conditionsText).columns;
+}
+
+/** The words of a forced-choice row: its procedure, the bars and the answers, as the data file writes them. */
+export const choiceWords = Object.freeze(readChoiceColumns("name\nA\n").words);
+
+/**
+ * The desktop's forced-choice procedure over a conditions table (src/forced_choice,
+ * src/session/choice_trial.h): each trial the one the desktop would show after the
+ * same answers, for the same table, range, trials per track and seed. `answered`
+ * rebuilds it from a session's rows so far, as `ponzo --resume` does from its data
+ * file: [{ condition (name), bar, d, answer }] in trial order; an answer the
+ * procedure could not have asked for throws, naming the trial. Refuses a table the
+ * desktop refuses for this range (a TableError).
+ */
+export class ChoiceProcedure {
+  constructor(conditionsText, { range = { min: -30, max: 30 }, trials = 40, seed = 0 } = {}, answered = []) {
+    this.conditionsText = conditionsText;
+    this.settings = { range, trials, seed };
+    this.answered = answered.map(({ condition, bar, d, answer }) => ({ condition, bar, d, answer }));
+    this.names = readConditions(conditionsText).rows.map((row) => row.name);
+    checkChoiceTable(conditionsText, range);
+    this.rebuild();
+  }
+
+  // The module holds one procedure; another's, or a fresh instance after a refused
+  // input elsewhere, means this one is made again from its answers.
+  rebuild() {
+    const { range, trials, seed } = this.settings;
+    const fields = [this.answered.length];
+    for (const a of this.answered) fields.push(a.condition, a.bar, a.d | 0, a.answer);
+    const answers = record(fields);
+    call("ponzo_read_conditions", put(this.conditionsText));
+    this.total = call("ponzo_choice_start", range.min, range.max, trials, seed, put(answers));
+    this.instance = instances;
+    activeChoice = this;
+  }
+
+  ensure() {
+    if (activeChoice !== this || this.instance !== instances) this.rebuild();
+  }
+
+  /** The number of trials answered. */
+  get done() {
+    return this.answered.length;
+  }
+
+  /** Every track has all its trials. */
+  get finished() {
+    return this.answered.length >= this.total;
+  }
+
+  /**
+   * The trial to show now, or null once finished: { trial (its number), ofTrack (within
+   * its track), track, condition (index), bar ("upper" or "lower"), d, testLength,
+   * comparisonLength, parameters (the test stimulus's texts by column) }.
+   */
+  next() {
+    this.ensure();
+    if (!call("ponzo_choice_next")) return null;
+    const r = output();
+    const t = {
+      trial: r.int(), ofTrack: r.int(), track: r.int(), condition: r.int(), bar: r.text(), d: r.int(),
+      testLength: r.int(), comparisonLength: r.int(), parameters: {},
+    };
+    for (const row of fieldParameters) t.parameters[row.column] = r.text();
+    return t;
+  }
+
+  /**
+   * Takes the answer ("longer" or "shorter") to the trial next() gives and returns its
+   * row's fields, as the desktop's data file writes them, in choiceColumns(table)'s
+   * order: the track's posterior after the answer included.
+   */
+  answer(answer, { participant, session, responseMs = 0, localTime = "" }) {
+    if (answer !== choiceWords.longer && answer !== choiceWords.shorter)
+      throw new PonzoError({ type: "Error", message: `'${answer}' is no answer: ${choiceWords.longer} or ${choiceWords.shorter}` });
+    const shown = this.next();
+    if (!shown) throw new PonzoError({ type: "Error", message: "the procedure has all its answers" });
+    call("ponzo_choice_answer", answer === choiceWords.longer ? 1 : 0, session | 0, Math.round(responseMs),
+      put(record([String(participant), String(localTime)])));
+    const r = output();
+    const fields = [];
+    for (let n = r.int(); n > 0; n--) fields.push(r.text());
+    this.answered.push({ condition: this.names[shown.condition], bar: shown.bar, d: shown.d, answer });
+    return fields;
+  }
+}
+
+let activeChoice = null;
 
 export const RASTER_WIDTH = RASTER_SIZE;
 export const RASTER_HEIGHT = RASTER_SIZE;

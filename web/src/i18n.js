@@ -9,6 +9,9 @@ const en = {
   inexact: "Please set the browser's zoom to 100% (Ctrl+0, or Cmd+0 on a Mac).",
   trialPrompt: "<p>Make each bar on the right as long as the bar at its height on the left: " +
     "<kbd>↑</kbd> <kbd>↓</kbd> the marked bar, <kbd>Tab</kbd> the other bar, <kbd>Enter</kbd> done.</p>",
+  // The forced-choice trial: the comparison shows one bar, answered with the window's words.
+  choicePrompt: "<p>Is the bar on the right longer or shorter than the bar at its height on the left? " +
+    "<kbd>↑</kbd> Longer, <kbd>↓</kbd> Shorter.</p>",
 
   // Before the session.
   participantPrompt: "Please type your participant ID.",
@@ -49,6 +52,11 @@ const en = {
     "<p>First we measure your screen and how far you sit from it. You will need a card " +
     "of the size of a credit card.</p>",
   ],
+  // The page that explains the trial, for a forced-choice session in place of the second above.
+  choiceInstructions: "<p>On the left you will see a picture with two horizontal bars. On the right one " +
+    "bar is drawn alone, at the height of one of them.</p><p>Is the bar on the right <b>longer or " +
+    "shorter</b> than the bar at the same height on the left? Press <kbd>↑</kbd> for longer, " +
+    "<kbd>↓</kbd> for shorter. When unsure, give your best guess.</p>",
   previousButton: "Back",
   nextButton: "Next",
   thanks: "<h2>Thank you!</h2><p>The experiment is over and your answers are saved. " +
@@ -87,6 +95,8 @@ const ja = {
   inexact: "ブラウザの表示倍率を 100% にしてください（Ctrl+0、Mac では Cmd+0）。",
   trialPrompt: "<p>右の各バーを、左の同じ高さのバーと同じ長さにしてください。" +
     "<kbd>↑</kbd> <kbd>↓</kbd> 印のバーを伸縮、<kbd>Tab</kbd> 印を移動、<kbd>Enter</kbd> 完了。</p>",
+  choicePrompt: "<p>右のバーは、左の同じ高さのバーより長いですか、短いですか。" +
+    "<kbd>↑</kbd> 長い、<kbd>↓</kbd> 短い。</p>",
 
   participantPrompt: "参加者IDを入力してください。",
   participantButton: "開始",
@@ -120,6 +130,9 @@ const ja = {
     "<p>両方とも合ったら、<kbd>Enter</kbd> かボタンを押してください。</p>",
     "<p>はじめに、画面の大きさと、画面からの距離を測ります。クレジットカードと同じ大きさのカードを用意してください。</p>",
   ],
+  choiceInstructions: "<p>左側には、横向きのバーが二本ある図が表示されます。右側には、そのどちらかと同じ高さに" +
+    "バーが一本だけ描かれます。</p><p>右のバーは、左の同じ高さのバーより<b>長いですか、短いですか</b>。" +
+    "長ければ <kbd>↑</kbd>、短ければ <kbd>↓</kbd> を押してください。迷ったときは、より近いと思うほうを選んでください。</p>",
   previousButton: "戻る",
   nextButton: "次へ",
   thanks: "<h2>ご協力ありがとうございました</h2><p>実験は終了し、回答は保存されました。このページを閉じてかまいません。</p>",

@@ -1,7 +1,10 @@
-// ponzo's adjustment trial as a jsPsych plugin. The test stimulus and the comparison
-// stimulus side by side, painted by the desktop program's own code (core.js) and shown
-// one raster pixel on one device pixel (layout.js); the participant adjusts the two
-// comparison bars with the keys, as in the window's spinners, and never sees the numbers.
+// ponzo's trial as a jsPsych plugin. The test stimulus and the comparison stimulus
+// side by side, painted by the desktop program's own code (core.js) and shown one
+// raster pixel on one device pixel (layout.js). In the adjustment trial the
+// participant adjusts the two comparison bars with the keys, as in the window's
+// spinners, and never sees the numbers; in the forced-choice trial (`bar` given) the
+// comparison shows only the bar asked about, and the participant answers whether it
+// is longer or shorter, as in the window: no feedback, and nothing changes a bar.
 import { ParameterType } from "jspsych";
 
 import { version as VERSION } from "../package.json";
@@ -30,7 +33,8 @@ const TYPE_OF_KIND = {
 
 // The data a trial writes: the row's columns the trial itself fills, as the C++
 // describes them (the session adds the rest of the row).
-const trialColumns = core.dataTable.filter((c) => c.source === "trial");
+// The forced-choice trial's own come after the adjustment's (d is the session's).
+const trialColumns = [...core.dataTable, ...core.choiceTable.filter((c) => c.id !== "d")].filter((c) => c.source === "trial");
 const trialData = Object.fromEntries(trialColumns.map((c) => {
   const type = TYPE_OF_KIND[c.kind];
   if (type === undefined) throw new Error(`ponzo: no jsPsych type for a column of kind '${c.kind}'`);
@@ -48,9 +52,16 @@ const info = {
     [C.upperStart]: { type: ParameterType.INT, default: null },
     /** The lower comparison bar's start length; null: the test length. */
     [C.lowerStart]: { type: ParameterType.INT, default: null },
-    /** Lengthens the bar that has the focus by one pixel (KeyboardEvent.key). */
+    /**
+     * Forced choice: the bar asked about, "upper" or "lower"; the comparison shows it
+     * alone, at comparison_length. null: the adjustment trial.
+     */
+    [C.bar]: { type: ParameterType.STRING, default: null },
+    /** Forced choice: the asked bar's length in the comparison stimulus. */
+    [C.comparisonLength]: { type: ParameterType.INT, default: null },
+    /** Lengthens the bar that has the focus by one pixel (KeyboardEvent.key); forced choice: answers "longer". */
     up_key: { type: ParameterType.KEY, default: "ArrowUp" },
-    /** Shortens the bar that has the focus by one pixel. */
+    /** Shortens the bar that has the focus by one pixel; forced choice: answers "shorter". */
     down_key: { type: ParameterType.KEY, default: "ArrowDown" },
     /** Moves the focus to the other bar; so does a click on the comparison stimulus near a bar. */
     switch_key: { type: ParameterType.KEY, default: "Tab" },
@@ -124,10 +135,22 @@ class PonzoPlugin {
     core.validate(fields, 0, 0);
     const length = core.integer(fields[C.length]);
     const given = (value) => value !== null && value !== undefined;
+    const values = Object.fromEntries(core.fieldParameters.map((row) => [row.column, core.integer(fields[row.column])]));
+    if (given(trial[C.bar])) {
+      // Forced choice: the asked bar at its length, the other of length 0, which
+      // leaves its row background, as the window shows it.
+      const bar = trial[C.bar];
+      if (bar !== core.choiceWords.upper && bar !== core.choiceWords.lower)
+        throw new core.PonzoError({ type: "Error", message: `ponzo: bar '${bar}' is neither ${core.choiceWords.upper} nor ${core.choiceWords.lower}` });
+      if (!given(trial[C.comparisonLength]))
+        throw new core.PonzoError({ type: "Error", message: `ponzo: a forced-choice trial needs ${C.comparisonLength}` });
+      const asked = core.integer(trial[C.comparisonLength]);
+      const upperAsked = bar === core.choiceWords.upper;
+      return { fields, upper: upperAsked ? asked : 0, lower: upperAsked ? 0 : asked, values, choice: { bar, asked } };
+    }
     const upper = given(trial[C.upperStart]) ? core.integer(trial[C.upperStart]) : length;
     const lower = given(trial[C.lowerStart]) ? core.integer(trial[C.lowerStart]) : length;
-    const values = Object.fromEntries(core.fieldParameters.map((row) => [row.column, core.integer(fields[row.column])]));
-    return { fields, upper, lower, values };
+    return { fields, upper, lower, values, choice: null };
   }
 
   trial(display_element, trial) {
@@ -141,7 +164,7 @@ class PonzoPlugin {
     this.run(display_element, trial, resolved);
   }
 
-  run(display_element, trial, { fields, upper, lower, values }) {
+  run(display_element, trial, { fields, upper, lower, values, choice }) {
     display_element.innerHTML = `<style>${STYLE}</style>
       <div class="ponzo-trial">
         <div class="ponzo-prompt"></div>
@@ -162,8 +185,10 @@ class PonzoPlugin {
     const notice = $(".ponzo-notice");
     const button = $(".ponzo-finish");
     if (trial.prompt !== null) $(".ponzo-prompt").innerHTML = trial.prompt;
-    if (trial.finish_button_label === null) button.remove();
+    // Forced choice is answered by the keys alone, and no bar has the focus.
+    if (trial.finish_button_label === null || choice) button.remove();
     else button.textContent = trial.finish_button_label;
+    if (choice) $(".ponzo-marks").classList.add("ponzo-hidden");
 
     const bars = {
       upper: { value: upper, start: upper, steps: 0, row: values[C.upperRow] },
@@ -232,22 +257,31 @@ class PonzoPlugin {
       placeMark(window.devicePixelRatio);
     };
 
-    const finish = (how) => {
+    const finish = (how, answer) => {
       if (ended) return;
       ended = true;
       document.removeEventListener("keydown", onKey, true);
       layout.stop();
       const now = performance.now();
-      const data = {
-        ...values,
+      const ms = shownAt === null || shownAt < 0 ? 0 : Math.round(now - shownAt);
+      const results = choice ? {
+        [C.bar]: choice.bar,
+        [C.comparisonLength]: choice.asked,
+        [C.answer]: answer,
+        [C.responseMs]: ms,
+      } : {
         [C.upperStart]: bars.upper.start,
         [C.lowerStart]: bars.lower.start,
         [C.upperSetting]: bars.upper.value,
         [C.lowerSetting]: bars.lower.value,
         [C.upperSteps]: bars.upper.steps,
         [C.lowerSteps]: bars.lower.steps,
-        [C.durationMs]: shownAt === null || shownAt < 0 ? 0 : Math.round(now - shownAt),
+        [C.durationMs]: ms,
         [C.endedBy]: "button",
+      };
+      const data = {
+        ...values,
+        ...results,
         [C.endedWith]: how,
         [C.devicePixelRatio]: window.devicePixelRatio,
         [C.screenWidth]: window.screen.width,
@@ -264,6 +298,16 @@ class PonzoPlugin {
     const onKey = (event) => {
       // Nothing counts while the stimuli are hidden: the participant cannot see them.
       const visible = !row.classList.contains("ponzo-hidden");
+      if (choice) {
+        const answer = sameKey(event.key, trial.up_key) ? core.choiceWords.longer
+          : sameKey(event.key, trial.down_key) ? core.choiceWords.shorter : null;
+        if (answer === null) return;
+        event.preventDefault();
+        // A key held from the trial before, or pressed before the stimuli showed,
+        // is no judgement of these.
+        if (visible && shownAt !== null && !event.repeat) finish("key", answer);
+        return;
+      }
       if (sameKey(event.key, trial.up_key)) {
         event.preventDefault();
         if (visible) step(1);

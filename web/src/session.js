@@ -226,9 +226,14 @@ function showMessage(display, message, className) {
  *
  * options:
  *   conditions   the conditions table's text (or its bytes), the desktop's format
- *   repeat       how many times each condition is run (1)
+ *   repeat       how many times each condition is run (1); this and order and start
+ *                are the adjustment's, which forced choice refuses
  *   order        "sequential", "random" or "full-random" ("sequential")
  *   start        "same" or "balanced:MIN..MAX" ("same")
+ *   procedure    "adjust" (the default) or "forced-choice"
+ *   trials       forced choice: trials per condition and bar, 1 to 1000 (40)
+ *   range        forced choice: the comparison bar minus the test bar it may show, in
+ *                pixels: "MIN..MAX", [MIN, MAX] or { min, max } ("-30..30")
  *   seed         0 .. 2^53 - 1; null draws one (recorded, and kept across a reload)
  *   participant  the participant's ID; session: its number (1)
  *   language     the participant's texts: "en" (default) or "ja"
@@ -257,18 +262,29 @@ export function createSession(jsPsych, options) {
 }
 
 // The session's members, which a promise of it does not have.
-const SESSION_MEMBERS = ["timeline", "plan", "columns", "participant", "session", "seed", "started", "resumedTrials", "done",
+const SESSION_MEMBERS = ["timeline", "plan", "procedure", "choice", "trials", "columns", "participant", "session", "seed", "started", "resumedTrials", "done",
   "stopped", "storageProblem", "rows", "complete", "fileName", "setMeasures", "host", "settleHost", "measures", "clear"];
 const CHANGED_IN = "0.2.0";
+
+// A range given as [MIN, MAX] or { min, max }, as the command line's text MIN..MAX.
+function rangeText(range) {
+  if (Array.isArray(range) && range.length === 2) return `${range[0]}..${range[1]}`;
+  if (range !== null && typeof range === "object" && "min" in range && "max" in range) return `${range.min}..${range.max}`;
+  return range;
+}
 
 async function openSession(jsPsych, options) {
   const t = texts(options.language);
   const conditionsText = options.conditions;
   const table = core.readConditions(conditionsText);
-  const columns = core.dataColumns(conditionsText);
 
   // The desktop's own checks of its options, with its messages.
-  const seedGiven = options.seed !== undefined && options.seed !== null && options.seed !== "";
+  const given = (value) => value !== undefined && value !== null;
+  const procedure = core.procedureOptions({ procedure: options.procedure, trials: options.trials, range: rangeText(options.range) },
+    [options.repeat, options.order, options.start].some(given));
+  const forcedChoice = procedure.procedure === "forced-choice";
+  const columns = forcedChoice ? core.choiceColumns(conditionsText) : core.dataColumns(conditionsText);
+  const seedGiven = given(options.seed) && options.seed !== "";
   const checked = core.sessionOptions({
     repeat: options.repeat,
     order: options.order,
@@ -278,7 +294,8 @@ async function openSession(jsPsych, options) {
     // The ID becomes part of the storage key and the saved file's name: the desktop's rule.
     participant: String(options.participant ?? ""),
   });
-  core.checkStartRule(conditionsText, checked.start);
+  if (forcedChoice) core.checkChoiceTable(conditionsText, procedure.range);
+  else core.checkStartRule(conditionsText, checked.start);
   const { repeat, order, participant } = checked;
   // Kept with the stored session as text, as earlier pages kept it, so that their sessions still resume.
   const start = checked.startText;
@@ -286,7 +303,11 @@ async function openSession(jsPsych, options) {
   const { maxSeed } = core.limits();
 
   const textOfTable = typeof conditionsText === "string" ? conditionsText : new TextDecoder().decode(conditionsText);
-  const setup = { conditions: textOfTable, repeat, order, start, seed: checked.seed };
+  // An adjustment session's set-up as earlier pages kept it, so that theirs still resume.
+  const setup = forcedChoice
+    ? { conditions: textOfTable, procedure: procedure.procedure, trials: procedure.trials,
+      range: `${procedure.range.min}..${procedure.range.max}`, seed: checked.seed }
+    : { conditions: textOfTable, repeat, order, start, seed: checked.seed };
 
   const opened = options.storage === undefined ? openStorage() : { storage: options.storage, error: null };
   let storageProblem = opened.error ? storageReason(opened.error, t) : null;
@@ -360,8 +381,27 @@ async function openSession(jsPsych, options) {
     claim.release();
   };
 
-  const planned = core.makePlan(conditionsText, { repetitions: repeat, order, start, seed: facts.seed });
-  if (!done) facts.trials = planned.length;
+  // Forced choice plans no trials: the procedure, rebuilt from the rows kept, picks
+  // each as it goes, as `ponzo --resume` rebuilds it from the data file's answers.
+  const planned = forcedChoice ? [] : core.makePlan(conditionsText, { repetitions: repeat, order, start, seed: facts.seed });
+  let choice = null;
+  if (forcedChoice) {
+    try {
+      choice = new core.ChoiceProcedure(conditionsText, { range: procedure.range, trials: procedure.trials, seed: facts.seed },
+        restored.map((row) => ({ condition: row[C.condition], bar: row[C.bar], d: row[C.d], answer: row[C.answer] })));
+    } catch (error) {
+      // Rows this set-up's procedure could not have asked for (or more than its
+      // trials): they stay as they are, and the page says which trial.
+      claim.release();
+      throw new core.PonzoError({
+        type: "Error",
+        message: `ponzo: the rows kept in this browser for session ${session} of ${participant} cannot be resumed, ` +
+          `and stay kept: ${error.message}`,
+      });
+    }
+  }
+  const total = forcedChoice ? choice.total : planned.length;
+  if (!done) facts.trials = total;
   if (store && !storageProblem && !done) {
     try {
       store.writeFacts(facts);
@@ -369,7 +409,7 @@ async function openSession(jsPsych, options) {
       storageProblem = storageReason(error, t);
     }
   }
-  if (restored.length > planned.length) restored = restored.slice(0, planned.length);
+  if (restored.length > total) restored = restored.slice(0, total);
 
   // Each planned trial: its condition's parameter texts and the bars' start lengths.
   const plan = planned.map((p) => {
@@ -393,6 +433,12 @@ async function openSession(jsPsych, options) {
   // trial ends, before the next one shows.
   // The columns whose fields are texts; the row writer's other fields are integers.
   const textColumns = new Set([...core.dataTable.filter((c) => c.kind === "text").map((c) => c.name), ...table.extraColumns]);
+  // A forced-choice row's posterior summaries are the row writer's decimals; as numbers in jsPsych's data.
+  const realColumns = new Set(core.choiceTable.filter((c) => c.kind === "real").map((c) => c.name));
+  const typed = (name, field) => {
+    if (realColumns.has(name)) return Number(field);
+    return textColumns.has(name) || !/^-?\d+$/.test(field) ? field : Number(field);
+  };
   // Counts the trial's runs (a trial under way at a reload runs again): with the
   // session's identity, the row's key for its host.
   const startRow = (trial) => {
@@ -406,16 +452,26 @@ async function openSession(jsPsych, options) {
     }
   };
   const finishRow = (data) => {
-    data[C.revealed] = 0;  // nothing shows the numbers online
     data[core.hostColumns.sessionId] = facts.id;
     data[core.hostColumns.attempt] = facts.attempts[data[C.trial]] ?? 1;
-    data[core.hostColumns.trialsPlanned] = plan.length;
+    data[core.hostColumns.trialsPlanned] = total;
     data[C.localTime] = localStamp().iso;
-    // The desktop's row writer makes the row (the errors included) from the trial's record.
-    const fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
+    let fields;
+    if (forcedChoice) {
+      // The procedure takes the answer, and the desktop's row writer makes the row
+      // with the track's posterior after it.
+      fields = choice.answer(data[C.answer], {
+        participant, session, responseMs: data[C.responseMs], localTime: data[C.localTime],
+      });
+      shown = null;
+    } else {
+      data[C.revealed] = 0;  // nothing shows the numbers online
+      // The desktop's row writer makes the row (the errors included) from the trial's record.
+      fields = core.dataRow({ ...data, extras: table.extraColumns.map((column) => data[column]) });
+    }
     const values = { ...data, ...facts.measures };
     columns.forEach((name, k) => {
-      values[name] = textColumns.has(name) || !/^-?\d+$/.test(fields[k]) ? fields[k] : Number(fields[k]);
+      values[name] = typed(name, fields[k]);
     });
     // The desktop's columns first, in its order; jsPsych's and the browser's after them.
     for (const name of Object.keys(data)) delete data[name];
@@ -484,16 +540,50 @@ async function openSession(jsPsych, options) {
     conditional_function: () => lost,
   };
 
-  const remaining = done ? [] : plan.slice(restored.length);
+  // Forced choice: the trial the procedure asks for now, worked out once as the trial
+  // starts (jsPsych reads the parameters before on_start) and kept until its answer.
+  let shown = null;
+  const current = () => (shown ??= choice.next());
+  const choiceNode = () => ({
+    timeline: [storageNotice, {
+      timeline: [{
+        type: PonzoPlugin,
+        ...messages,
+        ...options.trial,
+        ...Object.fromEntries(core.fieldParameters.map((row) => [row.column, () => current().parameters[row.column]])),
+        [C.bar]: () => current().bar,
+        [C.comparisonLength]: () => current().comparisonLength,
+        data: () => ({
+          [C.participant]: participant,
+          [C.session]: session,
+          [C.trial]: current().trial,
+          [C.repetition]: current().ofTrack,
+          [C.condition]: table.rows[current().condition].name,
+          ...Object.fromEntries(table.extraColumns.map((column, k) => [column, table.rows[current().condition].extras[k]])),
+          [C.procedure]: core.choiceWords.procedure,
+          [C.d]: current().d,
+        }),
+        on_start: () => startRow(current().trial),
+        on_finish: finishRow,
+      }],
+      conditional_function: () => !lost,
+    }],
+    loop_function: () => !lost && !choice.finished,
+  });
+
+  const remaining = done ? 0 : total - restored.length;
   const nodes = [];
   if (done) {
     claim.release();
     nodes.push({ type: NoticePlugin, message: t.sessionDone, button_label: null });
-  } else if (resumed && remaining.length > 0) {
-    nodes.push({ type: NoticePlugin, message: t.resumed(remaining[0].trial, plan.length), button_label: t.continueButton });
+  } else if (resumed && remaining > 0) {
+    nodes.push({ type: NoticePlugin, message: t.resumed(restored.length + 1, total), button_label: t.continueButton });
   }
-  for (const p of remaining) nodes.push(storageNotice, trialNode(p));
-  if (remaining.length) nodes.push(stopped);
+  if (remaining > 0) {
+    if (forcedChoice) nodes.push(choiceNode());
+    else for (const p of plan.slice(restored.length)) nodes.push(storageNotice, trialNode(p));
+    nodes.push(stopped);
+  }
 
   let restoredIntoData = false;
   const timeline = {
@@ -513,9 +603,19 @@ async function openSession(jsPsych, options) {
   return {
     /** The jsPsych timeline node of the trials still to run (all of them unless resumed). */
     timeline,
-    /** Every planned trial: trial, repetition, condition (index), name, extras, parameters, offsets and start lengths. */
+    /**
+     * Every planned trial: trial, repetition, condition (index), name, extras,
+     * parameters, offsets and start lengths. Forced choice plans none ([]): its
+     * procedure picks each trial as the answers come.
+     */
     plan,
-    /** The data file's columns, the desktop's, for this table. */
+    /** "adjust" or "forced-choice". */
+    procedure: procedure.procedure,
+    /** Forced choice: the trials per condition and bar, and the range of d ({ min, max }); null for adjustment. */
+    choice: forcedChoice ? { trials: procedure.trials, range: { ...procedure.range } } : null,
+    /** How many trials the session runs. */
+    trials: total,
+    /** The data file's columns, the desktop's, for this table and procedure. */
     columns,
     participant,
     session,
@@ -534,7 +634,7 @@ async function openSession(jsPsych, options) {
     /** The rows of the trials ended so far, restored ones included. */
     get rows() { return rows.slice(); },
     /** Whether every planned trial has ended. */
-    get complete() { return !lost && !done && rows.length >= plan.length; },
+    get complete() { return !lost && !done && rows.length >= total; },
     /** The desktop's name for the session's data file: PARTICIPANT_sN_YYYYMMDD_HHMMSS.csv. */
     fileName(extension = "csv") {
       return `${participant}_s${session}_${facts.started.file}.${extension}`;
@@ -585,7 +685,7 @@ async function openSession(jsPsych, options) {
      * rows would go.
      */
     clear() {
-      if (!this.complete) throw new Error(`ponzo: ${plan.length - rows.length} trials still to run; the stored rows stay`);
+      if (!this.complete) throw new Error(`ponzo: ${total - rows.length} trials still to run; the stored rows stay`);
       try {
         if (store && !storageProblem && stillOurs()) {
           // The mark first: a page that goes between the two steps is done, not started anew.

@@ -4,12 +4,15 @@
 // browsers.js has the three engines on a private X screen.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { PNG } from "pngjs";
 import puppeteer from "puppeteer-core";
+
+import { createEndpoint } from "../endpoint.mjs";
 
 export const webRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
@@ -177,4 +180,43 @@ export function differingPixels(a, b) {
   let n = 0;
   for (let i = 0; i < a.length; i += 3) if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) n++;
   return n;
+}
+
+/**
+ * `ponzo` of the build under test (PONZO_PROGRAM) with these arguments: the first line
+ * of what it refused them with (status 2), or null when it started (its window is
+ * closed at once).
+ */
+export function ponzoRefusal(args) {
+  const program = process.env.PONZO_PROGRAM;
+  if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
+  try {
+    execFileSync(program, args, { stdio: "pipe", timeout: 5000, env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
+  } catch (e) {
+    if (e.status === 2) return e.stderr.toString().split("\n")[0];
+    if (e.signal === "SIGTERM") return null;
+    throw e;
+  }
+  return null;
+}
+
+/** The endpoint (web/endpoint.mjs) on a server of its own: another origin than the page's, as a lab's is. */
+export async function endpointServer(options) {
+  const handle = createEndpoint({ log: () => {}, ...options });
+  const server = http.createServer((request, response) => handle(request, response));
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return {
+    url: `http://127.0.0.1:${server.address().port}/rows`,
+    close() {
+      server.closeAllConnections();
+      server.close();
+    },
+  };
+}
+
+/** Run in the example's page: what it hands to saving is kept in the page (window.ponzoSaved) instead. */
+export function catchSaving() {
+  Object.getPrototypeOf(window.ponzo.jsPsych.data.get()).localSave = function (format, file) {
+    (window.ponzoSaved ??= []).push({ format, file, text: this.csv() });
+  };
 }

@@ -7,7 +7,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { differingPixels, renderPictures, webRoot } from "./browser.js";
+import { differingPixels, ponzoRefusal, renderPictures, webRoot } from "./browser.js";
 
 const core = await import(path.join(webRoot, "dist/core.js"));
 
@@ -214,21 +214,11 @@ describe("the data table", () => {
 describe("a session's options", () => {
   // `ponzo --conditions` with one option's value: its message, or null when it starts.
   function desktopRefusal(name, value) {
-    const program = process.env.PONZO_PROGRAM;
-    if (!program) throw new Error("PONZO_PROGRAM must name the desktop ponzo to compare with");
     const file = path.join(folder, "options.tsv");
     fs.writeFileSync(file, example);
     const args = ["--conditions", file, "--data", folder, `--${name}=${value}`];
     if (name !== "participant") args.push("--participant", "P");
-    try {
-      // A value the desktop takes opens its window: it is closed at once.
-      execFileSync(program, args, { stdio: "pipe", timeout: 5000, env: { ...process.env, QT_QPA_PLATFORM: "offscreen" } });
-    } catch (e) {
-      if (e.status === 2) return e.stderr.toString().split("\n")[0];
-      if (e.signal === "SIGTERM") return null;
-      throw e;
-    }
-    return null;
+    return ponzoRefusal(args);
   }
 
   const refused = [

@@ -7,14 +7,13 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { launch, launchFirefox, waitShown, webRoot } from "./browser.js";
+// (test/endpoint.test.js tries the endpoint alone.)
+import { endpointServer, launch, launchFirefox, waitShown, webRoot } from "./browser.js";
 import { serve } from "../server.mjs";
-import { createEndpoint } from "../endpoint.mjs";
 import { parseCsv } from "../src/csv.js";
 
 const core = await import(path.join(webRoot, "dist/core.js"));
@@ -26,20 +25,6 @@ before(() => {
 });
 after(() => fs.rmSync(folder, { recursive: true, force: true }));
 
-// The endpoint on a server of its own: another origin than the page's, as a lab's is.
-// (test/endpoint.test.js tries the endpoint alone.)
-async function endpointServer(options) {
-  const handle = createEndpoint({ log: () => {}, ...options });
-  const server = http.createServer((request, response) => handle(request, response));
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return {
-    url: `http://127.0.0.1:${server.address().port}/rows`,
-    close() {
-      server.closeAllConnections();
-      server.close();
-    },
-  };
-}
 
 // The rows of a CSV as jsPsych's data hold it: a header (again wherever one comes), then rows.
 function csvRows(text) {

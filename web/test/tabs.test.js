@@ -12,7 +12,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { readCsv } from "./browser.js";
+import { catchSaving, readCsv } from "./browser.js";
 import * as x from "./browsers.js";
 import { texts } from "../src/i18n.js";
 import { serve } from "../server.mjs";
@@ -36,12 +36,6 @@ async function runTrial(page, ups, downs) {
   await page.waitFor(() => document.querySelector(".ponzo-row[data-ended]") === null);
 }
 
-// What the example hands to saving is kept in the page (window.ponzoSaved) instead.
-function catchSaving() {
-  Object.getPrototypeOf(window.ponzo.jsPsych.data.get()).localSave = function (format, file) {
-    (window.ponzoSaved ??= []).push({ format, file, text: this.csv() });
-  };
-}
 
 const engines = [{ engine: "firefox", scale: 1.25 }, { engine: "webkit", scale: 1 }];
 

@@ -74,13 +74,15 @@ for (const [engine, open] of [["Chromium", () => launch(["--force-device-scale-f
       assert.ok(data.duration_ms > 0, `duration ${data.duration_ms}`);
       assert.ok(data.screen_width > 0 && data.screen_height > 0);
 
-      // The plugin declares and writes exactly the row's columns that a trial fills, as
-      // the C++ table describes them, with jsPsych's types for their kinds; jsPsych adds its own.
+      // The plugin declares the row's columns that a trial fills, as the C++ table
+      // describes them, with jsPsych's types for their kinds (the forced-choice trial's
+      // own after them), and the adjustment trial writes exactly its own; jsPsych adds its own.
       const trialColumns = core.dataTable.filter((c) => c.source === "trial");
+      const choiceColumns = core.choiceTable.filter((c) => c.source === "trial" && c.id !== "d");
       const declared = await page.evaluate(() => Object.entries(jsPsychPonzo.info.data).map(([name, d]) => [name, d.type]));
       const types = await page.evaluate(() => jsPsychModule.ParameterType);
       const typeOf = { integer: types.INT, real: types.FLOAT, text: types.STRING, boolean: types.BOOL };
-      assert.deepEqual(declared, trialColumns.map((c) => [c.name, typeOf[c.kind]]));
+      assert.deepEqual(declared, [...trialColumns, ...choiceColumns].map((c) => [c.name, typeOf[c.kind]]));
       const written = Object.keys(data).filter((name) => !jsPsychColumns.includes(name));
       assert.deepEqual(written.sort(), trialColumns.map((c) => c.name).sort());
       for (const c of trialColumns)
@@ -120,6 +122,39 @@ for (const [engine, open] of [["Chromium", () => launch(["--force-device-scale-f
       await press(page, "Enter");
       const [data] = await done;
       assert.deepEqual([data.upper_setting, data.lower_setting], [-2147483648, 2147483647]);
+    });
+
+    test("forced choice: only the asked bar; Up answers longer, Down shorter, nothing else counts or changes a bar", async () => {
+      const done = startTrials(page, [
+        { length: "120", bar: "lower", comparison_length: 131 },
+        { kind: "1", bar: "upper", comparison_length: 97, up_key: "w" },
+      ]);
+      await waitShown(page);
+      assert.equal(await page.$(".ponzo-finish"), null, "no button");
+      // Keys of the adjustment, and a click on the comparison, answer nothing and move no bar.
+      await press(page, "Tab");
+      await press(page, "Enter");
+      const canvas = await page.$(".ponzo-comparison");
+      const box = await canvas.boundingBox();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height * 0.4);
+      await assertScreenShows(page, { length: "120", upper_comparison: "0", lower_comparison: "131" }, "lower bar asked");
+      await page.keyboard.down("ArrowUp");
+      await page.keyboard.down("ArrowUp");  // held: repeats into the next trial, which it does not answer
+      await waitShown(page);
+      await page.keyboard.up("ArrowUp");
+      await assertScreenShows(page, { kind: "1", upper_comparison: "97", lower_comparison: "0" }, "upper bar asked");
+      await press(page, "ArrowUp");  // not this trial's key
+      await press(page, "ArrowDown");
+      const [first, second] = await done;
+      assert.deepEqual([first.bar, first.comparison_length, first.answer, first.ended_with], ["lower", 131, "longer", "key"]);
+      assert.deepEqual([second.bar, second.comparison_length, second.answer], ["upper", 97, "shorter"]);
+      // The forced-choice trial's own columns, none of the adjustment's results.
+      const choiceColumns = core.choiceTable.filter((c) => c.source === "trial" && c.id !== "d").map((c) => c.name);
+      const adjustmentOnly = core.dataTable.filter((c) => c.source === "trial" && !(c.name in second)).map((c) => c.name);
+      assert.deepEqual(adjustmentOnly.sort(), ["duration_ms", "ended_by", "lower_setting", "lower_start", "lower_steps",
+        "upper_setting", "upper_start", "upper_steps"]);
+      for (const name of choiceColumns) assert.ok(name in second, name);
+      assert.ok(second.response_ms > 0 && second.pixels_exact === true);
     });
 
     test("the numbers are never on the page", async () => {

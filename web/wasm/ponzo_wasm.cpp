@@ -5,9 +5,11 @@
 // Texts go in through one input buffer (ponzo_in) and come out through one output
 // buffer (ponzo_out_*) as a flat record: each integer four bytes little-endian, each
 // text its byte count then its bytes. web/src/core.js reads it.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +23,10 @@
 #include "data/csv.h"
 #include "data/online.h"
 #include "data/record.h"
+#include "forced_choice/run.h"
+#include "session/choice_trial.h"
 #include "session/conditions.h"
+#include "session/option_values.h"
 #include "session/options.h"
 #include "session/plan.h"
 #include "stimulus/canvas.h"
@@ -55,6 +60,14 @@ Out out;
 cli::RenderParameters parameters;
 session::Conditions conditions;
 data::TrialRecord record;
+
+// A forced-choice session's procedure, over its own copy of the table: the kept
+// table is read anew for other calls, and the trials point into this one.
+struct Choice {
+    session::Conditions conditions;
+    std::optional<forced_choice::Procedure> run;
+};
+Choice choice;
 
 // What each canvas shows: the raster last painted for it and its RGBA pixels.
 struct Shown {
@@ -254,6 +267,8 @@ PONZO_EXPORT(ponzo_data_table) void ponzo_data_table() {
     for (const data::ColumnInfo& column : data::kBrowserColumns) PutColumn(column);
     out.Int(static_cast<std::int32_t>(data::kHostColumns.size()));
     for (const data::ColumnInfo& column : data::kHostColumns) PutColumn(column);
+    out.Int(static_cast<std::int32_t>(data::kChoiceColumns.size()));
+    for (const data::ColumnInfo& column : data::kChoiceColumns) PutColumn(column);
 }
 
 // The orders' names, by the index the plan takes.
@@ -401,6 +416,119 @@ PONZO_EXPORT(ponzo_endings) void ponzo_endings() {
     out.Clear();
     out.Int(static_cast<std::int32_t>(data::kEndings.size()));
     for (const data::EndedBy how : data::kEndings) out.Text(data::EndedByName(how));
+}
+
+// The forced-choice options checked as the command line checks them: the input holds
+// a count, then each option's name (procedure, trials, range) and value text;
+// adjustmentGiven says that repeat, order or start was given too. Gives the
+// procedure (0 adjust, 1 forced choice), the trials per track and the range's ends.
+PONZO_EXPORT(ponzo_procedure_options)
+void ponzo_procedure_options(std::int32_t length, std::int32_t adjustmentGiven) {
+    InReader given(Input(length));
+    session::ProcedureOptions options;
+    for (std::int32_t n = given.Int(); n > 0; --n) {
+        const std::string_view name = given.Text();
+        session::TakeProcedureOption(options, name, given.Text());
+    }
+    session::CheckProcedureOptions(options);
+    session::CheckAdjustmentOptionsUnused(options, adjustmentGiven != 0);
+    out.Clear();
+    out.Int(options.procedure == session::ProcedureKind::ForcedChoice ? 1 : 0);
+    out.Int(options.trials);
+    out.Int(options.range.min);
+    out.Int(options.range.max);
+}
+
+// Refuses the kept table for forced choice over the range as a session does.
+PONZO_EXPORT(ponzo_check_choice_table) void ponzo_check_choice_table(std::int32_t min, std::int32_t max) {
+    session::CheckForcedChoiceTable(conditions, session::DRange{min, max});
+}
+
+// A forced-choice file's header for the kept table's further columns, then the words
+// of its procedure, bar and answer columns: the procedure, upper, lower, longer, shorter.
+PONZO_EXPORT(ponzo_choice_columns) void ponzo_choice_columns() {
+    const std::vector<std::string> columns = data::ChoiceDataColumns(conditions.extraColumns);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(columns.size()));
+    for (const std::string& column : columns) out.Text(column);
+    for (const std::string_view word : {data::kForcedChoiceWord, data::kUpperWord, data::kLowerWord,
+                                        data::kLongerWord, data::kShorterWord})
+        out.Text(word);
+}
+
+// A forced-choice procedure for the kept table, with the answers so far taken in
+// turn, as a resumed session rebuilds it: the input holds a count, then each answered
+// trial's condition name, bar word, d and answer word, as its row has them. Raises an
+// error naming the trial for an answer this procedure could not have asked for.
+// Returns the session's number of trials. The seed comes as a double, exact up to
+// kMaxSeed.
+PONZO_EXPORT(ponzo_choice_start)
+std::int32_t ponzo_choice_start(std::int32_t min, std::int32_t max, std::int32_t trials, double seed,
+                                std::int32_t length) {
+    choice.run.reset();
+    choice.conditions = conditions;
+    InReader given(Input(length));
+    std::vector<forced_choice::Answered> answers;
+    for (std::int32_t n = given.Int(), k = 1; k <= n; ++k) {
+        const std::string_view name = given.Text(), bar = given.Text();
+        const std::int32_t d = given.Int();
+        const std::string_view answer = given.Text();
+        const auto& rows = choice.conditions.rows;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const session::Condition& c) { return c.name == name; });
+        const bool upper = bar == data::kUpperWord, longer = answer == data::kLongerWord;
+        if (row == rows.end() || (!upper && bar != data::kLowerWord) || (!longer && answer != data::kShorterWord))
+            throw forced_choice::ReplayError("trial " + std::to_string(k) + ": no condition '" + std::string(name) +
+                                             "', bar '" + std::string(bar) + "' and answer '" +
+                                             std::string(answer) + "' of this session");
+        answers.push_back({forced_choice::TrackOf(static_cast<std::size_t>(row - rows.begin()),
+                                                  upper ? forced_choice::Bar::Upper : forced_choice::Bar::Lower),
+                           d, longer});
+    }
+    choice.run.emplace(forced_choice::Procedure::Replay(
+        session::ChoiceSettingsOf(session::DRange{min, max}, trials, static_cast<std::uint64_t>(seed),
+                                  choice.conditions.rows.size()),
+        answers));
+    return choice.run->TotalTrials();
+}
+
+// The trial to show now: returns 0 once the session has all its answers; else gives
+// the trial's number, its number within its track, the track, the condition's index,
+// the bar's word, d, the test and comparison lengths, then the test stimulus's
+// parameter texts in kParameters order.
+PONZO_EXPORT(ponzo_choice_next) std::int32_t ponzo_choice_next() {
+    if (!choice.run || choice.run->Finished()) return 0;
+    const session::ChoiceTrial t = session::ChoiceTrialOf(*choice.run, choice.conditions);
+    out.Clear();
+    out.Int(t.number);
+    out.Int(t.ofTrack);
+    out.Int(static_cast<std::int32_t>(t.track));
+    out.Int(static_cast<std::int32_t>(t.condition - choice.conditions.rows.data()));
+    out.Text(forced_choice::BarName(t.bar));
+    out.Int(t.d);
+    out.Int(t.testLength);
+    out.Int(t.comparisonLength);
+    for (const std::string& text : t.parameters) out.Text(text);
+    return 1;
+}
+
+// Takes the answer to the trial shown and gives its row's fields, as the desktop's
+// data file writes them, in the order of ponzo_choice_columns: the input holds the
+// participant and the local time; the response time comes as a double, exact for
+// any a trial can have.
+PONZO_EXPORT(ponzo_choice_answer)
+void ponzo_choice_answer(std::int32_t longer, std::int32_t session, double responseMs, std::int32_t length) {
+    InReader given(Input(length));
+    const std::string participant(given.Text());
+    const std::string localTime(given.Text());
+    const session::ChoiceTrial t = session::ChoiceTrialOf(*choice.run, choice.conditions);
+    choice.run->Answer(longer != 0);
+    data::ChoiceRecord row = session::ChoiceRowOf(participant, session, t, *choice.run, longer != 0);
+    row.responseMs = static_cast<std::int64_t>(responseMs);
+    row.localTime = localTime;
+    const std::vector<std::string> fields = data::ChoiceRowFields(row);
+    out.Clear();
+    out.Int(static_cast<std::int32_t>(fields.size()));
+    for (const std::string& field : fields) out.Text(field);
 }
 
 // For web/bench: both pictures painted times times in place, as ponzo_bench paints

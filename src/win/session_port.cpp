@@ -1,10 +1,10 @@
-#include "win/session_window.h"
+// What a session asks of the Win32 window, Win32's way.
+#include "win/form.h"
 
 #include <commctrl.h>
 
 #include <map>
 
-#include "win/form.h"
 #include "win/radio_group.h"
 #include "win/text.h"
 
@@ -25,61 +25,39 @@ void CALLBACK RunLaterWork(HWND, UINT, UINT_PTR timer, DWORD) {
 
 }  // namespace
 
-SessionWindow::SessionWindow(Form1& form, session::Session& session, std::string title)
-    : SessionDriver(form, form.Trial(), session), form_(form), title_(std::move(title)) {
-    form.onViewPainted = [this](int view) { ViewPainted(view); };
-    form.onBackgroundSettled = [this] { BackgroundSettled(); };
-    form.onClosing = [this] { WindowClosing(); };
-    Start();
+// Set with the handlers unwired: Edit6's change would start a next trial.
+void Form1::SetFieldSilently(const Component& field, const std::string& text) {
+    wired_ = false;
+    ::SetWindowTextW(Control(field.name), Wide(text).c_str());
+    wired_ = true;
 }
 
-SessionWindow::~SessionWindow() {
-    Unhook();
-    form_.onViewPainted = nullptr;
-    form_.onBackgroundSettled = nullptr;
-    form_.onClosing = nullptr;
+void Form1::SetKindSilently(int index) { radioGroup_->SetItemIndex(index); }
+
+void Form1::SetReadOnly(const Component& control) {
+    if (control.kind == ComponentKind::RadioGroup)
+        radioGroup_->SetEnabled(false);
+    else
+        ::SendMessageW(Control(control.name), EM_SETREADONLY, TRUE, 0);
+}
+
+void Form1::SetCaption(const std::string& caption) { ::SetWindowTextW(hwnd_, Wide(caption).c_str()); }
+
+void Form1::CancelLater() {
     for (const auto& [timer, work] : g_later) ::KillTimer(nullptr, timer);
     g_later.clear();
 }
 
-// Set with the handlers unwired: Edit6's change would start a next trial.
-void SessionWindow::SetFieldSilently(const Component& field, const std::string& text) {
-    form_.Silently([&] { ::SetWindowTextW(form_.Control(field.name), Wide(text).c_str()); });
-}
-
-void SessionWindow::SetKindSilently(int index) { form_.RadioGroup1().SetItemIndex(index); }
-
-void SessionWindow::SetReadOnly(const Component& control) {
-    if (control.kind == ComponentKind::RadioGroup)
-        form_.RadioGroup1().SetEnabled(false);
-    else
-        ::SendMessageW(form_.Control(control.name), EM_SETREADONLY, TRUE, 0);
-}
-
-void SessionWindow::ShowDataFile(const std::string& fileName, const std::string& path) {
-    form_.SetLabel32(fileName, path);
-}
-
-void SessionWindow::SetCaption(const std::string& caption) {
-    ::SetWindowTextW(form_.Handle(), Wide(caption).c_str());
-}
-
-void SessionWindow::RunLater(std::function<void()> work) {
+void Form1::RunLater(std::function<void()> work) {
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 0, RunLaterWork);
     // Without a timer it runs now, late rather than never.
     if (!timer) return work();
     g_later[timer] = std::move(work);
 }
 
-void SessionWindow::ShowSessionEnd(const std::string& text) {
-    ::MessageBoxW(form_.Handle(), Wide(text).c_str(), Wide(title_).c_str(), MB_OK | MB_ICONINFORMATION);
-}
-
-void SessionWindow::CloseWindow() { ::SendMessageW(form_.Handle(), WM_CLOSE, 0, 0); }
-
-// The data file's label, the window's own part of a session's setters: it needs the
-// window's layout, which raises and shortens it for each dpi.
-void Form1::SetLabel32(const std::string& fileName, const std::string& path) {
+// The data file's label needs the window's layout, which raises and shortens it for
+// each dpi.
+void Form1::ShowDataFile(const std::string& fileName, const std::string& path) {
     const HWND label = Named("Label32").hwnd;
     dataFileName_ = Wide(fileName);
     std::wstring whole = Wide(path);
