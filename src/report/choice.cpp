@@ -82,10 +82,17 @@ ChoiceFit FitTrack(std::vector<Level> levels, int resamples, std::uint64_t seed)
     const Fit best = FitPsychometric(fit.levels);
     fit.fitted = true;
     fit.f = best.f;
+    // A fit at a bound is a figure of the bound as much as of the answers: it says so.
+    std::vector<std::string> bounds;
     if (best.sigmaAtFloor)
-        fit.note = "sigma at its floor of " + FormatNumber(kSigmaFloor, 2) + " px: the answers split perfectly";
-    else if (best.muAtBound)
-        fit.note = "the PSE at the range widened by twice its width: the answers hardly change with d";
+        bounds.push_back("sigma at its floor of " + FormatNumber(kSigmaFloor, 2) +
+                         " px: the answers split all but perfectly at some d");
+    if (best.sigmaAtCeiling)
+        bounds.push_back("sigma at its ceiling of " + FormatNumber(best.f.sigma, 0) +
+                         " px (ten times the shown range): the answers hardly change with d");
+    if (best.muAtBound)
+        bounds.push_back("the PSE at the shown range widened by twice its width: too few answers on one side of it");
+    for (const std::string& b : bounds) fit.note += (fit.note.empty() ? "" : "; ") + b;
     const BootstrapIntervals intervals = Bootstrap(fit.levels, best.f, resamples, seed);
     fit.mu = intervals.mu;
     fit.sigma = intervals.sigma;

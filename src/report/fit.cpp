@@ -42,34 +42,17 @@ Bounds BoundsOf(const std::vector<Level>& levels) {
     return {low - 2 * width, high + 2 * width, kSigmaFloor, 10 * width};
 }
 
-// The point moved into the bounds; which bounds it touches.
-struct Clamped {
-    Point point;
-    bool sigmaAtFloor = false, muAtBound = false;
-};
-
-Clamped Clamp(const Point& p, const Bounds& bounds, double lapseLow, double lapseHigh) {
+// The point moved into the bounds.
+Point Clamp(const Point& p, const Bounds& bounds, double lapseLow, double lapseHigh) {
     Psychometric f = ToFunction(p);
-    Clamped c;
     // A step past b = 0 would turn the function round: "longer" less often for longer
     // comparisons, which no observer means; it stops at the flattest slope.
-    if (!(f.sigma > 0) || f.sigma > bounds.sigmaHigh) {
-        f.sigma = bounds.sigmaHigh;
-    } else if (f.sigma < bounds.sigmaLow) {
-        f.sigma = bounds.sigmaLow;
-        c.sigmaAtFloor = true;
-    }
-    if (!(f.mu >= bounds.muLow)) {
-        f.mu = bounds.muLow;
-        c.muAtBound = true;
-    }
-    if (f.mu > bounds.muHigh) {
-        f.mu = bounds.muHigh;
-        c.muAtBound = true;
-    }
+    if (!(f.sigma > 0) || f.sigma > bounds.sigmaHigh) f.sigma = bounds.sigmaHigh;
+    else if (f.sigma < bounds.sigmaLow) f.sigma = bounds.sigmaLow;
+    if (!(f.mu >= bounds.muLow)) f.mu = bounds.muLow;
+    if (f.mu > bounds.muHigh) f.mu = bounds.muHigh;
     f.lapse = std::clamp(f.lapse, lapseLow, lapseHigh);
-    c.point = ToPoint(f);
-    return c;
+    return ToPoint(f);
 }
 
 struct Terms {
@@ -192,10 +175,10 @@ bool Solve(std::array<std::array<double, 3>, 3> m, std::array<double, 3> v, int 
 // lapse rate kept to [lapseLow, lapseHigh] and held at a bound while the likelihood
 // would have it beyond (held throughout when the two are one).
 Fit Climb(const std::vector<Level>& levels, Point start, double lapseLow, double lapseHigh, const Bounds& bounds) {
-    Clamped at = Clamp(start, bounds, lapseLow, lapseHigh);
-    double ll = LogLikelihoodAt(levels, at.point);
+    Point at = Clamp(start, bounds, lapseLow, lapseHigh);
+    double ll = LogLikelihoodAt(levels, at);
     for (int iteration = 0; iteration < 200; ++iteration) {
-        const Point& p = at.point;
+        const Point p = at;
         std::array<double, 3> score{};
         std::array<std::array<double, 3>, 3> info{};
         for (const Level& l : levels) {
@@ -221,8 +204,8 @@ Fit Climb(const std::vector<Level>& levels, Point start, double lapseLow, double
         double t = 1;
         for (int halving = 0; halving < 40; ++halving, t /= 2) {
             Point next{p.a + t * step[0], p.b + t * step[1], p.lapse + (size == 3 ? t * step[2] : 0.0)};
-            const Clamped candidate = Clamp(next, bounds, lapseLow, lapseHigh);
-            const double candidateLl = LogLikelihoodAt(levels, candidate.point);
+            const Point candidate = Clamp(next, bounds, lapseLow, lapseHigh);
+            const double candidateLl = LogLikelihoodAt(levels, candidate);
             if (candidateLl > ll) {
                 rose = candidateLl - ll > 1e-11 * (1 + std::abs(ll));
                 at = candidate;
@@ -233,10 +216,14 @@ Fit Climb(const std::vector<Level>& levels, Point start, double lapseLow, double
         if (!rose) break;
     }
     Fit fit;
-    fit.f = ToFunction(at.point);
+    fit.f = ToFunction(at);
     fit.logLikelihood = ll;
-    fit.sigmaAtFloor = at.sigmaAtFloor;
-    fit.muAtBound = at.muAtBound;
+    // At a bound to within the round trip through (a, b).
+    const double near = 1e-9;
+    fit.sigmaAtFloor = fit.f.sigma <= bounds.sigmaLow * (1 + near);
+    fit.sigmaAtCeiling = fit.f.sigma >= bounds.sigmaHigh * (1 - near);
+    const double slack = near * (bounds.muHigh - bounds.muLow);
+    fit.muAtBound = fit.f.mu <= bounds.muLow + slack || fit.f.mu >= bounds.muHigh - slack;
     return fit;
 }
 

@@ -43,6 +43,8 @@ struct Fit {
     // The answers split perfectly (or nearly) at some d, so the likelihood rises
     // without end as sigma shrinks; the fit stops at its floor and says so.
     bool sigmaAtFloor = false;
+    // The answers hardly change over the shown d: sigma stops at its ceiling.
+    bool sigmaAtCeiling = false;
     // The answers change too little over the shown d to place mu within twice the
     // range beyond its ends; mu stops at that bound.
     bool muAtBound = false;

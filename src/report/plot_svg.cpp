@@ -391,7 +391,8 @@ void ChoicePanel(Svg& svg, const Summary& summary, const ChoiceRow& row, double 
         svg.Raw("</g>\n");
         svg.Text(x0 + 10, Baseline(y0 + 31, smallSize),
                  "PSE " + FormatNumber(fit.f.mu, 2, true) + " [" + FormatNumber(fit.mu.low, 2, true) + ", " +
-                     FormatNumber(fit.mu.high, 2, true) + "], σ " + FormatNumber(fit.f.sigma, 2),
+                     FormatNumber(fit.mu.high, 2, true) + "], σ " + FormatNumber(fit.f.sigma, 2) +
+                     (fit.note.empty() ? "" : " (at a bound)"),
                  "font-size=\"" + Num(smallSize) + "\"");
     } else {
         const auto note = Wrapped("not fitted: " + fit.note, right - left - 8, smallSize, 3);

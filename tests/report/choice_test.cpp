@@ -252,6 +252,32 @@ TEST(ChoiceReport, TracksThatCannotBeFittedSayWhy) {
     EXPECT_EQ(curves, 2u);
 }
 
+// A fit that stops at a bound of sigma or the PSE says so: the figure is the
+// bound's as much as the answers'.
+TEST(ChoiceFit, AFitAtABoundSaysSo) {
+    struct Case {
+        const char* what;
+        std::vector<Level> levels;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"answers split at one d", {{-2, 5, 0}, {-1, 5, 0}, {1, 5, 5}, {2, 5, 5}}, "sigma at its floor of 0.50 px"},
+        {"every answer shorter but the last, at the top of the range",
+         {{0, 1, 0}, {14, 1, 0}, {21, 1, 0}, {25, 1, 0}, {27, 1, 0}, {28, 3, 0}, {29, 4, 1}},
+         "sigma at its floor of 0.50 px"},
+        {"half the answers longer wherever d is", {{-5, 10, 5}, {0, 10, 5}, {5, 10, 5}}, "sigma at its ceiling of 110 px"},
+        {"answers that fall with d", {{-5, 10, 9}, {0, 10, 5}, {5, 10, 1}}, "sigma at its ceiling"},
+    };
+    for (const Case& c : cases) {
+        const ChoiceFit fit = FitTrack(c.levels, kMinBootstrap, 1);
+        EXPECT_TRUE(fit.fitted) << c.what;
+        EXPECT_NE(fit.note.find(c.note), std::string::npos) << c.what << ": " << fit.note;
+    }
+    // A clear function within the range meets no bound.
+    const ChoiceFit clear = FitTrack({{-6, 10, 0}, {-3, 10, 2}, {0, 10, 5}, {3, 10, 8}, {6, 10, 10}}, kMinBootstrap, 1);
+    EXPECT_EQ(clear.note, "");
+}
+
 // ponzo online's forced-choice rows as jsPsych saves them: the page's measures give
 // each participant's millimetres and degrees, another plugin's rows are passed
 // over, and a row that reached the host twice counts once.
