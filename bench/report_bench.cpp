@@ -7,6 +7,11 @@
 //
 //   report_bench PONZO_REPORT [FILES] [TRIALS] [RUNS]
 //   report_bench --generate DIR [FILES] [TRIALS]    only the files, for profiling
+//
+// Forced choice: the same number of rows in forced-choice files (50 participants'
+// 20 sessions of 8 conditions, each bar 25 trials a session, so 800 tracks of 500
+// answers and 16 pooled ones), every track fitted and bootstrapped:
+//   report_bench --forced-choice PONZO_REPORT [FILES] [RUNS]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,15 +20,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/csv.h"
 #include "data/columns.h"
+#include "data/record.h"
 #include "data/session_json.h"
 
 extern char** environ;
@@ -85,6 +93,45 @@ void Generate(const fs::path& dir, int files, int trials) {
     }
 }
 
+// Forced-choice sessions: each bar's d scattered over 21 pixels about the
+// condition's PSE, the answers from a cumulative normal of sigma 3 with lapses.
+void GenerateChoice(const fs::path& dir, int files) {
+    std::uint64_t state = 7;
+    auto uniform = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) * 0x1.0p-53;
+    };
+    const char* names[] = {"A", "B", "C", "D", "実線1", "実線2", "輪郭 wide", "輪郭 narrow"};
+    for (int f = 0; f < files; ++f) {
+        const std::string participant = "p" + std::to_string(f / 20 + 1);
+        const std::string base = participant + "_s" + std::to_string(f % 20 + 1) + "_20261215_" +
+                                 std::to_string(100000 + f % 20);
+        std::string text = ponzo::data::CsvLine(ponzo::data::ChoiceDataColumns({}));
+        ponzo::data::ChoiceRecord r;
+        r.participant = participant;
+        r.session = f % 20 + 1;
+        r.parameters = {"0", "100", "0", "255", "100", "170", "250"};
+        r.localTime = "2026-12-15T14:03:22.517+09:00";
+        for (int t = 0; t < 400; ++t) {
+            const int c = t % 8;
+            r.trial = t + 1;
+            r.repetition = t / 16 + 1;
+            r.condition = names[c];
+            r.lowerBar = (t / 8) % 2 == 1;
+            const double pse = r.lowerBar ? -c : c;
+            r.d = static_cast<int>(pse) + static_cast<int>(uniform() * 21) - 10;
+            r.comparisonLength = 100 + r.d;
+            const double z = (r.d - pse) / 3;
+            // A logistic stand-in for the normal: the bench needs answers, not exactness.
+            const double p = 0.02 + 0.96 / (1 + std::exp(-1.7 * z));
+            r.longer = uniform() < p;
+            r.responseMs = 650;
+            text += ponzo::data::ChoiceRowLine(r);
+        }
+        std::ofstream(dir / (base + ".csv"), std::ios::binary) << text;
+    }
+}
+
 // Runs argv with its output discarded; real time and the child's peak memory.
 Figure Spawn(std::vector<std::string> args) {
     std::vector<char*> argv;
@@ -134,7 +181,40 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
+int ChoiceBench(const std::string& program, int files, int runs) {
+    const fs::path dir = fs::temp_directory_path() / ("ponzo-report-choice-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    Spawn({self, "--generate-choice", dir.string(), std::to_string(files)});
+    std::uintmax_t bytes = 0;
+    for (const auto& e : fs::directory_iterator(dir)) bytes += e.file_size();
+    std::printf("ponzo-report on %d forced-choice files of 400 answers (%d rows, %.1f MB), median of %d runs, "
+                "%u hardware threads\n",
+                files, files * 400, static_cast<double>(bytes) / 1e6, runs, std::thread::hardware_concurrency());
+    std::printf("| figure | real time | CPU time | peak memory |\n| --- | ---: | ---: | ---: |\n");
+    for (const char* resamples : {"1000", "200"}) {
+        std::vector<double> real, cpu;
+        long rss = 0;
+        for (int r = 0; r < runs; ++r) {
+            const Figure f = Spawn({program, "--bootstrap", resamples, dir.string()});
+            real.push_back(f.seconds);
+            cpu.push_back(f.cpuSeconds);
+            rss = std::max(rss, f.maxRssKiB);
+        }
+        std::printf("| ponzo-report --bootstrap %s | %.2f s | %.2f s | %.1f MiB |\n", resamples, Median(real),
+                    Median(cpu), static_cast<double>(rss) / 1024);
+    }
+    fs::remove_all(dir);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc > 3 && std::string(argv[1]) == "--generate-choice") {
+        GenerateChoice(argv[2], std::atoi(argv[3]));
+        return 0;
+    }
+    if (argc > 2 && std::string(argv[1]) == "--forced-choice")
+        return ChoiceBench(argv[2], argc > 3 ? std::atoi(argv[3]) : 1000, argc > 4 ? std::atoi(argv[4]) : 3);
     if (argc > 2 && std::string(argv[1]) == "--read") {
         return ReadOnly(std::vector<std::string>(argv + 2, argv + argc));
     }

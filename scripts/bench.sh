@@ -70,6 +70,8 @@ echo
 if [[ ${PONZO_BENCH_REPORT:-1} != 0 ]]; then
   echo
   "$build"/bench/report_bench "$build"/src/report/ponzo-report 1000 400 5
+  echo
+  "$build"/bench/report_bench --forced-choice "$build"/src/report/ponzo-report 1000 3
 fi
 if [[ ${PONZO_BENCH_WEB:-1} != 0 ]]; then
   echo

@@ -15,6 +15,9 @@ packages=(
   libbenchmark-dev libx11-dev time
   locales  # the de_DE source the tests build a comma-decimal locale from
   zlib1g-dev
+  # ponzo-report's fits held against an independent fitter: statsmodels' probit
+  # regression and scipy's minimiser, in Debian's Python (pandas reads the data files).
+  python3-statsmodels python3-scipy python3-pandas
   # ponzo online: the WebAssembly build (clang-14 for wasm32-wasi, its C and C++
   # runtimes, the wasm linker, LLVM's archiver for the libraries' bitcode) and the
   # browsers its tests drive: Chromium, Firefox ESR, and WebKitGTK through WebKit's

@@ -20,13 +20,25 @@ bool IsOwnColumn(std::string_view name) {
     return IsFixedColumn(name) || BrowserColumnNamed(name) || HostColumnNamed(name) || IsJsPsychColumn(name);
 }
 
+bool Names(const std::vector<std::string>& header, std::string_view name) {
+    return std::find(header.begin(), header.end(), name) != header.end();
+}
+
 }  // namespace
 
-RowReader::RowReader(CsvReader::Source source) : csv_(std::move(source)) { Start(nullptr); }
+RowReader::RowReader(CsvReader::Source source) : csv_(std::move(source)) { Start(nullptr, false); }
 
-RowReader::RowReader(const Opener& open) : csv_(open()) { Start(&open); }
+RowReader::RowReader(const Opener& open) : csv_(open()) { Start(&open, false); }
 
-void RowReader::Start(const Opener* open) {
+RowReader::RowReader(const Opener& open, TakeChoice) : csv_(open()) { Start(&open, true); }
+
+// A forced-choice file's own columns are not the conditions table's; in an
+// adjustment file they may be.
+bool RowReader::IsOwnName(std::string_view name) const {
+    return IsOwnColumn(name) || ((choice_ || bothKinds_) && IsChoiceColumn(name));
+}
+
+void RowReader::Start(const Opener* open, bool takeChoice) {
     try {
         if (!csv_.Next()) {
             if (csv_.CutShortLine()) throw FormatError(1, "the header line is cut short: not a ponzo data file");
@@ -41,6 +53,11 @@ void RowReader::Start(const Opener* open) {
     if (IsJsPsychHeader(fields)) {
         if (!open) throw FormatError(1, "data saved by jsPsych (ponzo online), not a session's data file");
         jsPsych_ = true;
+        if (takeChoice) {
+            choice_ = IsChoiceHeader(header_);
+            bothKinds_ = !choice_ && Names(header_, NameOf(ChoiceColumn::Procedure)) &&
+                         Names(header_, NameOf(ChoiceColumn::Answer));
+        }
         layout_ = MakeLayout(fields, 1);
         if (!layout_.missing.empty())
             throw FormatError(1, "data saved by jsPsych without ponzo's trials: no column " + Quoted(layout_.missing));
@@ -57,10 +74,12 @@ void RowReader::Start(const Opener* open) {
     }
     // A forced-choice file has no adjustment results: said as such, not as a column
     // missing from an adjustment file.
-    if (IsChoiceHeader(header_))
-        throw FormatError(1, "a forced-choice session's data file, which is not summarised yet");
+    if (IsChoiceHeader(header_)) {
+        if (!takeChoice) throw FormatError(1, "a forced-choice session's data file, not an adjustment session's");
+        choice_ = true;
+    }
     for (const std::string& name : header_)
-        if (!IsFixedColumn(name)) extraColumns_.push_back(name);
+        if (!IsFixedColumn(name) && !(choice_ && IsChoiceColumn(name))) extraColumns_.push_back(name);
     layout_ = MakeLayout(fields, 1);
     if (layout_.index[Index(Column::Participant)] == kMissing && layout_.index[Index(Column::EndedBy)] == kMissing &&
         layout_.index[Index(Column::UpperSetting)] == kMissing)
@@ -80,8 +99,12 @@ RowReader::Layout RowReader::MakeLayout(const std::vector<std::string_view>& nam
     layout.index.fill(kMissing);
     layout.browser.fill(kMissing);
     layout.host.fill(kMissing);
+    layout.choice.fill(kMissing);
     layout.extra.assign(extraColumns_.size(), kMissing);
     for (std::size_t i = 0; i < names.size(); ++i) {
+        if (choice_ || bothKinds_)
+            for (std::size_t k = 0; k < kChoiceColumnCount; ++k)
+                if (kChoiceColumns[k].name == names[i]) layout.choice[k] = i;
         if (const auto column = ColumnNamed(names[i])) {
             layout.index[Index(*column)] = i;
             continue;
@@ -94,11 +117,13 @@ RowReader::Layout RowReader::MakeLayout(const std::vector<std::string_view>& nam
         for (std::size_t e = 0; e < extraColumns_.size(); ++e)
             if (extraColumns_[e] == names[i]) layout.extra[e] = i;
     }
-    for (std::size_t k = 0; k < kColumnCount; ++k)
-        if (layout.index[k] == kMissing) {
-            layout.missing = kColumnNames[k];
-            break;
-        }
+    // A forced-choice file has the columns before the adjustment's results, then its own.
+    const std::size_t fixed = choice_ ? Index(kFirstResultColumn) : kColumnCount;
+    for (std::size_t k = 0; k < fixed && layout.missing.empty(); ++k)
+        if (layout.index[k] == kMissing) layout.missing = kColumnNames[k];
+    if (choice_)
+        for (std::size_t k = 0; k < kChoiceColumnCount && layout.missing.empty(); ++k)
+            if (layout.choice[k] == kMissing) layout.missing = kChoiceColumns[k].name;
     return layout;
 }
 
@@ -115,7 +140,7 @@ void RowReader::FindExtraColumns() {
         trialType = static_cast<std::size_t>(std::find(names.begin(), names.end(), kTrialTypeColumn) - names.begin());
         columns.clear();
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (IsOwnColumn(names[i])) continue;
+            if (IsOwnName(names[i])) continue;
             std::size_t k = 0;
             while (k < candidates.size() && candidates[k].name != names[i]) ++k;
             if (k == candidates.size()) candidates.push_back({std::string(names[i])});
@@ -169,6 +194,9 @@ bool RowReader::Next() {
             throw FormatError(csv_.Line(), "a row of ponzo's under the header of line " +
                                                std::to_string(layout_.line) + ", which has no column " +
                                                Quoted(layout_.missing));
+        if (bothKinds_ && (*this)[ChoiceColumn::Procedure] == kForcedChoiceWord)
+            throw FormatError(csv_.Line(), "a forced-choice trial among adjustment trials: a file holds one "
+                                           "procedure's trials");
         return true;
     }
 }

@@ -44,8 +44,18 @@ public:
     // file's, the browser's (online.h) or jsPsych's own, that some ponzo row fills and
     // every other plugin's row leaves empty. Raises FormatError.
     explicit RowReader(const Opener& open);
+    // The same, taking forced-choice files too (IsChoice()): a session's, whose header
+    // is the choice columns', and jsPsych's data whose ponzo rows have the choice
+    // columns and not the adjustment's. In jsPsych's data with both kinds' columns,
+    // a forced-choice row among adjustment rows raises FormatError: one file, one
+    // procedure. An adjustment file reads as with the constructor above.
+    struct TakeChoice {};
+    RowReader(const Opener& open, TakeChoice);
 
     bool IsJsPsych() const { return jsPsych_; }
+    // A forced-choice file: its rows have the leading, extra, parameter and choice
+    // columns, and no adjustment results (the Column ones from kFirstResultColumn).
+    bool IsChoice() const { return choice_; }
     const std::vector<std::string>& Header() const { return header_; }
     // The columns that are none of the fixed ones (the conditions table's), in file order.
     const std::vector<std::string>& ExtraColumns() const { return extraColumns_; }
@@ -59,6 +69,8 @@ public:
 
     // The current row's field of a column, valid until the next call of Next().
     std::string_view operator[](Column column) const { return (*fields_)[layout_.index[Index(column)]]; }
+    // A forced-choice file's field of a choice column.
+    std::string_view operator[](ChoiceColumn column) const { return FieldAt(layout_.choice[Index(column)]); }
     // Its browser's figure; empty where the file has no such column (a session's file).
     std::string_view operator[](BrowserColumn column) const {
         return FieldAt(layout_.browser[static_cast<std::size_t>(column)]);
@@ -87,13 +99,15 @@ private:
         std::array<std::size_t, kColumnCount> index{};
         std::array<std::size_t, kBrowserColumnCount> browser{};
         std::array<std::size_t, kHostColumnCount> host{};
+        std::array<std::size_t, kChoiceColumnCount> choice{};
         std::vector<std::size_t> extra;  // per ExtraColumns()
         std::size_t trialType = kMissing;
         std::string_view missing;  // a fixed column the header lacks
         long line = 0;
     };
 
-    void Start(const Opener* open);
+    void Start(const Opener* open, bool takeChoice);
+    bool IsOwnName(std::string_view name) const;
     Layout MakeLayout(const std::vector<std::string_view>& names, long line) const;
     void FindExtraColumns();  // jsPsych's: reads the rest of the file
     std::string_view FieldAt(std::size_t i) const { return i == kMissing ? std::string_view() : (*fields_)[i]; }
@@ -101,6 +115,9 @@ private:
     CsvReader csv_;
     const std::vector<std::string_view>* fields_ = nullptr;
     bool jsPsych_ = false;
+    bool choice_ = false;
+    // jsPsych's data with both kinds' columns: rows are checked for their procedure.
+    bool bothKinds_ = false;
     std::vector<std::string> header_;
     std::vector<std::string> extraColumns_;
     Layout layout_;

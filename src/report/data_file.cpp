@@ -63,16 +63,9 @@ std::string_view CellAsSent(std::string_view cell) {
     return cell;
 }
 
-bool DataFileReader::Next(Trial& trial) {
-    if (!rows_.Next()) return false;
+void DataFileReader::ReadFacts(RowFacts& trial) {
     const data::RowReader& row = rows_;
     const long line = row.Line();
-    auto integer = [&](Column k) {
-        const auto value = ParseDecimal(row[k]);
-        if (!value) throw InputError(line, "the " + Name(k) + " " + Quoted(row[k]) + " is no integer");
-        return *value;
-    };
-
     // Only jsPsych's data come through an endpoint that marks formula cells; a
     // session's file holds every text as typed.
     const auto text = [&](std::string_view cell) { return rows_.IsJsPsych() ? CellAsSent(cell) : cell; };
@@ -88,7 +81,24 @@ bool DataFileReader::Next(Trial& trial) {
         trial.extras.push_back(text(row.Extra(e)));
         trial.extrasGiven.push_back(row.HasExtra(e));
     }
+    trial.pixelPitchMm = Measure(row, data::BrowserColumn::PixelPitchMm);
+    trial.viewingDistanceMm = Measure(row, data::BrowserColumn::ViewingDistanceMm);
+    trial.shownExact = row[data::BrowserColumn::PixelsExact] != "false";
+    trial.sessionId = row[data::HostColumn::SessionId];
+    trial.trialNumber = row[Column::Trial];
+    trial.attempt = row[data::HostColumn::Attempt];
+}
 
+bool DataFileReader::Next(Trial& trial) {
+    if (!rows_.Next()) return false;
+    const data::RowReader& row = rows_;
+    const long line = row.Line();
+    auto integer = [&](Column k) {
+        const auto value = ParseDecimal(row[k]);
+        if (!value) throw InputError(line, "the " + Name(k) + " " + Quoted(row[k]) + " is no integer");
+        return *value;
+    };
+    ReadFacts(trial);
     for (const Column k : kIntegerColumns) integer(k);
     trial.setting = {integer(Column::UpperSetting), integer(Column::LowerSetting)};
     const auto length = ParseDecimal(row[Column::Length]);
@@ -117,12 +127,49 @@ bool DataFileReader::Next(Trial& trial) {
         throw InputError(line, "the " + Name(Column::Revealed) + " " + Quoted(row[Column::Revealed]) +
                                    " is neither 0 nor 1");
     if (row[Column::LocalTime].empty()) throw InputError(line, "an empty " + Name(Column::LocalTime));
-    trial.pixelPitchMm = Measure(row, data::BrowserColumn::PixelPitchMm);
-    trial.viewingDistanceMm = Measure(row, data::BrowserColumn::ViewingDistanceMm);
-    trial.shownExact = row[data::BrowserColumn::PixelsExact] != "false";
-    trial.sessionId = row[data::HostColumn::SessionId];
-    trial.trialNumber = row[Column::Trial];
-    trial.attempt = row[data::HostColumn::Attempt];
+    return true;
+}
+
+bool DataFileReader::Next(ChoiceTrial& trial) {
+    if (!rows_.Next()) return false;
+    const data::RowReader& row = rows_;
+    const long line = row.Line();
+    const auto integer = [&](std::string_view name, std::string_view cell) {
+        const auto value = ParseDecimal(cell);
+        if (!value) throw InputError(line, "the " + std::string(name) + " " + Quoted(cell) + " is no integer");
+        return *value;
+    };
+    using data::ChoiceColumn;
+    const auto word = [&](ChoiceColumn column, std::string_view yes, std::string_view no) {
+        const std::string_view cell = row[column];
+        if (cell != yes && cell != no)
+            throw InputError(line, "the " + std::string(data::NameOf(column)) + " " + Quoted(cell) + " is neither " +
+                                       std::string(yes) + " nor " + std::string(no));
+        return cell == yes;
+    };
+    ReadFacts(trial);
+    for (const Column k : {Column::Session, Column::Trial, Column::Repetition}) integer(data::NameOf(k), row[k]);
+    if (row[ChoiceColumn::Procedure] != data::kForcedChoiceWord)
+        throw InputError(line, "the " + std::string(data::NameOf(ChoiceColumn::Procedure)) + " " +
+                                   Quoted(row[ChoiceColumn::Procedure]) + " is not " +
+                                   std::string(data::kForcedChoiceWord) +
+                                   ": a file holds one procedure's trials");
+    trial.bar = word(ChoiceColumn::Bar, data::kUpperWord, data::kLowerWord) ? Bar::Upper : Bar::Lower;
+    trial.longer = word(ChoiceColumn::Answer, data::kLongerWord, data::kShorterWord);
+    trial.length = integer(Name(Column::Length), row[Column::Length]);
+    const std::int64_t d = integer(data::NameOf(ChoiceColumn::D), row[ChoiceColumn::D]);
+    if (d < -9999 || d > 9999)
+        throw InputError(line, "the " + std::string(data::NameOf(ChoiceColumn::D)) + " " + Quoted(row[ChoiceColumn::D]) +
+                                   " is beyond any raster");
+    trial.d = static_cast<int>(d);
+    const std::int64_t shown = integer(data::NameOf(ChoiceColumn::ComparisonLength), row[ChoiceColumn::ComparisonLength]);
+    if (shown != trial.length + d)
+        throw InputError(line, "the " + std::string(data::NameOf(ChoiceColumn::ComparisonLength)) + " " +
+                                   std::to_string(shown) + " is not the length plus d (" +
+                                   std::to_string(trial.length + d) + ")");
+    integer(data::NameOf(ChoiceColumn::ResponseMs), row[ChoiceColumn::ResponseMs]);
+    if (row[ChoiceColumn::LocalTime].empty())
+        throw InputError(line, "an empty " + std::string(data::NameOf(ChoiceColumn::LocalTime)));
     return true;
 }
 
@@ -183,9 +230,14 @@ bool BelongsToFolderReport(const std::filesystem::path& file) {
     const auto header = CsvHeader(file);
     if (!header || !data::IsJsPsychHeader(std::vector<std::string_view>(header->begin(), header->end())))
         return false;
-    return std::all_of(data::kColumnNames.begin(), data::kColumnNames.end(), [&](std::string_view name) {
-        return std::find(header->begin(), header->end(), name) != header->end();
-    });
+    const auto has = [&](std::string_view name) { return std::find(header->begin(), header->end(), name) != header->end(); };
+    // Every column of an adjustment row, or the leading and parameter columns and
+    // every column of a forced-choice row.
+    if (std::all_of(data::kColumnNames.begin(), data::kColumnNames.end(), has)) return true;
+    return std::all_of(data::kColumnNames.begin(), data::kColumnNames.begin() + data::Index(data::kFirstResultColumn),
+                       has) &&
+           std::all_of(data::kChoiceColumns.begin(), data::kChoiceColumns.end(),
+                       [&](const data::ColumnInfo& c) { return has(c.name); });
 }
 
 }  // namespace ponzo::report

@@ -32,8 +32,9 @@ constexpr auto& ParameterIn(Texts& texts, Parameter p) {
     return texts[static_cast<std::size_t>(p)];
 }
 
-// One trial; the texts are views into the reader's buffer, valid until its next row.
-struct Trial {
+// What every row says of who, which condition and its screen, whatever the
+// procedure; the texts are views into the reader's buffer, valid until its next row.
+struct RowFacts {
     long line = 0;
     std::string_view participant, condition;
     std::array<std::string_view, kFieldParameterCount> parameters;  // in kParameters order
@@ -41,13 +42,6 @@ struct Trial {
     // Whether the row's part of the file has each extra column: rows of one session
     // may come under headers of their own with a column more (ponzo online's endpoint).
     std::vector<bool> extrasGiven;
-    // False only for a row recorded by hand whose length field held no integer:
-    // it has no error to summarise.
-    bool hasLength = true;
-    std::int64_t length = 0;
-    std::array<std::int64_t, 2> setting{};  // upper, lower
-    std::array<std::int64_t, 2> error{};    // setting - length
-    EndedBy endedBy = EndedBy::Button;
     // What the page measured for this row (ponzo online): the size of one device
     // pixel and the viewing distance, in millimetres.
     std::optional<double> pixelPitchMm, viewingDistanceMm;
@@ -60,11 +54,37 @@ struct Trial {
     std::string_view sessionId, trialNumber, attempt;
 };
 
+// One adjustment trial.
+struct Trial : RowFacts {
+    // False only for a row recorded by hand whose length field held no integer:
+    // it has no error to summarise.
+    bool hasLength = true;
+    std::int64_t length = 0;
+    std::array<std::int64_t, 2> setting{};  // upper, lower
+    std::array<std::int64_t, 2> error{};    // setting - length
+    EndedBy endedBy = EndedBy::Button;
+};
+
+// One answered forced-choice trial.
+struct ChoiceTrial : RowFacts {
+    std::int64_t length = 0;  // the test bars'
+    Bar bar = Bar::Upper;     // the bar pair asked about
+    int d = 0;                // comparison - test length, pixels
+    bool longer = false;      // the answer
+};
+
 class DataFileReader {
 public:
     // Reads and checks the header; `open` gives the file from its start (jsPsych's
     // data are read twice). Raises InputError.
     explicit DataFileReader(const data::RowReader::Opener& open) : rows_(open) {}
+    // The same, taking forced-choice files too (IsChoice()).
+    struct TakeChoice {};
+    DataFileReader(const data::RowReader::Opener& open, TakeChoice)
+        : rows_(open, data::RowReader::TakeChoice{}) {}
+
+    // A forced-choice file: read it with Next(ChoiceTrial&).
+    bool IsChoice() const { return rows_.IsChoice(); }
 
     // Data saved by jsPsych: only ponzo's rows are trials.
     bool IsJsPsych() const { return rows_.IsJsPsych(); }
@@ -76,11 +96,17 @@ public:
 
     // The next trial; false at the end. Raises InputError for a row that does not parse.
     bool Next(Trial& trial);
+    // The next answer of a forced-choice file; false at the end. Raises InputError
+    // for a row that does not parse, or whose comparison length is not the test
+    // length plus d.
+    bool Next(ChoiceTrial& trial);
 
     // The line of a last row dropped because it lacks its line end (0: none).
     long CutShortLine() const { return rows_.CutShortLine(); }
 
 private:
+    // The facts every row has; raises InputError.
+    void ReadFacts(RowFacts& facts);
     data::RowReader rows_;
 };
 
@@ -106,8 +132,9 @@ std::string_view CellAsSent(std::string_view cell);
 bool LooksLikeDataFileName(std::string_view name);
 
 // Whether a folder's report takes a file: a name as the recorder makes them, or a
-// .csv file whose first line is a header of jsPsych's with ponzo's columns, whatever
-// its name (as a host or a participant's browser names the saved data).
+// .csv file whose first line is a header of jsPsych's with ponzo's columns (an
+// adjustment trial's or a forced-choice trial's), whatever its name (as a host or a
+// participant's browser names the saved data).
 bool BelongsToFolderReport(const std::filesystem::path& file);
 
 }  // namespace ponzo::report

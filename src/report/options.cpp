@@ -5,6 +5,7 @@
 
 #include "core/error_text.h"
 #include "platform/files.h"
+#include "report/summary.h"
 
 namespace ponzo::report {
 namespace {
@@ -18,13 +19,26 @@ double PositiveNumber(const GivenOption& option) {
     return value;
 }
 
+int Resamples(const GivenOption& option) {
+    const std::string_view text = option.value;
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < kMinBootstrap ||
+        value > kMaxBootstrap)
+        throw UsageError("option " + Quoted(option.Dashed()) + " needs a whole number of resamples from " +
+                         std::to_string(kMinBootstrap) + " to " + std::to_string(kMaxBootstrap) + ", not " +
+                         Quoted(text));
+    return value;
+}
+
 }  // namespace
 
 std::string WhereTheGuiIs() { return platform::kIsWindows ? "the Linux version" : "a build with Qt"; }
 
 ReportCommand ParseReportCommand(std::span<const std::string_view> args, bool withGui) {
     static constexpr OptionSpec kKnownOptions[] = {
-        {"out", true}, {"pixel-pitch", true}, {"distance", true}, {"show", false}, {"help", false}, {"version", false},
+        {"out", true},   {"pixel-pitch", true}, {"distance", true}, {"bootstrap", true},
+        {"show", false}, {"help", false},       {"version", false},
     };
     const SplitCommandLine line = SplitArguments(args, kKnownOptions, Operands::Allowed);
     ReportCommand command;
@@ -33,6 +47,7 @@ ReportCommand ParseReportCommand(std::span<const std::string_view> args, bool wi
         if (given.name == "out") command.outFolder = std::string(NonEmptyValue(given));
         else if (given.name == "pixel-pitch") command.pixelPitchMm = PositiveNumber(given);
         else if (given.name == "distance") command.distanceCm = PositiveNumber(given);
+        else if (given.name == "bootstrap") command.bootstrap = Resamples(given);
         else if (given.name == "show") command.show = true;
         else if (given.name == "help") command.help = true;
         else if (given.name == "version") command.version = true;
@@ -53,6 +68,9 @@ std::string ReportUsageText(bool withGui) {
            "participant and pooled over participants. A FOLDER stands for every data file\n"
            "(NAME_sN_YYYYMMDD_HHMMSS.csv) in it, and every .csv that jsPsych saved with\n"
            "ponzo online's trials, which are read with their page's own measures.\n"
+           "Forced-choice files: per participant, condition and bar, and pooled, the fit of\n"
+           "P(longer) = lambda/2 + (1 - lambda) Phi((d - mu)/sigma) by maximum likelihood:\n"
+           "the PSE mu, sigma and the 75% JND with 95% bootstrap intervals, the deviance.\n"
            "\n"
            "      --out=DIR           also write DIR/summary.csv, summary.svg and, on Linux,\n"
            "                          summary.png\n"
@@ -63,6 +81,8 @@ std::string ReportUsageText(bool withGui) {
            "                          none\n"
            "      --distance=CM       viewing distance in centimetres, where a page measured\n"
            "                          none: errors also in degrees of visual angle\n"
+           "      --bootstrap=N       resamples per forced-choice track for the intervals\n"
+           "                          (default 1000, at least 200)\n"
            "      --help              show this help and exit\n"
            "      --version           show the version and exit\n"
            "\n"

@@ -15,6 +15,7 @@ struct ReportCommand {
     std::optional<std::string> outFolder;
     std::optional<double> pixelPitchMm;
     std::optional<double> distanceCm;
+    std::optional<int> bootstrap;  // resamples per forced-choice track
     bool show = false;
     bool help = false;
     bool version = false;

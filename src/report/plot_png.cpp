@@ -10,13 +10,15 @@
 namespace ponzo::report {
 
 QImage PlotImage(const QByteArray& svg, int scale) {
-    QImage image(scale * kPlotWidth, scale * kPlotHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    image.setDevicePixelRatio(scale);
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) throw std::runtime_error("the plot's SVG could not be read back");
+    // The adjustment's plot is kPlotWidth x kPlotHeight; forced-choice panels make it taller.
+    const QSize size = renderer.viewBoxF().size().toSize();
+    QImage image(scale * size.width(), scale * size.height(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDevicePixelRatio(scale);
     QPainter painter(&image);
-    renderer.render(&painter, QRectF(0, 0, kPlotWidth, kPlotHeight));
+    renderer.render(&painter, QRectF(QPointF(0, 0), size));
     return image;
 }
 

@@ -38,4 +38,15 @@ inline constexpr int kPlotWidth = 900, kPlotHeight = 560;
 // The whole SVG file: UTF-8, "\n" line ends, numbers with a dot whatever the locale.
 std::string PlotSvg(const PlotData& data);
 
+// The forced-choice panels: per track (pooled when two or more participants
+// answered, as the adjustment's plot), the proportion "longer" at each shown d as a
+// point whose area grows with its answers, the fitted function, and the PSE with
+// its 95% interval at the height of one half.
+inline constexpr int kPanelWidth = 300, kPanelHeight = 230;
+inline constexpr int kPanelsPerRow = 3;
+
+// The report's plot: the adjustment's alone when there are no forced-choice tracks
+// (exactly PlotSvg), else the forced-choice panels below it, or alone.
+std::string ReportSvg(const Summary& summary);
+
 }  // namespace ponzo::report

@@ -64,7 +64,7 @@ bool GatherDataFiles(const std::vector<std::string>& inputs, std::vector<fs::pat
 int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err, const GuiStep& gui) {
     std::vector<fs::path> files;
     bool ok = GatherDataFiles(command.inputs, files, err);
-    Summariser summariser({command.pixelPitchMm, command.distanceCm});
+    Summariser summariser({command.pixelPitchMm, command.distanceCm, command.bootstrap.value_or(kDefaultBootstrap)});
     // A file refused is named with its reason and left out; the others are summarised.
     long bad = 0;
     for (const fs::path& file : files) {
@@ -91,7 +91,7 @@ int RunReport(const ReportCommand& command, std::ostream& out, std::ostream& err
     out.flush();
     if (!command.outFolder && !command.show) return status;
 
-    const std::string svg = PlotSvg(MakePlotData(summary));
+    const std::string svg = ReportSvg(summary);
     GuiStepRequest request{&summary, &svg, {}, {}, command.show};
     if (command.outFolder) {
         if (!WriteSummaryFiles(summary, svg, *command.outFolder, err)) return kReportBadInput;

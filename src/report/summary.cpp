@@ -103,7 +103,7 @@ bool NaturalLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-void Summariser::ConditionKey(const Trial& trial) {
+void Summariser::ConditionKey(const RowFacts& trial) {
     key_.clear();
     if (trial.condition.empty()) {
         key_ += 'H';
@@ -120,7 +120,7 @@ void Summariser::ConditionKey(const Trial& trial) {
 namespace {
 
 // One name, one condition: rows of another table under the same name are refused.
-[[noreturn]] void RefuseMixing(const Trial& trial, const Condition& c, const std::string& what) {
+[[noreturn]] void RefuseMixing(const RowFacts& trial, const Condition& c, const std::string& what) {
     throw InputError(trial.line, "condition " + Quoted(c.name) + " " + what + " than at " + c.firstSeen +
                                      ": files of different conditions tables are not mixed");
 }
@@ -138,7 +138,7 @@ std::optional<std::string> OtherExtras(const std::vector<std::string>& names, co
     return std::nullopt;
 }
 
-void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extraColumns, const Condition& c) {
+void CheckSameCondition(const RowFacts& trial, const std::vector<std::string>& extraColumns, const Condition& c) {
     if (trial.condition.empty()) return;  // by hand, the parameters are the key
     for (std::size_t p = 0; p < c.parameters.size(); ++p)
         if (trial.parameters[p] != c.parameters[p])
@@ -151,7 +151,7 @@ void CheckSameCondition(const Trial& trial, const std::vector<std::string>& extr
 }  // namespace
 
 // key_ holds the trial's condition key.
-std::size_t Summariser::ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
+std::size_t Summariser::ConditionOf(const RowFacts& trial, const std::vector<std::string>& extraColumns,
                                     const SessionFacts& facts, const std::string& file) {
     const auto found = conditionIndex_.find(key_);
     if (found == conditionIndex_.end()) {
@@ -226,11 +226,13 @@ void Summariser::AddFile(const std::filesystem::path& file) {
     const platform::OpenFile fd(platform::OpenToRead(platform::Utf8FromPath(file)));
     if (!fd.IsOpen()) throw InputError(0, "cannot be read: " + platform::ErrorText(platform::LastError()));
 
-    DataFileReader reader([&] {
-        if (!platform::Rewind(fd.Get()))
-            throw InputError(0, "cannot be read again: " + platform::ErrorText(platform::LastError()));
-        return platform::ReadingSource(fd.Get());
-    });
+    DataFileReader reader(
+        [&] {
+            if (!platform::Rewind(fd.Get()))
+                throw InputError(0, "cannot be read again: " + platform::ErrorText(platform::LastError()));
+            return platform::ReadingSource(fd.Get());
+        },
+        DataFileReader::TakeChoice{});
     ++files_;
     if (reader.IsJsPsych()) {
         ++jsPsychFiles_;
@@ -242,96 +244,113 @@ void Summariser::AddFile(const std::filesystem::path& file) {
         }
     }
     const std::string name = platform::Utf8FromPath(file);
-    // This file's conditions and participants so far: a handful, searched in order,
-    // which is cheaper per row than hashing.
-    std::vector<std::pair<std::string, std::size_t>> fileConditions;
-    struct FileEntry {
-        std::string participant;
-        std::size_t condition, entry;
-    };
-    std::vector<FileEntry> fileEntries;
-    Trial trial;
-    while (reader.Next(trial)) {
-        if (!trial.hasLength) {
-            ++withoutLength_;
-            continue;
-        }
-        if (!trial.sessionId.empty()) {
-            key_.assign(trial.participant);
-            for (const std::string_view part : {trial.sessionId, trial.trialNumber, trial.attempt}) {
-                key_ += '\0';
-                key_ += part;
-            }
-            if (!rowKeys_.insert(key_).second) {
-                ++repeatedRows_;
-                continue;
-            }
-        }
-        // Named conditions are found by their name; by hand, by the parameters' key.
-        const bool byHand = trial.condition.empty();
-        if (byHand) ConditionKey(trial);
-        std::size_t condition = SIZE_MAX;
-        for (const auto& [key, index] : fileConditions)
-            if (byHand ? key == key_ : key == trial.condition) {
-                condition = index;
-                CheckSameCondition(trial, reader.ExtraColumns(), conditions_[index]);
-                break;
-            }
-        if (condition == SIZE_MAX) {
-            if (!byHand) ConditionKey(trial);
-            condition = ConditionOf(trial, reader.ExtraColumns(), facts, name);
-            fileConditions.emplace_back(byHand ? key_ : std::string(trial.condition), condition);
-        }
-        std::size_t entryIndex = SIZE_MAX;
-        for (const FileEntry& e : fileEntries)
-            if (e.condition == condition && e.participant == trial.participant) {
-                entryIndex = e.entry;
-                break;
-            }
-        if (entryIndex == SIZE_MAX) {
-            key_.assign(trial.participant);
-            key_ += '\0';
-            key_.append(reinterpret_cast<const char*>(&condition), sizeof condition);
-            auto found = entryIndex_.find(key_);
-            if (found == entryIndex_.end()) {
-                Entry entry;
-                entry.participant = trial.participant;
-                entry.condition = condition;
-                entries_.push_back(std::move(entry));
-                found = entryIndex_.emplace(key_, entries_.size() - 1).first;
-            }
-            entryIndex = found->second;
-            fileEntries.push_back({std::string(trial.participant), condition, entryIndex});
-        }
-        Entry& entry = entries_[entryIndex];
-        if (reader.IsJsPsych()) NotePageMeasures(trial);
-        if (trial.endedBy == EndedBy::Closed) {
-            // Closing the window cuts a trial short: the observer had not finished.
-            ++entry.closed;
-            ++closed_;
-            continue;
-        }
-        ++trials_;
+    FileIndex index;
+    // A summarised row's pixel pitch and viewing distance (mm): the page's own
+    // measures of this participant's screen and seat first.
+    const auto unitsOf = [&](const RowFacts& trial) {
         if (!trial.shownExact) ++notExact_;
-        // The page's own measures of this participant's screen and seat first.
         const std::optional<double> pitch = trial.pixelPitchMm ? trial.pixelPitchMm : filePitch;
         const std::optional<double> distanceMm = trial.viewingDistanceMm ? trial.viewingDistanceMm : givenDistanceMm;
         if (pitch && !distanceMm) ++mmWithoutDistance_;
-        for (std::size_t b = 0; b < 2; ++b) {
-            Cell& cell = entry.bars[b];
-            const auto error = static_cast<double>(trial.error[b]);
-            cell.error.Add(error);
-            if (pitch) cell.mm.Add(error * *pitch);
-            else ++cell.withoutMm;
-            if (pitch && distanceMm) cell.deg.Add(VisualAngleDeg(error * *pitch, *distanceMm));
-            else ++cell.withoutDeg;
+        return std::pair(pitch, distanceMm);
+    };
+    if (reader.IsChoice()) {
+        ChoiceTrial trial;
+        while (reader.Next(trial)) {
+            if (Repeated(trial)) continue;
+            Entry& entry = EntryOf(trial, reader.ExtraColumns(), facts, name, index);
+            if (reader.IsJsPsych()) NotePageMeasures(trial);
+            entry.chosen = true;
+            ++choiceAnswers_;
+            const auto [pitch, distanceMm] = unitsOf(trial);
+            ChoiceCell& cell = entry.choice[trial.bar == Bar::Upper ? 0 : 1];
+            auto& level = cell.levels[trial.d];
+            ++level.first;
+            if (trial.longer) ++level.second;
+            cell.pitch.Add(pitch);
+            cell.distance.Add(distanceMm);
+        }
+    } else {
+        Trial trial;
+        while (reader.Next(trial)) {
+            if (!trial.hasLength) {
+                ++withoutLength_;
+                continue;
+            }
+            if (Repeated(trial)) continue;
+            Entry& entry = EntryOf(trial, reader.ExtraColumns(), facts, name, index);
+            entry.adjusted = true;
+            if (reader.IsJsPsych()) NotePageMeasures(trial);
+            if (trial.endedBy == EndedBy::Closed) {
+                // Closing the window cuts a trial short: the observer had not finished.
+                ++entry.closed;
+                ++closed_;
+                continue;
+            }
+            ++trials_;
+            const auto [pitch, distanceMm] = unitsOf(trial);
+            for (std::size_t b = 0; b < 2; ++b) {
+                Cell& cell = entry.bars[b];
+                const auto error = static_cast<double>(trial.error[b]);
+                cell.error.Add(error);
+                if (pitch) cell.mm.Add(error * *pitch);
+                else ++cell.withoutMm;
+                if (pitch && distanceMm) cell.deg.Add(VisualAngleDeg(error * *pitch, *distanceMm));
+                else ++cell.withoutDeg;
+            }
         }
     }
     skippedRows_ += reader.SkippedRows();
     if (reader.CutShortLine()) cutShort_.push_back(name + ":" + std::to_string(reader.CutShortLine()));
 }
 
-void Summariser::NotePageMeasures(const Trial& trial) {
+bool Summariser::Repeated(const RowFacts& trial) {
+    if (trial.sessionId.empty()) return false;
+    key_.assign(trial.participant);
+    for (const std::string_view part : {trial.sessionId, trial.trialNumber, trial.attempt}) {
+        key_ += '\0';
+        key_ += part;
+    }
+    if (rowKeys_.insert(key_).second) return false;
+    ++repeatedRows_;
+    return true;
+}
+
+Summariser::Entry& Summariser::EntryOf(const RowFacts& trial, const std::vector<std::string>& extraColumns,
+                                       const SessionFacts& facts, const std::string& file, FileIndex& index) {
+    // Named conditions are found by their name; by hand, by the parameters' key.
+    const bool byHand = trial.condition.empty();
+    if (byHand) ConditionKey(trial);
+    std::size_t condition = SIZE_MAX;
+    for (const auto& [key, c] : index.conditions)
+        if (byHand ? key == key_ : key == trial.condition) {
+            condition = c;
+            CheckSameCondition(trial, extraColumns, conditions_[c]);
+            break;
+        }
+    if (condition == SIZE_MAX) {
+        if (!byHand) ConditionKey(trial);
+        condition = ConditionOf(trial, extraColumns, facts, file);
+        index.conditions.emplace_back(byHand ? key_ : std::string(trial.condition), condition);
+    }
+    for (const FileEntry& e : index.entries)
+        if (e.condition == condition && e.participant == trial.participant) return entries_[e.entry];
+    key_.assign(trial.participant);
+    key_ += '\0';
+    key_.append(reinterpret_cast<const char*>(&condition), sizeof condition);
+    auto found = entryIndex_.find(key_);
+    if (found == entryIndex_.end()) {
+        Entry entry;
+        entry.participant = trial.participant;
+        entry.condition = condition;
+        entries_.push_back(std::move(entry));
+        found = entryIndex_.emplace(key_, entries_.size() - 1).first;
+    }
+    index.entries.push_back({std::string(trial.participant), condition, found->second});
+    return entries_[found->second];
+}
+
+void Summariser::NotePageMeasures(const RowFacts& trial) {
     PageMeasures& m = pageMeasures_[std::string(trial.participant)];
     const auto widen = [](double& low, double& high, const std::optional<double>& value) {
         if (!value) return;
@@ -350,6 +369,8 @@ Summary Summariser::Finish() const {
     s.withoutLength = withoutLength_;
     s.cutShort = cutShort_;
     s.distanceCm = units_.distanceCm;
+    s.choiceAnswers = choiceAnswers_;
+    s.bootstrap = units_.bootstrap;
 
     // Named conditions first, then those recorded by hand, each in natural order.
     std::vector<std::size_t> order(conditions_.size());
@@ -366,7 +387,7 @@ Summary Summariser::Finish() const {
     }
 
     for (const Entry& e : entries_)
-        if (std::find(s.participants.begin(), s.participants.end(), e.participant) == s.participants.end())
+        if (e.adjusted && std::find(s.participants.begin(), s.participants.end(), e.participant) == s.participants.end())
             s.participants.push_back(e.participant);
     std::sort(s.participants.begin(), s.participants.end(), NaturalLess);
 
@@ -385,9 +406,10 @@ Summary Summariser::Finish() const {
             pooled.pooled = true;
             pooled.condition = c;
             pooled.bar = kBars[b];
-            bool mmEverywhere = true, degEverywhere = true;
+            bool mmEverywhere = true, degEverywhere = true, any = false;
             for (const Entry* e : sorted) {
-                if (position[e->condition] != c) continue;
+                if (position[e->condition] != c || !e->adjusted) continue;
+                any = true;
                 const Cell& cell = e->bars[b];
                 SummaryRow row;
                 row.participant = e->participant;
@@ -417,7 +439,8 @@ Summary Summariser::Finish() const {
                 }
                 s.rows.push_back(std::move(row));
             }
-            if (s.participants.size() < 2) continue;
+            // A condition of forced-choice files alone has no adjustment lines.
+            if (s.participants.size() < 2 || !any) continue;
             pooled.measures.setting = Describe(means[kSetting]);
             pooled.measures.error = Describe(means[kError]);
             pooled.measures.percent = Describe(means[kPercent]);
@@ -426,6 +449,8 @@ Summary Summariser::Finish() const {
             s.rows.push_back(std::move(pooled));
         }
     }
+
+    FinishChoice(s, order, position);
 
     long measuredPitch = 0, measuredDistance = 0;
     PageMeasures range;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "report/data_file.h"
+#include "report/fit.h"
 
 namespace ponzo::report {
 
@@ -79,6 +80,39 @@ struct SummaryRow {
     Measures measures;
 };
 
+// A figure of the PSE in one unit, with its 95% interval.
+struct Converted {
+    double value = kNaN, low = kNaN, high = kNaN;
+};
+
+// A forced-choice track's answers and their fit.
+struct ChoiceFit {
+    std::vector<Level> levels;  // by d
+    long answers = 0;
+    bool fitted = false;
+    // Why the track has no fit, or what bound its fit met; empty otherwise.
+    std::string note;
+    Psychometric f;
+    Range mu, sigma;  // 95 % from the bootstrap
+    double deviance = kNaN;
+    int df = 0;         // levels - 3; below 1 the deviance has no p-value
+    double p = kNaN;
+    Converted percent, mm, deg;  // the PSE in % of the test length, mm, degrees
+};
+
+// One track's line: a participant's, or the fit to every participant's answers.
+struct ChoiceRow {
+    bool pooled = false;
+    std::string participant;  // empty when pooled
+    std::size_t condition = 0;
+    Bar bar = Bar::Upper;
+    ChoiceFit fit;
+    // The same participant's adjustment trials of the condition and bar (pooled: the
+    // mean of the participants' means), for the PSE's side; NaN without any.
+    double adjustmentError = kNaN;
+    long adjustmentN = 0;
+};
+
 struct Summary {
     std::vector<Condition> conditions;  // in report order
     std::vector<std::string> participants;
@@ -94,7 +128,27 @@ struct Summary {
     bool hasMm = false, hasDeg = false;  // some participant has them
     bool needsDistance = false;          // trials in millimetres without a viewing distance
     std::optional<double> distanceCm;    // --distance
+    // Forced choice: per condition, per bar, each participant's track, then the
+    // pooled fit when two or more participants answered.
+    std::vector<ChoiceRow> choiceRows;
+    std::vector<std::string> choiceParticipants;
+    long choiceAnswers = 0;
+    int bootstrap = 0;  // resamples per track
+    bool choiceHasMm = false, choiceHasDeg = false;
 };
+
+// Resamples of a forced-choice track's bootstrap: by default, and the fewest whose
+// 2.5 % and 97.5 % points are more than the extremes of a handful of draws.
+inline constexpr int kDefaultBootstrap = 1000, kMinBootstrap = 200, kMaxBootstrap = 100000;
+// Fewer answers than this, or answers at one d only, or all alike: no fit.
+inline constexpr long kMinChoiceAnswers = 10;
+
+// The seed of a track's bootstrap, from what names it (FNV-1a of the texts), so a
+// track gets the same intervals whatever else a report holds.
+std::uint64_t TrackSeed(const std::string& participant, const std::string& condition, Bar bar, bool pooled);
+
+// The fit, the bootstrap and the deviance of a track's answers.
+ChoiceFit FitTrack(std::vector<Level> levels, int resamples, std::uint64_t seed);
 
 // The figures for millimetres and degrees from the command line. A row's own
 // measures, which the page of ponzo online takes for its participant, come first;
@@ -102,6 +156,7 @@ struct Summary {
 struct UnitOptions {
     std::optional<double> pixelPitchMm;
     std::optional<double> distanceCm;
+    int bootstrap = kDefaultBootstrap;  // resamples per forced-choice track
 };
 
 // Orders names with their digit runs compared as numbers: c2 before c10.
@@ -129,18 +184,54 @@ private:
         Accumulator error, mm, deg;
         long withoutMm = 0, withoutDeg = 0;
     };
+    // One value for a whole track (a pixel pitch, a viewing distance), or none.
+    struct OneValue {
+        bool seen = false, missing = false, differs = false;
+        double value = 0;
+        void Add(const std::optional<double>& v) {
+            if (!v) missing = true;
+            else if (!seen) value = *v, seen = true;
+            else if (*v != value) differs = true;
+        }
+        void Add(const OneValue& o) {
+            missing = missing || o.missing;
+            differs = differs || o.differs;
+            if (o.seen) Add(std::optional<double>(o.value));
+        }
+        std::optional<double> Get() const { return seen && !missing && !differs ? std::optional(value) : std::nullopt; }
+    };
+    struct ChoiceCell {
+        std::map<int, std::pair<long, long>> levels;  // d -> answers, "longer"
+        OneValue pitch, distance;
+    };
     struct Entry {
         std::string participant;
         std::size_t condition = 0;
         std::array<Cell, 2> bars;
         long closed = 0;
+        bool adjusted = false, chosen = false;  // has adjustment, forced-choice rows
+        std::array<ChoiceCell, 2> choice;
     };
-    void ConditionKey(const Trial& trial);  // into key_
+    // This file's conditions and participants so far: a handful, searched in order,
+    // which is cheaper per row than hashing.
+    struct FileEntry {
+        std::string participant;
+        std::size_t condition, entry;
+    };
+    struct FileIndex {
+        std::vector<std::pair<std::string, std::size_t>> conditions;
+        std::vector<FileEntry> entries;
+    };
+    Entry& EntryOf(const RowFacts& trial, const std::vector<std::string>& extraColumns, const SessionFacts& facts,
+                   const std::string& file, FileIndex& index);
+    bool Repeated(const RowFacts& trial);
+    void FinishChoice(Summary& s, const std::vector<std::size_t>& order, const std::vector<std::size_t>& position) const;
+    void ConditionKey(const RowFacts& trial);  // into key_
     // Raises InputError where a condition of `file` (a summary of one file) has the
     // key of one of this summary's but is not the same.
     void CheckFits(const Summariser& file) const;
-    void NotePageMeasures(const Trial& trial);
-    std::size_t ConditionOf(const Trial& trial, const std::vector<std::string>& extraColumns,
+    void NotePageMeasures(const RowFacts& trial);
+    std::size_t ConditionOf(const RowFacts& trial, const std::vector<std::string>& extraColumns,
                             const SessionFacts& facts, const std::string& file);
 
     UnitOptions units_;
@@ -149,7 +240,7 @@ private:
     std::vector<Entry> entries_;
     std::unordered_map<std::string, std::size_t> entryIndex_;
     std::string key_;  // reused for each row's look-up
-    long files_ = 0, trials_ = 0, closed_ = 0, withoutLength_ = 0;
+    long files_ = 0, trials_ = 0, closed_ = 0, withoutLength_ = 0, choiceAnswers_ = 0;
     std::vector<std::string> cutShort_;
     std::map<double, long> jsonPitches_;  // pitch -> sessions' files
     long filesWithoutPitch_ = 0, sessionFiles_ = 0;

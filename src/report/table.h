@@ -26,7 +26,11 @@ struct TableCells {
 };
 TableCells MakeTable(const Summary& summary);
 
-// The table for a terminal, columns padded by display width.
+// The forced-choice lines: each track's fit, the adjustment's error beside it.
+TableCells MakeChoiceTable(const Summary& summary);
+
+// The table for a terminal, columns padded by display width: the adjustment's
+// lines, then the forced-choice lines when there are any.
 std::string FormatTable(const Summary& summary);
 
 // summary.csv: a header, then one row per line of the table.

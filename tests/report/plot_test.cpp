@@ -93,5 +93,39 @@ TEST(ShowWindow, HoldsThePlotAndTheTable) {
     EXPECT_GT(lower, 50);
 }
 
+// The checked-in forced-choice pair with the adjustment's two sessions: the plot
+// grows by a row of panels per three tracks, and the PNG and the window keep its
+// proportions; the window has a table for each procedure.
+TEST(ShowWindow, ForcedChoiceTracksUnderTheAdjustment) {
+    Summariser summariser({std::nullopt, std::nullopt, kMinBootstrap});
+    const fs::path data(PONZO_REPORT_DATA);
+    summariser.AddFile(data / "two" / "p01_s1_20261215_140000.csv");
+    for (const auto& e : fs::directory_iterator(data / "forced-choice"))
+        if (e.path().extension() == ".csv") summariser.AddFile(e.path());
+    const Summary summary = summariser.Finish();
+    const std::string svg = ReportSvg(summary);
+    const QSvgRenderer renderer(QByteArray::fromStdString(svg));
+    ASSERT_TRUE(renderer.isValid());
+    // 2 conditions x 2 bars pooled: four panels in two rows below the adjustment's plot.
+    const double height = renderer.viewBoxF().height();
+    EXPECT_GT(height, kPlotHeight + 2 * kPanelHeight);
+    EXPECT_LT(height, kPlotHeight + 3 * kPanelHeight);
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(QByteArray::fromStdString(PlotPng(svg)), "PNG"));
+    EXPECT_EQ(png.size(), (2 * renderer.viewBoxF().size()).toSize());
+
+    const auto window = MakeReportWindow(summary, svg);
+    window->show();
+    QApplication::processEvents();
+    const auto* table = window->findChild<QTableWidget*>("table");
+    const auto* choice = window->findChild<QTableWidget*>("choice-table");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(table->rowCount(), static_cast<int>(summary.rows.size()));
+    // Per condition and bar: two participants and the pooled fit.
+    EXPECT_EQ(choice->rowCount(), 12);
+    EXPECT_EQ(choice->horizontalHeaderItem(5)->text(), QString("PSE px"));
+}
+
 }  // namespace
 }  // namespace ponzo::report

@@ -113,7 +113,7 @@ TEST_F(ChoiceFiles, AWholeSessionWritesOneRowPerAnswerWithTheProceduresTrials) {
         data::RowReader adjustment{data::TextSource(text)};
         ADD_FAILURE() << "read as an adjustment file";
     } catch (const data::FormatError& e) {
-        EXPECT_STREQ(e.what(), "a forced-choice session's data file, which is not summarised yet");
+        EXPECT_STREQ(e.what(), "a forced-choice session's data file, not an adjustment session's");
     }
     EXPECT_TRUE(data::IsChoiceHeader(data::ChoiceDataColumns({"block"})));
     // An adjustment table's further columns may bear the same names.

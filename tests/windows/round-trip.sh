@@ -99,6 +99,25 @@ linux_only=(summary.png stdout stderr)
 run report-windows-files src/report/ponzo-report --out report data
 expect report-windows-files 0 report/summary.csv report/summary.svg
 
+# Forced-choice sessions (a checked-in pair, made by the session's own row writer from
+# the procedure and simulated observers): the fits, their bootstrap intervals and the
+# plot's curves must come out the same bytes on both systems, alone and beside the
+# adjustment's data.
+rm -rf "$work/inputs/data"
+mkdir -p "$work/inputs/data"
+cp "$here/../report/data/forced-choice/"* "$work/inputs/data/"
+linux_only=(summary.png stdout stderr)
+run report-forced-choice src/report/ponzo-report --distance 57 --bootstrap 400 --out report data
+expect report-forced-choice 0 report/summary.csv report/summary.svg
+grep -q '^participant,参加者01,短い棒,.*,upper,.*,40,' "$work/linux/report-forced-choice/report/summary.csv" ||
+  fail "report-forced-choice: no fitted track of 参加者01 in summary.csv"
+cp "$work/linux/session-O'Brien/data/"* "$work/inputs/data/"
+run report-both-procedures src/report/ponzo-report --distance 57 --bootstrap 400 --out report data
+expect report-both-procedures 0 report/summary.csv report/summary.svg
+linux_only=()
+run report-forced-choice-table src/report/ponzo-report --bootstrap 200 data
+expect report-forced-choice-table 0 stdout
+
 if ((failures > 0)); then
   echo "round-trip: $failures comparison(s) failed" >&2
   exit 1
