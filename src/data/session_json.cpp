@@ -230,7 +230,9 @@ private:
 }  // namespace
 
 std::optional<double> PixelPitchMm(const ScreenInfo& screen) {
-    if (!screen.physicalWidthMm || screen.widthPx <= 0) return std::nullopt;
+    // A screen that says it is 0 mm wide (a virtual display may) gives no pitch: a
+    // pitch of 0 would make the session's own file one that a resume refuses.
+    if (!screen.physicalWidthMm || !(*screen.physicalWidthMm > 0) || screen.widthPx <= 0) return std::nullopt;
     return *screen.physicalWidthMm / screen.widthPx;
 }
 

@@ -73,6 +73,12 @@ TEST(SessionJson, ReadsBackWhatItWrites) {
     const SessionFile byHand = ReadSessionJson(WriteSessionJson(f), false);
     EXPECT_FALSE(byHand.conditions.has_value());
     EXPECT_FALSE(byHand.pixelPitchMm.has_value());
+
+    // A screen that says it is 0 mm wide has no pitch, and its file reads back.
+    f.screen.physicalWidthMm = 0;
+    const SessionFile zeroWide = ReadSessionJson(WriteSessionJson(f));
+    EXPECT_EQ(zeroWide.screen.physicalWidthMm, 0);
+    EXPECT_FALSE(zeroWide.pixelPitchMm.has_value());
 }
 
 // As the first version was written (Qt's JSON): keys in alphabetical order, the
