@@ -124,6 +124,13 @@ focus_window() {
     sleep 0.3
   done
 }
+dismiss_box() {  # dismiss_box CAPTION WHAT: the box captioned CAPTION (a regex) takes Return
+  local box= _
+  for _ in $(seq 100); do box=$(shown_named "$1" | head -1) && [[ -n $box ]] && break; sleep 0.1; done
+  [[ -n $box ]] || { fail "no $2"; return 0; }
+  for _ in 1 2 3; do xdotool windowfocus --sync "$box" 2>/dev/null && break; sleep 0.3; done
+  xdotool key Return
+}
 ended_with() {  # ended_with STATUS: waits for ponzo to end
   local status=0
   for _ in $(seq 100); do kill -0 "$ponzo_pid" 2>/dev/null || break; sleep 0.1; done
@@ -407,14 +414,7 @@ if start_ponzo TRIAL.EXE; then
   xdotool key shift+Tab shift+Tab
   wait_dump $'^focus\tEdit6$'
   xdotool key BackSpace BackSpace BackSpace BackSpace
-  box=
-  for _ in $(seq 50); do box=$(shown_named '^Trial$' | head -1) && [[ -n $box ]] && break; sleep 0.1; done
-  if [[ -n $box ]]; then
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
-  else
-    fail "no error box captioned Trial"
-  fi
+  dismiss_box '^Trial$' "error box captioned Trial"
   sleep 0.5
   focus_window "ヴェルモラ"
   xdotool key alt+c
@@ -454,14 +454,7 @@ if start_ponzo ponzo.exe --record --participant P1 --data "$(winepath -w "$data"
     dump=$work/dump2.txt
     wine "$work/ponzo.exe" --resume "$(winepath -w "$csv")" </dev/null >/dev/null 2>"$work/stderr2" &
     second_pid=$!
-    box=
-    for _ in $(seq 100); do box=$(shown_named '^Ponzo$' | head -1) && [[ -n $box ]] && break; sleep 0.1; done
-    if [[ -n $box ]]; then
-      for _ in 1 2 3; do xdotool windowfocus --sync "$box" 2>/dev/null && break; sleep 0.3; done
-      xdotool key Return
-    else
-      fail "no box refusing the second ponzo"
-    fi
+    dismiss_box '^Ponzo$' "box refusing the second ponzo"
     # Bounded: a box that never took the Return fails here, not at ctest's timeout.
     for _ in $(seq 100); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$second_pid" 2>/dev/null; then
@@ -509,14 +502,7 @@ if wait_dump '^window\t.*（強制選択法）.*試行 1/2'; then
   xdotool key Up
   wait_dump '^window\t.*試行 2/2'
   xdotool key Down
-  box=
-  for _ in $(seq 50); do box=$(shown_named '^Ponzo$' | head -1) && [[ -n $box ]] && break; sleep 0.1; done
-  if [[ -n $box ]]; then
-    xdotool windowfocus --sync "$box" 2>/dev/null || true
-    xdotool key Return
-  else
-    fail "no end box after the forced-choice session's last answer"
-  fi
+  dismiss_box '^Ponzo$' "end box after the forced-choice session's last answer"
   ended_with 0
   csv=$(ls "$data_fc"/P4_s1_*.csv 2>/dev/null | head -1)
   if [[ -z $csv ]]; then
