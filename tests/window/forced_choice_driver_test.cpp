@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "read_file.h"
+#include "recording_port.h"
 #include "temp_folder.h"
 #include "data/csv.h"
 #include "data/rows.h"
@@ -27,18 +28,10 @@ using forced_choice::Bar;
 using Clock = ForcedChoiceDriver::Clock;
 
 // A front end that records each call of the driver's and paints as a window would.
-class RecordingWindow : public WindowPort {
+class RecordingWindow : public testing_window::RecordingPort {
 public:
     explicit RecordingWindow(session::Session& session) : driver(session, *this, [this] { return now; }) {
         driver.Start();
-    }
-
-    void RunDeferred() {
-        while (!later.empty()) {
-            auto work = std::move(later.front());
-            later.pop_front();
-            work();
-        }
     }
     // The window puts the trial on the screen: both views paint.
     void Paint() {
@@ -49,9 +42,6 @@ public:
     bool Finished() const { return driver.Finished(); }
 
     std::vector<ChoiceStimulus> shown;
-    std::deque<std::function<void()>> later;
-    std::string caption, label;
-    std::vector<std::string> captions;
     std::map<std::string, std::string> fields;  // by control name
     int kind = -1;
     bool closed = false;
@@ -64,12 +54,6 @@ private:
         shown.push_back(s);
         PaintChoiceStimulus(canvases[0], canvases[1], s);
     }
-    void ShowDataFile(const std::string& fileName, const std::string&) override { label = fileName; }
-    void SetCaption(const std::string& text) override {
-        caption = text;
-        captions.push_back(text);
-    }
-    void RunLater(std::function<void()> work) override { later.push_back(std::move(work)); }
     void CloseWindow() override { closed = true; }
     void SetFieldSilently(const Component& field, const std::string& text) override { fields[field.name] = text; }
     void SetKindSilently(int index) override { kind = index; }
@@ -79,12 +63,6 @@ public:
     ForcedChoiceDriver driver;
 };
 
-struct Box : ErrorBox {
-    std::vector<std::string> texts;
-    std::string ended;  // the session's end
-    void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
-    void Inform(const std::string&, const std::string& text) override { ended = text; }
-};
 
 constexpr const char* kTable = "name\tlength\tkind\tupper_row\tlower_row\nshort\t80\t1\t150\t260\nlong\t140\t0\t170\t250\n";
 constexpr int kTrials = 3;  // per track: 12 trials
@@ -146,7 +124,7 @@ protected:
     }
 
     const testing_files::TempDir temp{"ponzo-fc-driver"};
-    Box box;
+    testing_window::RecordingBox box;
     std::unique_ptr<session::Session> session;
     std::unique_ptr<RecordingWindow> window;
 };

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "read_file.h"
+#include "recording_port.h"
 #include "temp_folder.h"
 #include "core/convert.h"
 #include "stimulus/canvas.h"
@@ -42,22 +43,12 @@ public:
 };
 
 // A front end that records each call of the driver's.
-class RecordingWindow : public WindowPort {
+class RecordingWindow : public testing_window::RecordingPort {
 public:
     RecordingWindow(Fields& fields, TrialCycle& cycle, session::Session& session)
         : fields_(fields), driver(fields, cycle, session, *this) {}
 
-    void RunDeferred() {
-        while (!later.empty()) {
-            auto work = std::move(later.front());
-            later.pop_front();
-            work();
-        }
-    }
-
     std::vector<std::string> calls;
-    std::deque<std::function<void()>> later;
-    std::string caption, label;
 
 private:
     void SetFieldSilently(const Component& field, const std::string& text) override {
@@ -69,9 +60,6 @@ private:
         fields_.kind = index;
     }
     void SetReadOnly(const Component& control) override { calls.push_back(std::string("read-only ") + control.name); }
-    void ShowDataFile(const std::string& fileName, const std::string&) override { label = fileName; }
-    void SetCaption(const std::string& text) override { caption = text; }
-    void RunLater(std::function<void()> work) override { later.push_back(std::move(work)); }
     void CloseWindow() override { calls.push_back("close"); }
     void ShowTrial(const ChoiceStimulus&) override { calls.push_back("choice trial"); }
 
@@ -81,12 +69,6 @@ public:
     SessionDriver driver;
 };
 
-struct Box : ErrorBox {
-    std::vector<std::string> texts;
-    std::string ended;  // the session's end
-    void Show(const std::string&, const std::string& text) override { texts.push_back(text); }
-    void Inform(const std::string&, const std::string& text) override { ended = text; }
-};
 
 class SessionDriverTest : public ::testing::Test {
 protected:
@@ -108,7 +90,7 @@ protected:
     std::string DataFile() { return testing_files::ReadFile(session->File().Path()); }
 
     const testing_files::TempDir temp{"ponzo-driver"};
-    Box box;
+    testing_window::RecordingBox box;
     Fields fields;
     TrialCycle cycle{fields};
     std::unique_ptr<session::Session> session;
