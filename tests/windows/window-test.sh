@@ -91,8 +91,8 @@ wait_dump() {  # wait_dump PATTERN: until a dump line matches
   fail "the dump never showed /$1/"
   return 1
 }
-# The pixels of an image view as the X server has them, against a reference.
-screen_equals() {  # screen_equals VIEW REFERENCE
+# The pixels of an image view as the X server has them, as RGB into FILE.
+view_pixels() {  # view_pixels VIEW FILE
   local origin rect
   origin=$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")
   rect=$(field "$1" 3)
@@ -100,7 +100,11 @@ screen_equals() {  # screen_equals VIEW REFERENCE
   read -r x y w h <<<"$rect"
   [[ $w == 400 && $h == 400 ]] || { fail "$1 is ${w}x$h, not 400x400"; return 1; }
   xwd -root -silent >"$work/screen.xwd"
-  convert "$work/screen.xwd" -crop "400x400+$((ox + x))+$((oy + y))" +repage "rgb:$work/view.rgb"
+  convert "$work/screen.xwd" -crop "400x400+$((ox + x))+$((oy + y))" +repage "rgb:$2"
+}
+# An image view on the screen against a reference.
+screen_equals() {  # screen_equals VIEW REFERENCE
+  view_pixels "$1" "$work/view.rgb" || return 1
   cmp -s "$work/view.rgb" "$work/$2.rgb" || { fail "$1 on the screen differs from $2"; return 1; }
 }
 # The windows named NAME that show something: the application window, which the
@@ -495,10 +499,7 @@ ponzo_pid=$!
 if wait_dump '^window\t.*（強制選択法）.*試行 1/2'; then
   focus_window "ヴェルモラ"
   sleep 0.5
-  read -r ox oy <<<"$(awk -F'\t' '$1 == "window" { print $4 }' "$dump")"
-  read -r x y _ _ <<<"$(field Image2 3)"
-  xwd -root -silent >"$work/screen.xwd"
-  convert "$work/screen.xwd" -crop "400x400+$((ox + x))+$((oy + y))" +repage "rgb:$work/fc-view.rgb"
+  view_pixels Image2 "$work/fc-view.rgb" || true
   xdotool key Up
   wait_dump '^window\t.*試行 2/2'
   xdotool key Down
