@@ -5,44 +5,44 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTimer>
-#include <algorithm>
-#include <stdexcept>
 
 #include "app/fonts.h"
 #include "app/icons.h"
 #include "app/image_view.h"
 #include "app/keys.h"
-#include "app/radio_group.h"
-#include "app/spin_edit.h"
-#include "core/convert.h"
 #include "window/guard.h"
-#include "window/key_policy.h"
 #include "window/look.h"
-#include "window/session_driver.h"
 #include "window/texts.h"
 
 namespace ponzo {
 namespace {
 
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 // Every key pressed in the window, whichever control has the focus, before that
-// control sees it: a forced-choice answer is taken here and goes no further.
-class AnswerKeys : public QObject {
+// control sees it: the window's own keys (a forced-choice answer, Tab, the close
+// button's letter, Enter on a button, the arrows on a kind item) are taken here.
+class WindowKeys : public QObject {
 public:
-    explicit AnswerKeys(Form1& form) : QObject(&form), form_(form) { qApp->installEventFilter(this); }
+    explicit WindowKeys(QWidget& form, std::function<bool(QWidget*, const QKeyEvent&)> key)
+        : QObject(&form), form_(form), key_(std::move(key)) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
-        if (static_cast<QWidget*>(watched)->window() != &form_) return false;
-        return form_.KeyPressed(KeyPressOf(*static_cast<QKeyEvent*>(event)));
+        auto* widget = static_cast<QWidget*>(watched);
+        return widget->window() == &form_ && key_(widget, *static_cast<QKeyEvent*>(event));
     }
 
 private:
-    Form1& form_;
+    QWidget& form_;
+    std::function<bool(QWidget*, const QKeyEvent&)> key_;
 };
 
 }  // namespace
@@ -57,82 +57,58 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     setFont(FontFor(FontKind::Window));
     resize(kClientWidth, kClientHeight);
     move(kWindowLeft, kWindowTop);
-    // Build everything with its initial values first, then connect: building the
-    // window runs no handler.
-    for (const Component& c : Components())
-        if (QWidget* w = Make(c)) controls_[c.name] = w;
-    if (fields_.size() != 7 || !spinners_[0] || !spinners_[1] || !views_[0] || !views_[1] || !radioGroup1_)
-        throw std::logic_error("the component table lacks a control the window uses");
-    // Tab visits the controls by their tab numbers, not by where they stand; a radio
-    // group's items take the focus, not its frame.
-    QWidget* previous = nullptr;
-    for (const Component* c : TabStops()) {
-        QList<QWidget*> stops{controls_.at(c->name)};
-        if (c->kind == ComponentKind::RadioGroup) {
-            stops.clear();
-            for (QAbstractButton* item : radioGroup1_->Items()->buttons()) stops << item;
-        }
-        for (QWidget* w : stops) {
-            if (previous) QWidget::setTabOrder(previous, w);
-            previous = w;
-        }
-    }
-    for (const Component& c : Components())
-        if (controls_.count(c.name)) Wire(c, controls_.at(c.name));
-    new AnswerKeys(*this);
+    // Qt scales the whole window itself: the layout is the table's.
+    Build();
+    Layout(LayoutScale{});
+    new WindowKeys(*this, [this](QWidget* w, const QKeyEvent& key) { return KeyDown(ControlOf(w), KeyPressOf(key)); });
 }
 
-QWidget* Form1::Make(const Component& c) {
+void Form1::Make(const Component& c, const std::string& text, const std::array<std::string, 2>& items) {
     QWidget* w = nullptr;
-    // Captions in the window's language, fitted into their boxes in their own font.
-    const QFontMetrics metrics(FontFor(c.font == FontKind::None ? FontKind::Window : c.font));
-    auto fitted = [&](const char* japanese) {
-        return QString::fromStdString(CaptionFitting(japanese, c, [&](std::string_view t) {
-            return metrics.horizontalAdvance(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())));
-        }));
-    };
-    const QString text = fitted(c.text);
     switch (c.kind) {
         case ComponentKind::Label: {
-            auto* label = new QLabel(text, this);
+            auto* label = new QLabel(Q(text), this);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             w = label;
             break;
         }
         case ComponentKind::Edit: {
-            auto* edit = new QLineEdit(text, this);
-            if (const auto field = ponzo::FieldOf(c)) fields_[*field] = edit;
-            if (c.action == Action::Edit6Change) edit->installEventFilter(this);  // settled: Enter, focus out
+            auto* edit = new QLineEdit(Q(text), this);
+            if (c.action == Action::Edit6Change) {
+                edit->installEventFilter(this);  // settled when the focus goes
+                connect(edit, &QLineEdit::textChanged, this, [this, &c] { RunControlAction(c.action); });
+            }
             w = edit;
             break;
         }
         case ComponentKind::Button:
         case ComponentKind::CloseButton: {
-            auto* button = new QPushButton(text, this);
+            auto* button = new QPushButton(Q(text), this);
             if (c.kind == ComponentKind::CloseButton) {
                 button->setIcon(QIcon(CloseGlyph()));
                 button->setIconSize(QSize(kGlyphSize, kGlyphSize));
             }
-            button->installEventFilter(this);
+            connect(button, &QPushButton::clicked, this, [this, &c] { Clicked(c); });
             w = button;
             break;
         }
         case ComponentKind::Spinner: {
             auto* spin = new SpinEdit(this);
-            spin->SetTextSilently(text);
-            spinners_[static_cast<std::size_t>(*SpinnerOf(c))] = spin;
+            spin->SetTextSilently(Q(text));
+            const Spinner s = *SpinnerOf(c);
+            spin->onChange = [this, s] { SpinnerChanged(s); };
+            spin->onStep = [this, s](int delta) { StepSpinner(s, delta); };
+            spinners_[static_cast<std::size_t>(s)] = spin;
             w = spin;
             break;
         }
         case ComponentKind::RadioGroup: {
-            const QStringList items = {fitted(kKindItems[0]), fitted(kKindItems[1])};
-            auto* group = new RadioGroup(text, items, this);
-            for (QAbstractButton* item : group->Items()->buttons()) item->installEventFilter(this);
-            // The kind the parameter table starts with; nothing is wired yet.
-            group->Items()->button(ParseInteger(DefaultText(Parameter::Kind)))->setChecked(true);
-            radioGroup1_ = group;
-            w = group;
+            radioGroup1_ = new RadioGroup(Q(text), {Q(items[0]), Q(items[1])}, this);
+            connect(radioGroup1_->Items(), &QButtonGroup::idToggled, this, [this, &c](int, bool checked) {
+                if (checked) RunControlAction(c.action);
+            });
+            w = radioGroup1_;
             break;
         }
         case ComponentKind::Image: {
@@ -143,43 +119,89 @@ QWidget* Form1::Make(const Component& c) {
             break;
         }
         case ComponentKind::SaveDialog:
-            return nullptr;  // never opened: saving takes its path from Edit3 alone
+            return;
     }
     w->setObjectName(c.name);
     ApplyFont(w, c.font);
     PlaceTextsByClassicAscent(w);
-    w->setGeometry(c.left, c.top, c.width, c.height);
-    // A label's width follows its text in the face actually used.
-    if (c.kind == ComponentKind::Label)
-        w->resize(WindowLanguage() == Language::Japanese ? w->sizeHint().width()
-                                                          : std::min(w->sizeHint().width(), CaptionRoom(c)),
-                  c.height);
     if (c.tabOrder < 0) w->setFocusPolicy(Qt::NoFocus);
     w->setVisible(c.visible);
-    // Labels and images are drawn on the window itself, beneath every control (a
-    // widened spinner covers the label beside it).
+    // Labels and images are drawn on the window itself, beneath every control.
     if (c.kind == ComponentKind::Label || c.kind == ComponentKind::Image) w->lower();
-    return w;
+    controls_[c.name] = {&c, w};
 }
 
-void Form1::Wire(const Component& c, QWidget* w) {
-    const Action action = c.action;
-    if (auto* button = qobject_cast<QPushButton*>(w)) {
-        if (action == Action::Close)
-            connect(button, &QPushButton::clicked, this, &QWidget::close);
-        else
-            connect(button, &QPushButton::clicked, this, [this, action] { RunControlAction(action); });
-    } else if (action == Action::Edit6Change) {
-        connect(static_cast<QLineEdit*>(w), &QLineEdit::textChanged, this, [this, action] { RunControlAction(action); });
-    } else if (action == Action::RadioGroup1Click) {
-        connect(radioGroup1_->Items(), &QButtonGroup::idToggled, this, [this, action](int, bool checked) {
-            if (checked) RunControlAction(action);
-        });
-    } else if (const auto s = SpinnerOf(c)) {
-        spinners_[static_cast<std::size_t>(*s)]->onChange = [this, s] { SpinnerChanged(*s); };
-        spinners_[static_cast<std::size_t>(*s)]->onStep = [this, s](int delta) { StepSpinner(*s, delta); };
-    }
+QWidget* Form1::Widget(ponzo::Control c) const {
+    QWidget* w = controls_.at(c.component->name).second;
+    return c.item >= 0 ? radioGroup1_->Items()->button(c.item) : w;
 }
+
+std::optional<ponzo::Control> Form1::ControlOf(QWidget* w) const {
+    for (; w && w != this; w = w->parentWidget()) {
+        if (auto* item = qobject_cast<QAbstractButton*>(w); item && item->group() == radioGroup1_->Items())
+            return ponzo::Control{&ComponentNamed("RadioGroup1"), radioGroup1_->Items()->id(item)};
+        if (w->parentWidget() == this) {
+            const auto it = controls_.find(w->objectName().toStdString());
+            if (it != controls_.end()) return ponzo::Control{it->second.first};
+        }
+    }
+    return std::nullopt;
+}
+
+void Form1::Place(ponzo::Control c, const Box& box) {
+    QRect r(box.left, box.top, box.width, box.height);
+    // The kind items stand inside their frame.
+    if (c.item >= 0) r.translate(-radioGroup1_->pos());
+    Widget(c)->setGeometry(r);
+}
+
+Box Form1::Bounds(ponzo::Control c) const {
+    const QRect r = Widget(c)->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+int Form1::CaptionWidth(const Component& c, std::string_view text) const {
+    return QFontMetrics(FontFor(c.font == FontKind::None ? FontKind::Window : c.font)).horizontalAdvance(Q(text));
+}
+
+// Measured as the label itself lays its text out.
+int Form1::TextWidth(const Component& c, std::string_view text) {
+    auto* label = static_cast<QLabel*>(Control(c.name));
+    label->setText(Q(text));
+    return label->sizeHint().width();
+}
+
+std::string Form1::Text(ponzo::Control c) const {
+    QWidget* w = Widget(c);
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text().toStdString();
+    if (auto* spin = qobject_cast<SpinEdit*>(w)) return spin->Text().toStdString();
+    if (c.component->kind == ComponentKind::RadioGroup) return radioGroup1_->title().toStdString();
+    return {};
+}
+
+void Form1::SetTextSilently(const Component& c, const std::string& text) {
+    QWidget* w = Control(c.name);
+    if (auto* spin = qobject_cast<SpinEdit*>(w)) return spin->SetTextSilently(Q(text));
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->setText(Q(text));
+    const QSignalBlocker block(w);  // Edit6's change would start a next trial
+    static_cast<QLineEdit*>(w)->setText(Q(text));
+}
+
+void Form1::SetToolTip(const Component& c, const std::string& text) { Control(c.name)->setToolTip(Q(text)); }
+
+void Form1::Focus(ponzo::Control c, bool byTab) {
+    QWidget* w = Widget(c);
+    // A line edit reached by Tab selects its whole text itself.
+    if (byTab) return w->setFocus(Qt::TabFocusReason);
+    if (auto* spin = qobject_cast<SpinEdit*>(w)) return spin->FocusAndSelectAll();
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<ponzo::Control> Form1::FocusedControl() const { return ControlOf(QApplication::focusWidget()); }
+
+void Form1::Click(ponzo::Control c) { static_cast<QAbstractButton*>(Widget(c))->click(); }
 
 void Form1::UpdateViews() {
     for (ImageView* view : views_) view->Refresh();
@@ -187,27 +209,12 @@ void Form1::UpdateViews() {
 
 QWidget* Form1::Control(const std::string& name) const {
     const auto it = controls_.find(name);
-    return it == controls_.end() ? nullptr : it->second;
+    return it == controls_.end() ? nullptr : it->second.second;
 }
 
-QLabel* Form1::Label32() const { return static_cast<QLabel*>(controls_.at("Label32")); }
-
-SpinEdit* Form1::Spin(Spinner spinner) const { return spinners_.at(static_cast<std::size_t>(spinner)); }
-
-QLineEdit* Form1::Edit(Field field) const { return fields_.at(field); }
-
-QLineEdit* Form1::FieldOf(const Component& c) const {
-    const auto field = ponzo::FieldOf(c);
-    return field ? Edit(*field) : nullptr;
-}
+QLabel* Form1::Label32() const { return static_cast<QLabel*>(Control("Label32")); }
 
 void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
-
-void Form1::SetFieldSilently(const Component& field, const std::string& text) {
-    QLineEdit* edit = FieldOf(field);
-    const QSignalBlocker block(edit);  // Edit6's change would start a next trial
-    edit->setText(QString::fromStdString(text));
-}
 
 void Form1::SetKindSilently(int index) {
     // Set without the click that would start another next trial.
@@ -218,21 +225,9 @@ void Form1::SetKindSilently(int index) {
 }
 
 void Form1::SetReadOnly(const Component& control) {
-    if (QLineEdit* field = FieldOf(control)) field->setReadOnly(true);
+    if (control.kind == ComponentKind::Edit) static_cast<QLineEdit*>(Control(control.name))->setReadOnly(true);
     if (control.kind == ComponentKind::RadioGroup)
         for (QAbstractButton* item : radioGroup1_->Items()->buttons()) item->setEnabled(false);
-}
-
-void Form1::ShowDataFile(const std::string& fileName, const std::string& path) {
-    QLabel* label = Label32();
-    // Measured as the label itself lays its text out.
-    const LabelPlace place = DataFileLabel(fileName, LayoutScale{}, [label](std::string_view text) {
-        label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-        return label->sizeHint().width();
-    });
-    label->setText(QString::fromStdString(place.text));
-    label->setToolTip(QString::fromStdString(path));
-    label->setGeometry(place.left, place.top, place.width, place.height);
 }
 
 void Form1::RunLater(std::function<void()> work) { QTimer::singleShot(0, this, std::move(work)); }
@@ -242,48 +237,17 @@ void Form1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-// What a session follows of the views and the background field, and the keys of
-// the window's own on its push buttons and radio items.
+// What a session follows of the views and the background field.
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    const auto edit6 = fields_.find(Field::Edit6);  // events come while the window is built
-    const bool background = edit6 != fields_.end() && watched == edit6->second;
-    switch (event->type()) {
-        case QEvent::Paint:
-            if (watched == views_[0] || watched == views_[1]) ViewPainted(watched == views_[0] ? 0 : 1);
-            return QWidget::eventFilter(watched, event);
-        case QEvent::FocusOut: {
-            // Another control took the focus; a box or another window taking it
-            // for a while leaves the field as it was.
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (background && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                BackgroundSettled();
-            return QWidget::eventFilter(watched, event);
-        }
-        case QEvent::KeyPress:
-            break;
-        default:
-            return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Paint && (watched == views_[0] || watched == views_[1]))
+        ViewPainted(watched == views_[0] ? 0 : 1);
+    if (event->type() == QEvent::FocusOut) {
+        // Another control took the focus; a box or another window taking it for a
+        // while leaves the field as it was.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) BackgroundSettled();
     }
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (background) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) BackgroundSettled();
-        return QWidget::eventFilter(watched, event);
-    }
-    auto* button = qobject_cast<QAbstractButton*>(watched);
-    const bool item = button && button->group() == radioGroup1_->Items();
-    switch (KeyEffectFor(KeyPressOf(*key), item ? Focused::KindItem : Focused::Button)) {
-        case KeyEffect::Close:
-            close();
-            return true;
-        case KeyEffect::Click:
-            button->click();
-            return true;
-        case KeyEffect::OtherKindItem:
-            radioGroup1_->ChooseNext(button);
-            return true;
-        default:
-            return QWidget::eventFilter(watched, event);
-    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace ponzo

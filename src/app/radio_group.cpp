@@ -4,7 +4,6 @@
 #include <QFocusEvent>
 #include <QRadioButton>
 
-#include "window/look.h"
 
 namespace ponzo {
 namespace {
@@ -47,28 +46,11 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, QWidget
 
 int RadioGroup::ItemIndex() const { return items_->checkedId(); }
 
-void RadioGroup::ChooseNext(QAbstractButton* from) {
-    // The focus moves first, so a next trial run by the selection can move it on.
-    const auto buttons = items_->buttons();
-    QAbstractButton* next = buttons.at((buttons.indexOf(from) + 1) % buttons.size());
-    next->setFocus(Qt::TabFocusReason);
-    if (!next->isChecked()) next->click();
-}
-
 void RadioGroup::focusInEvent(QFocusEvent* event) {
     if (QAbstractButton* selected = items_->checkedButton())
         selected->setFocus(event->reason());
     else
         QGroupBox::focusInEvent(event);
-}
-
-void RadioGroup::resizeEvent(QResizeEvent* event) {
-    QGroupBox::resizeEvent(event);
-    const auto buttons = items_->buttons();
-    for (int i = 0; i < buttons.size(); ++i) {
-        const ItemPlace place = KindItemPlace(i, width());
-        buttons.at(i)->setGeometry(place.left, place.top, place.width, place.height);
-    }
 }
 
 }  // namespace ponzo

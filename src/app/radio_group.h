@@ -18,14 +18,11 @@ public:
     // The items, numbered from 0; idToggled reports a change of the selection.
     QButtonGroup* Items() const { return items_; }
     int ItemIndex() const;
-    // Moves the focus from an item to the next (wrapping) and selects it.
-    void ChooseNext(QAbstractButton* from);
 
 protected:
     // Focus given to the frame (a click on it, or set by the program) goes on to
     // the selected item.
     void focusInEvent(QFocusEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QButtonGroup* items_;

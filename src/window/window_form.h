@@ -1,22 +1,37 @@
 #pragma once
-// What both windows' Form1 hold alike: the two rasters, their canvases, the trial
-// cycle that paints on them, and the session the window runs, if any. A toolkit's
-// window adds its controls, the port a session needs, and says how a view learns
-// that its raster was painted on; it forwards to the session the few events that
-// the trial cycle does not see.
+// Form1 as both windows have it: the two rasters, their canvases, the trial cycle
+// that paints on them, the session the window runs, if any, and every rule of the
+// window that is not a toolkit call: which controls are made in which stacking
+// order, where each stands at a layout's scale, what a click, an edit and a key do,
+// where Tab goes, what a session sets, and the controls' account of themselves for
+// the tests. A toolkit's window makes, places, reads and focuses its own controls
+// when asked, and forwards their events here.
+#include <array>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "procedure/trial_cycle.h"
 #include "session/session.h"
 #include "stimulus/canvas.h"
 #include "window/components.h"
 #include "window/key_policy.h"
+#include "window/spinner_model.h"
 #include "window/session_front.h"
 
 namespace ponzo {
 
 class ForcedChoiceDriver;
 class SessionDriver;
+
+// One control of the window: its component's, or one of the kind's two items.
+struct Control {
+    const Component* component = nullptr;
+    int item = -1;  // 0 or 1: that item of the radio group
+    friend bool operator==(const Control&, const Control&) = default;
+};
 
 class WindowForm : public FormControls, protected WindowPort {
 public:
@@ -68,7 +83,62 @@ public:
     // Repaints the views whose rasters were painted on since.
     virtual void UpdateViews() = 0;
 
+    // FormControls, over the toolkit's controls.
+    std::string FieldText(Field field) const override { return Text({&ComponentOf(field)}); }
+    std::string SpinnerText(Spinner spinner) const override { return Text({&ComponentOf(spinner)}); }
+    void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override {
+        SetTextSilently(ComponentOf(spinner), text);
+    }
+    void FocusSpinEdit1() override { Focus({&ComponentOf(Spinner::SpinEdit1)}, false); }
+    void FocusButton1() override { Focus({&ComponentNamed("Button1")}, false); }
+
 protected:
+    // Makes every control of the table, the controls first and then the labels and
+    // images, which stand beneath them (a widened spinner covers the label beside
+    // it), each with its caption in the window's language; then selects the kind the
+    // parameter table starts with. Nothing is wired to run yet: building runs no
+    // handler.
+    void Build();
+    // Places every control at the scale: the table's places and sizes scaled, a
+    // label as wide as its text (an English one no wider than its room), the data
+    // file's label raised and shortened, the images 400 x 400 device pixels, the
+    // spinners as wide as the handlers last made them.
+    void Layout(const LayoutScale& scale);
+    // The events of the controls: a button clicked (the close button closes the
+    // window and runs nothing else); a key pressed with the focus on `at`, true when
+    // it was taken here (a forced-choice answer, the window's own keys) and goes no
+    // further.
+    void Clicked(const Component& c);
+    bool KeyDown(std::optional<Control> at, const KeyPress& press);
+    // Every control's name, visibility, place (client pixels), text, the kind items'
+    // checks and the focus, a line each, in the order they were made.
+    std::string DumpControls() const;
+
+    // What the window asks of its toolkit. Make: the control for c (any kind but the
+    // save dialog), with its text; a radio group gets its items' captions too.
+    virtual void Make(const Component& c, const std::string& text, const std::array<std::string, 2>& items) = 0;
+    virtual void Place(Control c, const Box& box) = 0;
+    virtual Box Bounds(Control c) const = 0;
+    virtual bool Visible(Control c) const = 0;
+    // The width of text in c's font at 96 dpi (captions are fitted at the table's
+    // sizes), and as c lays its text out now.
+    virtual int CaptionWidth(const Component& c, std::string_view text) const = 0;
+    virtual int TextWidth(const Component& c, std::string_view text) = 0;
+    // A control's text: a field's or spinner's contents, a caption, an item's.
+    virtual std::string Text(Control c) const = 0;
+    // Sets a label's, field's or spinner's text without any change handler running.
+    virtual void SetTextSilently(const Component& c, const std::string& text) = 0;
+    virtual void SetToolTip(const Component& c, const std::string& text) = 0;
+    // Gives c the focus, an edit's whole text selected; byTab: Tab moved it there.
+    virtual void Focus(Control c, bool byTab) = 0;
+    virtual std::optional<Control> FocusedControl() const = 0;
+    virtual bool CanFocus(Control c) const = 0;
+    // Clicks a button, or chooses a kind item (nothing runs when it is chosen already).
+    virtual void Click(Control c) = 0;
+
+    // WindowPort: placed by the layout.
+    void ShowDataFile(const std::string& fileName, const std::string& path) override;
+
     // View 0 (test) or 1 (comparison) is about to be painted on.
     virtual void MarkPainted(int view) = 0;
     const Raster& RasterOf(int view) const { return rasters_[view]; }
@@ -76,6 +146,15 @@ protected:
 
 private:
     void ShowTrial(const ChoiceStimulus& stimulus) override;
+    void SetFieldSilently(const Component& field, const std::string& text) override { SetTextSilently(field, text); }
+    std::string CaptionOf(const Component& c, const char* japanese) const;
+    void PlaceLabel(const Component& c);
+    void MoveTab(bool backwards);
+
+    std::vector<const Component*> made_;  // in the order they were made
+    LayoutScale scale_;
+    bool laidOut_ = false;
+    std::string dataFileName_;  // Label32's whole text, once it names the data file
 
     Raster rasters_[2];
     Canvas canvases_[2]{Canvas(rasters_[0]), Canvas(rasters_[1])};
