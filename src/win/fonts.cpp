@@ -42,16 +42,4 @@ int TextWidth(HDC dc, const std::wstring& text) {
     return extent.cx;
 }
 
-std::string Caption(const Component& c, const char* japanese) {
-    if (WindowLanguage() == Language::Japanese) return japanese;
-    const HDC dc = ::CreateCompatibleDC(nullptr);
-    const HFONT font = MakeFont(FontHeight(c.font));
-    const HGDIOBJ old = ::SelectObject(dc, font);
-    std::string text = CaptionFitting(japanese, c, [dc](std::string_view t) { return TextWidth(dc, Wide(t)); });
-    ::SelectObject(dc, old);
-    ::DeleteObject(font);
-    ::DeleteDC(dc);
-    return text;
-}
-
 }  // namespace ponzo::win

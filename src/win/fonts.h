@@ -33,8 +33,4 @@ inline COLORREF ToColorRef(const Rgb& c) { return RGB(c.red, c.green, c.blue); }
 // The width of text in the dc's font, in pixels.
 int TextWidth(HDC dc, const std::wstring& text);
 
-// A caption in the window's language, fitted into its component's box, measured in
-// its font at 96 dpi as the table's sizes are.
-std::string Caption(const Component& c, const char* japanese);
-
 }  // namespace ponzo::win

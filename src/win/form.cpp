@@ -2,11 +2,9 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string_view>
 
-#include "core/convert.h"
 #include "win/fonts.h"
 #include "win/icons.h"
 #include "win/image_view.h"
@@ -15,7 +13,6 @@
 #include "win/text.h"
 #include "window/guard.h"
 #include "window/look.h"
-#include "window/session_driver.h"
 #include "window/texts.h"
 
 namespace ponzo::win {
@@ -28,7 +25,13 @@ constexpr int kKindItemId = 2000;
 
 HMENU Id(int id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-Spinner SpinnerNamed(std::string_view name) { return name == "SpinEdit1" ? Spinner::SpinEdit1 : Spinner::SpinEdit2; }
+// The width of text in the font, measured on the dc.
+int Measure(HDC dc, HFONT font, std::string_view text) {
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    const int width = TextWidth(dc, Wide(text));
+    ::SelectObject(dc, old);
+    return width;
+}
 
 }  // namespace
 
@@ -67,15 +70,17 @@ Form1::Form1(HINSTANCE instance, const std::string& title) : instance_(instance)
                               kWindowTop, kClientWidth, kClientHeight, application_, nullptr, instance, this);
     if (!hwnd_) throw std::runtime_error("the window could not be created");
     dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
-    // Build everything with its initial values first, then wire: building the
-    // window runs no handler.
+    // Children stack in the order they are made, the first on top.
     Build();
-    Layout();
+    active_ = spinners_[0]->Editor();
+    Relayout();
     for (Spinner s : {Spinner::SpinEdit1, Spinner::SpinEdit2}) {
-        Spin(s).onChange = [this, s] {
+        Spin(ComponentOf(s)).onChange = [this, s] {
             if (wired_) Guarded([this, s] { SpinnerChanged(s); });
         };
-        Spin(s).onStep = [this, s](int delta) { return Guarded([this, s, delta] { StepSpinner(s, delta); }); };
+        Spin(ComponentOf(s)).onStep = [this, s](int delta) {
+            return Guarded([this, s, delta] { StepSpinner(s, delta); });
+        };
     }
     wired_ = true;
 }
@@ -83,38 +88,18 @@ Form1::Form1(HINSTANCE instance, const std::string& title) : instance_(instance)
 Form1::~Form1() {
     CancelLater();
     for (auto& spin : spinners_) spin.reset();
-    if (hwnd_ && ::IsWindow(hwnd_)) {
-        ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
-        ::DestroyWindow(hwnd_);
-    }
-    if (application_ && ::IsWindow(application_)) {
-        ::SetWindowLongPtrW(application_, GWLP_USERDATA, 0);
-        ::DestroyWindow(application_);
-    }
+    for (HWND w : {hwnd_, application_})
+        if (w && ::IsWindow(w)) {
+            ::SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+            ::DestroyWindow(w);
+        }
     ::DeleteObject(silver_);
     if (glyph_) ::ImageList_Destroy(glyph_);
 }
 
-void Form1::Build() {
-    // Children stack in the order they are made, the first on top: the controls
-    // first, then the labels and images beneath them, so that a widened spinner
-    // covers the label beside it.
-    const auto components = Components();
-    for (int pass = 0; pass < 2; ++pass)
-        for (std::size_t i = 0; i < components.size(); ++i) {
-            const Component& c = components[i];
-            const bool beneath = c.kind == ComponentKind::Label || c.kind == ComponentKind::Image;
-            if (beneath == (pass == 1)) Make(c, kFirstId + static_cast<int>(i));
-        }
-    // The kind the parameter table starts with; nothing is wired yet.
-    radioGroup_->SetItemIndex(ParseInteger(DefaultText(Parameter::Kind)));
-    active_ = spinners_[0]->Editor();
-    for (const char* name : {"Button1", "Button3", "Button4", "Button5", "BitBtn1", "Edit6", "Image1", "Image2"})
-        (void)Named(name);  // the table has every control the window wires
-}
-
-void Form1::Make(const Component& c, int id) {
-    const std::wstring text = Wide(Caption(c, c.text));
+void Form1::Make(const Component& c, const std::string& caption, const std::array<std::string, 2>& items) {
+    const int id = kFirstId + static_cast<int>(&c - Components().data());
+    const std::wstring text = Wide(caption);
     const DWORD child = WS_CHILD | WS_CLIPSIBLINGS | (c.visible ? WS_VISIBLE : 0);
     HWND hwnd = nullptr;
     switch (c.kind) {
@@ -138,96 +123,57 @@ void Form1::Make(const Component& c, int id) {
             }
             break;
         case ComponentKind::Spinner: {
-            auto& spin = spinners_[static_cast<std::size_t>(SpinnerNamed(c.name))];
+            auto& spin = spinners_[static_cast<std::size_t>(*SpinnerOf(c))];
             spin = std::make_unique<SpinEdit>(hwnd_, id, 0, 0, c.width, c.height, text);
             hwnd = spin->Handle();
             break;
         }
         case ComponentKind::RadioGroup:
-            radioGroup_ = std::make_unique<RadioGroup>(
-                hwnd_, id, kKindItemId, child, text,
-                std::array<std::wstring, 2>{Wide(Caption(c, kKindItems[0])), Wide(Caption(c, kKindItems[1]))});
+            radioGroup_ = std::make_unique<RadioGroup>(hwnd_, id, kKindItemId, child, text,
+                                                       std::array<std::wstring, 2>{Wide(items[0]), Wide(items[1])});
             hwnd = radioGroup_->Frame();
             break;
         case ComponentKind::Image: {
             const int view = std::string_view(c.name) == "Image1" ? 0 : 1;
             auto& image = views_[static_cast<std::size_t>(view)];
             image = std::make_unique<ImageView>(hwnd_, id, child, RasterOf(view),
-                                             [this](int painted) { ViewPainted(painted); }, view);
+                                                [this](int painted) { ViewPainted(painted); }, view);
             hwnd = image->Handle();
             break;
         }
         case ComponentKind::SaveDialog:
-            return;  // never opened: saving takes its path from Edit3 alone
+            return;
     }
-    controls_.push_back(Child{&c, hwnd});
+    controls_.emplace_back(&c, hwnd);
 }
 
-int Form1::ClientWidth() const { return scale_(kClientWidth); }
-int Form1::ClientHeight() const { return scale_(kClientHeight); }
+HWND Form1::HwndOf(Control c) const {
+    if (c.item >= 0) return radioGroup_->Item(c.item);
+    for (const auto& [component, hwnd] : controls_)
+        if (component == c.component) return hwnd;
+    throw std::logic_error(std::string("the window lacks ") + c.component->name);
+}
 
-// Places every control for the window's dpi. Positions and sizes are the table's
-// at 96 dpi, scaled by the layout rule; the images stay 400 x 400 device pixels,
-// one raster pixel on one device pixel; the spinners keep the width the handlers
-// gave them.
-void Form1::Layout() {
+std::optional<Control> Form1::ControlOf(HWND hwnd) const {
+    if (!hwnd) return std::nullopt;
+    if (const int item = radioGroup_->ItemOf(hwnd); item >= 0) return Control{&ComponentNamed("RadioGroup1"), item};
+    for (Spinner s : {Spinner::SpinEdit1, Spinner::SpinEdit2})
+        if (hwnd == Spin(ComponentOf(s)).Editor()) return Control{&ComponentOf(s)};
+    for (const auto& [component, w] : controls_)
+        if (w == hwnd) return Control{component};
+    return std::nullopt;
+}
+
+SpinEdit& Form1::Spin(const Component& c) const { return *spinners_[static_cast<std::size_t>(*SpinnerOf(c))]; }
+
+// Places every control for the window's dpi, by the shared layout, in fonts made for
+// it; the old fonts go once no control holds them.
+void Form1::Relayout() {
     scale_ = LayoutScaleForDpi(dpi_);
-    // The old fonts go once no control holds them.
     const std::unique_ptr<WindowFonts> oldFonts = std::move(fonts_);
     fonts_ = std::make_unique<WindowFonts>(scale_);
-    const auto& s = scale_;
-    HDC dc = ::GetDC(hwnd_);
-    for (const Child& control : controls_) {
-        const Component& c = *control.component;
-        HWND w = control.hwnd;
-        const HFONT font = fonts_->For(c.font);
-        const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-        switch (c.kind) {
-            case ComponentKind::Image:
-                ::SetWindowPos(w, nullptr, s(c.left), s(c.top), Raster::kWidth, Raster::kHeight, flags);
-                break;
-            case ComponentKind::Spinner: {
-                RECT r;
-                ::GetWindowRect(w, &r);
-                SpinEdit& spin = Spin(SpinnerNamed(c.name));
-                spin.SetFont(font);
-                spin.Place(s(c.left), s(c.top), r.right - r.left, s(c.height));
-                break;
-            }
-            case ComponentKind::Label: {
-                // A label's width follows its text in the face actually used.
-                ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-                const HGDIOBJ old = ::SelectObject(dc, font);
-                int top = s(c.top);
-                int width = 0;
-                if (!dataFileName_.empty() && std::string_view(c.name) == "Label32") {
-                    // The data file's name, placed for each font as the dpi changes.
-                    const LabelPlace place = DataFileLabel(Utf8(dataFileName_), scale_, [dc](std::string_view t) {
-                        return TextWidth(dc, Wide(t));
-                    });
-                    ::SetWindowTextW(w, Wide(place.text).c_str());
-                    top = place.top;
-                    width = place.width;
-                } else {
-                    width = TextWidth(dc, WindowText(w));
-                    // An English caption never runs into the control beside it.
-                    if (WindowLanguage() != Language::Japanese) width = std::min(width, s(CaptionRoom(c)));
-                }
-                ::SelectObject(dc, old);
-                ::SetWindowPos(w, nullptr, s(c.left), top, width, s(c.height), flags);
-                break;
-            }
-            case ComponentKind::RadioGroup:
-                radioGroup_->Place(c, s, font);
-                break;
-            default:
-                ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-                ::SetWindowPos(w, nullptr, s(c.left), s(c.top), s(c.width), s(c.height), flags);
-                break;
-        }
-    }
-    ::ReleaseDC(hwnd_, dc);
-    RECT outer{0, 0, ClientWidth(), ClientHeight()};
+    Layout(scale_);
+    RECT outer{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
     ::AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), static_cast<UINT>(dpi_));
     ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
@@ -235,51 +181,75 @@ void Form1::Layout() {
     ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+void Form1::Place(Control c, const Box& box) {
+    const HFONT font = fonts_->For(c.component->font);
+    if (c.item < 0 && c.component->kind == ComponentKind::Spinner) {
+        Spin(*c.component).SetFont(font);
+        return Spin(*c.component).Place(box.left, box.top, box.width, box.height);
+    }
+    const HWND w = HwndOf(c);
+    if (c.component->kind != ComponentKind::Image) ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SetWindowPos(w, nullptr, box.left, box.top, box.width, box.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+Box Form1::Bounds(Control c) const {
+    RECT r;
+    ::GetWindowRect(HwndOf(c), &r);
+    POINT corner{r.left, r.top};
+    ::ScreenToClient(hwnd_, &corner);
+    return {corner.x, corner.y, r.right - r.left, r.bottom - r.top};
+}
+
+// Captions are fitted in the fonts of the table's sizes, whatever the dpi.
+int Form1::CaptionWidth(const Component& c, std::string_view text) const {
+    const WindowFonts fonts{LayoutScale{}};
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const int width = Measure(dc, fonts.For(c.font), text);
+    ::DeleteDC(dc);
+    return width;
+}
+
+int Form1::TextWidth(const Component& c, std::string_view text) {
+    const HDC dc = ::GetDC(hwnd_);
+    const int width = Measure(dc, fonts_->For(c.font), text);
+    ::ReleaseDC(hwnd_, dc);
+    return width;
+}
+
+std::string Form1::Text(Control c) const {
+    if (c.item < 0 && c.component->kind == ComponentKind::Spinner) return Utf8(Spin(*c.component).Text());
+    return Utf8(WindowText(HwndOf(c)));
+}
+
+// Set with the handlers unwired: Edit6's change would start a next trial.
+void Form1::SetTextSilently(const Component& c, const std::string& text) {
+    if (c.kind == ComponentKind::Spinner) return Spin(c).SetTextSilently(Wide(text));
+    wired_ = false;
+    ::SetWindowTextW(HwndOf({&c}), Wide(text).c_str());
+    wired_ = true;
+}
+
+void Form1::Focus(Control c, bool) {
+    const HWND w = c.item < 0 && c.component->kind == ComponentKind::Spinner ? Spin(*c.component).Editor() : HwndOf(c);
+    SetActiveControl(w, IsEditLike(w));
+}
+
+void Form1::Click(Control c) {
+    if (c.item >= 0) return SelectKind(c.item);
+    ::SendMessageW(HwndOf(c), BM_CLICK, 0, 0);
+}
 
 void Form1::UpdateViews() {
     for (const auto& view : views_) view->Refresh();
 }
 
-const Form1::Child* Form1::ChildOf(HWND hwnd) const {
-    for (const Child& control : controls_)
-        if (control.hwnd == hwnd) return &control;
-    return nullptr;
-}
-
-const Form1::Child& Form1::Named(const std::string& name) const {
-    for (const Child& control : controls_)
-        if (name == control.component->name) return control;
-    throw std::logic_error("the component table lacks " + name);
-}
-
-HWND Form1::Control(const std::string& name) const { return Named(name).hwnd; }
-
-HWND Form1::Field(ponzo::Field field) const {
-    static constexpr const char* kNames[] = {"Edit1", "Edit2", "Edit3", "Edit5", "Edit6", "Edit7", "Edit8"};
-    return Named(kNames[static_cast<int>(field)]).hwnd;
-}
-
-SpinEdit& Form1::Spin(Spinner spinner) const { return *spinners_[static_cast<std::size_t>(spinner)]; }
-
-std::string Form1::FieldText(ponzo::Field field) const { return Utf8(WindowText(Field(field))); }
-
-std::string Form1::SpinnerText(Spinner spinner) const { return Utf8(Spin(spinner).Text()); }
-
-void Form1::SetSpinnerTextSilently(Spinner spinner, const std::string& text) {
-    Spin(spinner).SetTextSilently(Wide(text));
-}
-
 // The widths the handlers set (numbers hidden or shown) are device pixels as given,
 // at any dpi.
-void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(spinner).SetWidth(width); }
+void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(ComponentOf(spinner)).SetWidth(width); }
 
 void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
 
 int Form1::KindIndex() const { return radioGroup_->ItemIndex(); }
-
-void Form1::Close() {
-    if (hwnd_) ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
-}
 
 LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
@@ -306,7 +276,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORBTN: {
             const HDC dc = reinterpret_cast<HDC>(wParam);
             const HWND w = reinterpret_cast<HWND>(lParam);
-            const Child* control = ChildOf(w);
+            const std::optional<Control> control = ControlOf(w);
             FontKind font = control ? control->component->font : FontKind::Window;
             if (::GetParent(w) != hwnd_) font = FontKind::Large;  // a spinner's edit
             ::SetTextColor(dc, ColorFor(font));
@@ -338,7 +308,7 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
             ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, 0, 0,
                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
-            Layout();
+            Relayout();
             return 0;
         }
         case WM_SYSCOMMAND:
@@ -363,6 +333,5 @@ LRESULT Form1::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return ::DefWindowProcW(hwnd_, message, wParam, lParam);
     }
 }
-
 
 }  // namespace ponzo::win

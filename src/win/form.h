@@ -1,7 +1,7 @@
 #pragma once
-// The experiment window on Win32's own controls: built from the component table,
-// its events wired to the trial handlers through the one guard, and the controls
-// handed to the handlers as FormControls, as the Qt window does.
+// The experiment window on Win32's own controls: the shared Form1's controls made
+// as child windows, their notifications and keys handed to it, and Win32's ways of
+// doing what a session asks.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/parameters.h"
-#include "procedure/trial_cycle.h"
-#include "stimulus/canvas.h"
-#include "window/components.h"
 #include "window/window_form.h"
 
 namespace ponzo::win {
@@ -38,65 +34,59 @@ public:
     // Shows the window as the program was asked to start: normal, maximised or
     // minimised without activation.
     void Show(int showCommand);
-    // Handles the keys the window gives a meaning of its own (Tab, the close
-    // button's letter, Enter on a button, the arrows on a radio item); true when the
-    // message was taken.
+    // Hands the window's keys to the shared form before the focused control sees
+    // them; true when the message was taken.
     bool PreTranslate(const MSG& message);
     void UpdateViews() override;
-    HWND Control(const std::string& name) const;
 
-    // The controls' names, texts, places (client pixels), visibility and the focus,
-    // one line each, for tests.
+    // The window's caption, place and state, the task bar's entry, every control and
+    // the data file's tooltip, one line each, for tests.
     std::string Dump() const;
 
-    // FormControls
-    std::string FieldText(Field field) const override;
-    std::string SpinnerText(Spinner spinner) const override;
-    void SetSpinnerTextSilently(Spinner spinner, const std::string& text) override;
     void SetSpinnerWidth(Spinner spinner, int width) override;
     int KindIndex() const override;
-    void FocusSpinEdit1() override;
-    void FocusButton1() override;
 
 protected:
     void MarkPainted(int view) override;
 
 private:
-    // WindowPort (session_port.cpp): the handlers unwired where a change would start
-    // a next trial.
-    void SetFieldSilently(const Component& field, const std::string& text) override;
+    // The shared form's controls, as child windows.
+    void Make(const Component& c, const std::string& text, const std::array<std::string, 2>& items) override;
+    void Place(Control c, const Box& box) override;
+    Box Bounds(Control c) const override;
+    bool Visible(Control c) const override { return ::IsWindowVisible(HwndOf(c)) != FALSE; }
+    int CaptionWidth(const Component& c, std::string_view text) const override;
+    int TextWidth(const Component& c, std::string_view text) override;
+    std::string Text(Control c) const override;
+    void SetTextSilently(const Component& c, const std::string& text) override;
+    void SetToolTip(const Component& c, const std::string& text) override;
+    void Focus(Control c, bool byTab) override;
+    std::optional<Control> FocusedControl() const override { return ControlOf(::GetFocus()); }
+    bool CanFocus(Control c) const override { return ::IsWindowEnabled(HwndOf(c)) != FALSE; }
+    void Click(Control c) override;
+
+    // WindowPort (session_port.cpp): Win32's ways.
     void SetKindSilently(int index) override;
     void SetReadOnly(const Component& control) override;
-    // Label32 is raised so its whole text cell shows, shortened in the middle where
-    // the room to the client's right edge is too small, the whole path in its tooltip.
-    void ShowDataFile(const std::string& fileName, const std::string& path) override;
     void SetCaption(const std::string& caption) override;
     void RunLater(std::function<void()> work) override;
     static void CancelLater();  // the work not yet run, dropped with the window
     void CloseWindow() override { ::SendMessageW(hwnd_, WM_CLOSE, 0, 0); }
 
     friend void RegisterFormClasses(HINSTANCE instance);
-    struct Child {
-        const Component* component;
-        HWND hwnd = nullptr;
-    };
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void Build();
-    void Make(const Component& c, int id);
-    void Layout();
+    // The layout for the window's dpi, its fonts made for it.
+    void Relayout();
     void Command(int code, HWND from);
     void SelectKind(int index);
-    void MoveTab(bool backwards);
     void SetActiveControl(HWND control, bool selectAll);
-    const Child* ChildOf(HWND hwnd) const;
-    const Child& Named(const std::string& name) const;
-    HWND Field(ponzo::Field field) const;
-    SpinEdit& Spin(Spinner spinner) const;
-    int ClientWidth() const;
-    int ClientHeight() const;
-    void Close();
+    // A control's window (a spinner's frame), and the control a window (a spinner's
+    // edit too) belongs to.
+    HWND HwndOf(Control c) const;
+    std::optional<Control> ControlOf(HWND hwnd) const;
+    SpinEdit& Spin(const Component& c) const;
     void Minimize();
 
     HINSTANCE instance_;
@@ -110,15 +100,14 @@ private:
     std::unique_ptr<WindowFonts> fonts_;
     HBRUSH silver_ = nullptr;
     HIMAGELIST glyph_ = nullptr;
-    std::vector<Child> controls_;
+    std::vector<std::pair<const Component*, HWND>> controls_;
     std::array<std::unique_ptr<SpinEdit>, 2> spinners_;
     std::array<std::unique_ptr<ImageView>, 2> views_;
     std::unique_ptr<RadioGroup> radioGroup_;
     HWND active_ = nullptr;   // the control that has or gets the focus
     bool wired_ = false;      // building the window runs no handler
     bool closing_ = false;
-    std::wstring dataFileName_;  // Label32's whole text, when it names the data file
-    HWND tip_ = nullptr;         // its tooltip
+    HWND tip_ = nullptr;      // the data file label's tooltip
 };
 
 // Registers the window classes once per process.

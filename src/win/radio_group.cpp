@@ -1,8 +1,5 @@
 #include "win/radio_group.h"
 
-#include "window/look.h"
-
-
 namespace ponzo::win {
 namespace {
 
@@ -34,25 +31,8 @@ void RadioGroup::SetItemIndex(int index) {
         ::SendMessageW(Item(i), BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-HWND RadioGroup::SelectedItem() const {
-    if (index_ < 0 || index_ > 1 || !::IsWindowEnabled(Item(index_))) return nullptr;
-    return Item(index_);
-}
-
 void RadioGroup::SetEnabled(bool enabled) {
     for (HWND item : items_) ::EnableWindow(item, enabled ? TRUE : FALSE);
-}
-
-void RadioGroup::Place(const Component& c, const LayoutScale& s, HFONT font) {
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
-    ::SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    ::SetWindowPos(frame_, nullptr, s(c.left), s(c.top), s(c.width), s(c.height), flags);
-    for (int i = 0; i < 2; ++i) {
-        ::SendMessageW(Item(i), WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        const ItemPlace place = KindItemPlace(i, c.width);
-        ::SetWindowPos(Item(i), nullptr, s(c.left + place.left), s(c.top + place.top), s(place.width),
-                       s(place.height), flags);
-    }
 }
 
 }  // namespace ponzo::win

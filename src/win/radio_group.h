@@ -7,7 +7,6 @@
 #include <array>
 #include <string>
 
-#include "window/components.h"
 
 namespace ponzo::win {
 
@@ -25,11 +24,7 @@ public:
     int ItemIndex() const { return index_; }
     // Checks the item and unchecks the other; runs nothing.
     void SetItemIndex(int index);
-    // The selected item, when it can take the focus; nullptr when not.
-    HWND SelectedItem() const;
     void SetEnabled(bool enabled);
-    // The frame at the component's place and the items inside it, at the scale.
-    void Place(const Component& c, const LayoutScale& s, HFONT font);
 
 private:
     HWND frame_ = nullptr;

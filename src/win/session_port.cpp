@@ -1,8 +1,6 @@
 // What a session asks of the Win32 window, Win32's way.
 #include "win/form.h"
 
-#include <commctrl.h>
-
 #include <map>
 
 #include "win/radio_group.h"
@@ -25,20 +23,13 @@ void CALLBACK RunLaterWork(HWND, UINT, UINT_PTR timer, DWORD) {
 
 }  // namespace
 
-// Set with the handlers unwired: Edit6's change would start a next trial.
-void Form1::SetFieldSilently(const Component& field, const std::string& text) {
-    wired_ = false;
-    ::SetWindowTextW(Control(field.name), Wide(text).c_str());
-    wired_ = true;
-}
-
 void Form1::SetKindSilently(int index) { radioGroup_->SetItemIndex(index); }
 
 void Form1::SetReadOnly(const Component& control) {
     if (control.kind == ComponentKind::RadioGroup)
         radioGroup_->SetEnabled(false);
     else
-        ::SendMessageW(Control(control.name), EM_SETREADONLY, TRUE, 0);
+        ::SendMessageW(HwndOf({&control}), EM_SETREADONLY, TRUE, 0);
 }
 
 void Form1::SetCaption(const std::string& caption) { ::SetWindowTextW(hwnd_, Wide(caption).c_str()); }
@@ -55,12 +46,9 @@ void Form1::RunLater(std::function<void()> work) {
     g_later[timer] = std::move(work);
 }
 
-// The data file's label needs the window's layout, which raises and shortens it for
-// each dpi.
-void Form1::ShowDataFile(const std::string& fileName, const std::string& path) {
-    const HWND label = Named("Label32").hwnd;
-    dataFileName_ = Wide(fileName);
-    std::wstring whole = Wide(path);
+void Form1::SetToolTip(const Component& c, const std::string& text) {
+    const HWND label = HwndOf({&c});
+    std::wstring whole = Wide(text);
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -78,7 +66,6 @@ void Form1::ShowDataFile(const std::string& fileName, const std::string& path) {
     } else {
         ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    Layout();
 }
 
 }  // namespace ponzo::win
