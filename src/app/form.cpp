@@ -203,10 +203,6 @@ std::optional<ponzo::Control> Form1::FocusedControl() const { return ControlOf(Q
 
 void Form1::Click(ponzo::Control c) { static_cast<QAbstractButton*>(Widget(c))->click(); }
 
-void Form1::UpdateViews() {
-    for (ImageView* view : views_) view->Refresh();
-}
-
 QWidget* Form1::Control(const std::string& name) const {
     const auto it = controls_.find(name);
     return it == controls_.end() ? nullptr : it->second.second;
@@ -214,7 +210,7 @@ QWidget* Form1::Control(const std::string& name) const {
 
 QLabel* Form1::Label32() const { return static_cast<QLabel*>(Control("Label32")); }
 
-void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
+void Form1::Repaint(int view) { views_[static_cast<std::size_t>(view)]->update(); }
 
 void Form1::SetKindSilently(int index) {
     // Set without the click that would start another next trial.

@@ -24,7 +24,6 @@ public:
 
     QWidget* Control(const std::string& name) const;
     SpinEdit* Spin(Spinner spinner) const { return spinners_.at(static_cast<std::size_t>(spinner)); }
-    void UpdateViews() override;
 
     // The controls a session watches and sets, typed.
     QLineEdit* Edit(Field field) const { return static_cast<QLineEdit*>(Control(ComponentOf(field).name)); }
@@ -35,7 +34,7 @@ public:
     int KindIndex() const override { return radioGroup1_->ItemIndex(); }
 
 protected:
-    void MarkPainted(int view) override;
+    void Repaint(int view) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -9,12 +9,6 @@ ImageView::ImageView(const Raster& raster, QWidget* parent) : QWidget(parent), r
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void ImageView::Refresh() {
-    if (!painted_) return;
-    painted_ = false;
-    update();
-}
-
 void ImageView::paintEvent(QPaintEvent*) {
     // The raster's own bytes, wrapped afresh at every paint and never copied: a copy
     // would be one more picture's worth of memory to fault in at start-up, and one

@@ -239,15 +239,11 @@ void Form1::Click(Control c) {
     ::SendMessageW(HwndOf(c), BM_CLICK, 0, 0);
 }
 
-void Form1::UpdateViews() {
-    for (const auto& view : views_) view->Refresh();
-}
-
 // The widths the handlers set (numbers hidden or shown) are device pixels as given,
 // at any dpi.
 void Form1::SetSpinnerWidth(Spinner spinner, int width) { Spin(ComponentOf(spinner)).SetWidth(width); }
 
-void Form1::MarkPainted(int view) { views_[static_cast<std::size_t>(view)]->MarkPainted(); }
+void Form1::Repaint(int view) { ::InvalidateRect(views_[static_cast<std::size_t>(view)]->Handle(), nullptr, FALSE); }
 
 int Form1::KindIndex() const { return radioGroup_->ItemIndex(); }
 

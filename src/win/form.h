@@ -37,7 +37,6 @@ public:
     // Hands the window's keys to the shared form before the focused control sees
     // them; true when the message was taken.
     bool PreTranslate(const MSG& message);
-    void UpdateViews() override;
 
     // The window's caption, place and state, the task bar's entry, every control and
     // the data file's tooltip, one line each, for tests.
@@ -47,7 +46,7 @@ public:
     int KindIndex() const override;
 
 protected:
-    void MarkPainted(int view) override;
+    void Repaint(int view) override;
 
 private:
     // The shared form's controls, as child windows.

@@ -27,12 +27,6 @@ ImageView::ImageView(HWND parent, int id, DWORD style, const Raster& raster, std
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
 }
 
-void ImageView::Refresh() {
-    if (!painted_) return;
-    painted_ = false;
-    ::InvalidateRect(hwnd_, nullptr, FALSE);
-}
-
 LRESULT CALLBACK ImageView::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);

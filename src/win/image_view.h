@@ -21,11 +21,6 @@ public:
     ImageView& operator=(const ImageView&) = delete;
 
     HWND Handle() const { return hwnd_; }
-    // The raster is about to be painted on: the next refresh repaints the view.
-    void MarkPainted() { painted_ = true; }
-    // Repaints the view when its raster was painted on since the last refresh, so
-    // a spinner step redraws the comparison view alone.
-    void Refresh();
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -34,7 +29,6 @@ private:
     const Raster& raster_;
     std::function<void(int)> onPainted_;
     int view_;
-    bool painted_ = false;
 };
 
 }  // namespace ponzo::win

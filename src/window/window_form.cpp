@@ -1,5 +1,7 @@
 #include "window/window_form.h"
 
+#include <utility>
+
 #include "window/forced_choice_driver.h"
 #include "window/guard.h"
 #include "window/session_driver.h"
@@ -64,6 +66,11 @@ bool WindowForm::KeyPressed(const KeyPress& key) {
     bool answered = false;
     if (choice_) Guarded([&] { answered = choice_->KeyPressed(key); });
     return answered;
+}
+
+void WindowForm::UpdateViews() {
+    for (int view : {0, 1})
+        if (std::exchange(stale_[view], false)) Repaint(view);
 }
 
 void WindowForm::ShowTrial(const ChoiceStimulus& stimulus) {

@@ -73,15 +73,16 @@ public:
     // The canvases are handed out only to paint on: the view shows the new picture at
     // its next refresh, also when the painting stops half-way with an error.
     Canvas& TestCanvas() override {
-        MarkPainted(0);
+        stale_[0] = true;
         return canvases_[0];
     }
     Canvas& ComparisonCanvas() override {
-        MarkPainted(1);
+        stale_[1] = true;
         return canvases_[1];
     }
-    // Repaints the views whose rasters were painted on since.
-    virtual void UpdateViews() = 0;
+    // Repaints the views whose rasters were painted on since, so that a spinner step
+    // redraws the comparison view alone.
+    void UpdateViews();
 
     // FormControls, over the toolkit's controls.
     std::string FieldText(Field field) const override { return Text({&ComponentOf(field)}); }
@@ -139,8 +140,8 @@ protected:
     // WindowPort: placed by the layout.
     void ShowDataFile(const std::string& fileName, const std::string& path) override;
 
-    // View 0 (test) or 1 (comparison) is about to be painted on.
-    virtual void MarkPainted(int view) = 0;
+    // View 0 (test) or 1 (comparison) shows its raster anew at the next paint.
+    virtual void Repaint(int view) = 0;
     const Raster& RasterOf(int view) const { return rasters_[view]; }
     TrialCycle trial_{*this};
 
@@ -157,6 +158,7 @@ private:
     std::string dataFileName_;  // Label32's whole text, once it names the data file
 
     Raster rasters_[2];
+    bool stale_[2] = {false, false};  // painted on since the view last showed it
     Canvas canvases_[2]{Canvas(rasters_[0]), Canvas(rasters_[1])};
     std::unique_ptr<SessionDriver> adjustment_;
     std::unique_ptr<ForcedChoiceDriver> choice_;
