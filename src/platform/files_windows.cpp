@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "platform/wide.h"
 
 namespace ponzo::platform {
 
@@ -24,8 +25,6 @@ const int kDeviceError = ERROR_WRITE_FAULT;
 
 int LastError() { return static_cast<int>(::GetLastError()); }
 void SetLastError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
-
-namespace {
 
 std::wstring Wide(std::string_view utf8) {
     if (utf8.empty()) return {};
@@ -44,6 +43,8 @@ std::string Utf8(std::wstring_view wide) {
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
     return utf8;
 }
+
+namespace {
 
 HANDLE Win(Handle file) { return reinterpret_cast<HANDLE>(file); }
 Handle Ours(HANDLE file) { return reinterpret_cast<Handle>(file); }
