@@ -19,23 +19,18 @@ std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begi
 }  // namespace
 
 void SpinEdit::Register(HINSTANCE instance) {
-    WNDCLASSEXW frame{};
-    frame.cbSize = sizeof frame;
-    frame.lpfnWndProc = FrameProc;
-    frame.hInstance = instance;
-    frame.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    // The columns beside the arrows show the edit's colour.
-    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    frame.lpszClassName = kFrameClass;
-    ::RegisterClassExW(&frame);
-
-    WNDCLASSEXW arrow{};
-    arrow.cbSize = sizeof arrow;
-    arrow.lpfnWndProc = ArrowProc;
-    arrow.hInstance = instance;
-    arrow.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    arrow.lpszClassName = kArrowClass;
-    ::RegisterClassExW(&arrow);
+    const std::pair<const wchar_t*, WNDPROC> classes[] = {{kFrameClass, FrameProc}, {kArrowClass, ArrowProc}};
+    for (const auto& [name, proc] : classes) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        // The frame's columns beside the arrows show the edit's colour.
+        if (proc == FrameProc) wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = name;
+        ::RegisterClassExW(&wc);
+    }
 }
 
 SpinEdit::SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text) {

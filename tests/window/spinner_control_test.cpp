@@ -156,7 +156,7 @@ TEST(SpinnerModel, TextLeadInShowsEveryDigitOfATextSlightlyTooWide) {
         int area, width, firstBlank, lead;
     } cases[] = {
         {49, 51, 2, 2},   // "100" in the shown number's 49 pixels
-        {49, 50, 2, 1},
+        {49, 50, 2, 1},   // one pixel too wide: one pixel of the blank
         {49, 49, 2, 0},   // fits
         {49, 60, 2, 2},   // far too wide: the blank only, the end cut as before
         {49, 51, -1, 0},  // a glyph that overhangs has no blank to hide
