@@ -7,13 +7,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
-#include <cstdint>
 #include <qdrawutil.h>
 
-#include "core/convert.h"
 #include "app/keys.h"
 #include "window/guard.h"
-#include "window/spinner_model.h"
 
 namespace ponzo {
 namespace {
@@ -22,11 +19,11 @@ QRect RectOf(const Box& b) { return QRect(b.left, b.top, b.width, b.height); }
 
 }  // namespace
 
-SpinArrowButton::SpinArrowButton(bool up, QWidget* parent) : QAbstractButton(parent), up_(up) {
+SpinArrowButton::SpinArrowButton(SpinArrow arrow, SpinnerControl& control, QWidget* parent)
+    : QAbstractButton(parent), arrow_(arrow), control_(control) {
     setFocusPolicy(Qt::NoFocus);
     repeat_.setParent(this);
-    connect(&repeat_, &QTimer::timeout, this, [this] { RepeatTick(); });
-    connect(this, &QAbstractButton::clicked, this, [this] { Fire(); });
+    connect(&repeat_, &QTimer::timeout, this, [this] { control_.ArrowTimer(arrow_); });
 }
 
 void SpinArrowButton::paintEvent(QPaintEvent*) {
@@ -35,52 +32,27 @@ void SpinArrowButton::paintEvent(QPaintEvent*) {
     qDrawWinButton(&p, rect(), palette(), isDown(), &face);
     const QColor ink =
         isEnabled() ? QColor(Qt::black) : palette().color(QPalette::Disabled, QPalette::WindowText);
-    for (int row = 0; row < kTriangleHeight; ++row) p.fillRect(RectOf(TriangleRow(row, up_, width(), height())), ink);
+    const bool up = arrow_ == SpinArrow::Up;
+    for (int row = 0; row < kTriangleHeight; ++row) p.fillRect(RectOf(TriangleRow(row, up, width(), height())), ink);
 }
 
+// The control has the left button; the others are a push button's to ignore.
 void SpinArrowButton::mousePressEvent(QMouseEvent* event) {
-    const bool left = event->button() == Qt::LeftButton;
-    int delay = 0;
-    if (left) {
-        delay = press_.Press();
-        if (onPress) onPress();
-    }
-    QAbstractButton::mousePressEvent(event);
-    // Our own timer rather than autoRepeat: its ticks keep their 100 ms rhythm while
-    // the pointer is away, so steps resume at the next tick after it returns.
-    if (left && isDown()) repeat_.start(delay);
+    if (event->button() != Qt::LeftButton) return QAbstractButton::mousePressEvent(event);
+    control_.ArrowPressed(arrow_);
 }
 
 void SpinArrowButton::mouseMoveEvent(QMouseEvent* event) {
-    if (press_.Stopped()) {  // keep the button up after a failed step until the next press
-        event->ignore();
-        return;
-    }
-    QAbstractButton::mouseMoveEvent(event);
-    press_.Moved(isDown());
+    if (!event->buttons().testFlag(Qt::LeftButton)) return event->ignore();
+    control_.ArrowMoved(arrow_, Over(event));
 }
 
 void SpinArrowButton::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        repeat_.stop();
-        press_.Release(false);  // QAbstractButton clicks on a release over the button
-    }
-    QAbstractButton::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) return QAbstractButton::mouseReleaseEvent(event);
+    control_.ArrowReleased(arrow_, Over(event));
 }
 
-void SpinArrowButton::RepeatTick() {
-    bool fire = false;
-    repeat_.start(press_.Tick(fire));
-    if (fire && isDown()) Fire();
-}
-
-void SpinArrowButton::Fire() {
-    if (!onStep || onStep()) return;
-    // The error has been shown; the user must press again to go on.
-    press_.Stop();
-    repeat_.stop();
-    setDown(false);
-}
+bool SpinArrowButton::Over(const QMouseEvent* event) const { return hitButton(event->position().toPoint()); }
 
 SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
     setContentsMargins(kSpinnerBorder, kSpinnerBorder, kSpinnerBorder, kSpinnerBorder);
@@ -100,18 +72,14 @@ SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
     editor_->installEventFilter(this);
     setFocusProxy(editor_);
 
-    up_ = new SpinArrowButton(true, client_);
-    down_ = new SpinArrowButton(false, client_);
+    up_ = new SpinArrowButton(SpinArrow::Up, control_, client_);
+    down_ = new SpinArrowButton(SpinArrow::Down, control_, client_);
     up_->setObjectName("up");
     down_->setObjectName("down");
-    up_->onPress = [this] { FocusAndSelectAll(); };
-    down_->onPress = [this] { FocusAndSelectAll(); };
-    up_->onStep = [this] { return Step(+1); };
-    down_->onStep = [this] { return Step(-1); };
 
-    connect(editor_, &QLineEdit::textEdited, this, [this] { OnTextEdited(); });
+    connect(editor_, &QLineEdit::textEdited, this, [this] { control_.TextEdited(editor_->text().toStdU16String()); });
     // Keeps the last text right after changes made past SetTextSilently.
-    connect(editor_, &QLineEdit::textChanged, this, [this] { changes_.Set(editor_->text().toStdU16String()); });
+    connect(editor_, &QLineEdit::textChanged, this, [this] { control_.TextSet(editor_->text().toStdU16String()); });
 
     resize(kDefaultWidth, kDefaultHeight);
     Relayout();
@@ -120,7 +88,7 @@ SpinEdit::SpinEdit(QWidget* parent) : QWidget(parent) {
 QString SpinEdit::Text() const { return editor_->text(); }
 
 void SpinEdit::SetTextSilently(const QString& text) {
-    changes_.Set(text.toStdU16String());
+    control_.TextSet(text.toStdU16String());
     editor_->setText(text);
 }
 
@@ -133,24 +101,21 @@ void SpinEdit::FocusAndSelectAll() {
 
 bool SpinEdit::Step(int delta) {
     return Guarded([this, delta] {
-        if (onStep) {
-            onStep(delta);
-            return;
-        }
-        const std::int32_t next = SteppedSpinnerValue(SpinnerValue(Text().toStdString()), delta);
-        const QString text = QString::fromStdString(SpinnerText(next));
-        if (text == Text()) return;
-        SetTextSilently(text);
+        if (onStep) return onStep(delta);
+        const auto next = SteppedText(Text().toStdString(), delta);
+        if (!next) return;
+        SetTextSilently(QString::fromStdString(*next));
         if (onChange) onChange();
     });
 }
 
-void SpinEdit::OnTextEdited() {
-    if (!changes_.Edited(editor_->text().toStdU16String())) return;
+void SpinEdit::RunChange() {
     Guarded([this] {
         if (onChange) onChange();
     });
 }
+
+void SpinEdit::Beep() { QApplication::beep(); }
 
 bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && event->type() == QEvent::KeyPress)
@@ -159,24 +124,16 @@ bool SpinEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool SpinEdit::FilterKey(QKeyEvent* event) {
-    const KeyEffect effect = KeyEffectFor(KeyPressOf(*event), Focused::Spinner);
-    if (effect == KeyEffect::StepUp || effect == KeyEffect::StepDown) {
-        Step(effect == KeyEffect::StepUp ? +1 : -1);
-        return true;
-    }
+    if (control_.KeyPressed(KeyPressOf(*event))) return true;
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrl = mods.testFlag(Qt::ControlModifier);
-    const bool alt = mods.testFlag(Qt::AltModifier);
     // Ctrl or Alt alone (or Meta) makes a command such as Ctrl+V, not a typed
     // character; Ctrl+Alt together is AltGr on Windows, which types.
-    const bool command = ctrl != alt || mods.testFlag(Qt::MetaModifier);
+    if (mods.testFlag(Qt::ControlModifier) != mods.testFlag(Qt::AltModifier) || mods.testFlag(Qt::MetaModifier))
+        return false;
     const QString text = event->text();
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || text == QStringLiteral("\r");
-
-    if (command) return false;
     const std::u32string typed = enter ? std::u32string(U"\r") : text.toStdU32String();
-    if (!SpinnerRefuses(typed, QLocale().decimalPoint().toStdU32String())) return false;
-    QApplication::beep();
+    if (!control_.Refused(typed, QLocale().decimalPoint().toStdU32String())) return false;
     event->accept();
     return true;
 }
@@ -192,10 +149,8 @@ void SpinEdit::resizeEvent(QResizeEvent* event) {
 }
 
 void SpinEdit::Relayout() {
-    const int w = width();
-    const int h = height();
     client_->setGeometry(contentsRect());
-    const SpinnerLayout layout = ArrangeSpinner(w, h);
+    const SpinnerLayout layout = ArrangeSpinner(width(), height());
     editor_->setGeometry(RectOf(layout.text));
     up_->setGeometry(RectOf(layout.up));
     down_->setGeometry(RectOf(layout.down));

@@ -2,7 +2,8 @@
 // The spinner: a frameless line edit and two arrow buttons inside a sunken border.
 // Our own widget rather than QSpinBox because its pixel layout, typing filter and
 // change rules must match the experiment exactly; in particular it still works when
-// it is so narrow that only the arrows show.
+// it is so narrow that only the arrows show. What it does is SpinnerControl's; the
+// widgets here only report their events to it and carry out what it asks.
 #include <QAbstractButton>
 #include <QWidget>
 #include <QString>
@@ -15,15 +16,13 @@ class QLineEdit;
 
 namespace ponzo {
 
-// One arrow of the spinner. Steps on a release over it and, while held, after a
-// first pause and then at a steady rate whenever the pointer is over it.
+// One arrow of the spinner, with its repeat timer.
 class SpinArrowButton : public QAbstractButton {
     Q_OBJECT
 public:
-    SpinArrowButton(bool up, QWidget* parent);
+    SpinArrowButton(SpinArrow arrow, SpinnerControl& control, QWidget* parent);
 
-    std::function<void()> onPress;  // before the button goes down
-    std::function<bool()> onStep;   // false: the step failed, stop repeating
+    QTimer& Timer() { return repeat_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -32,15 +31,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void RepeatTick();
-    void Fire();
+    bool Over(const QMouseEvent* event) const;
 
-    bool up_;
-    ArrowPress press_;
+    SpinArrow arrow_;
+    SpinnerControl& control_;
     QTimer repeat_;
 };
 
-class SpinEdit : public QWidget {
+class SpinEdit : public QWidget, private SpinnerFront {
     Q_OBJECT
 public:
     static constexpr int kDefaultWidth = 70;
@@ -63,10 +61,10 @@ public:
 
     // Resizes keeping the position and the height.
     void SetSpinnerWidth(int width);
-    void FocusAndSelectAll();
+    void FocusAndSelectAll() override;
 
     // A step by the user; false when it raised an error, which has been shown.
-    bool Step(int delta);
+    bool Step(int delta) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,15 +72,20 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void RunChange() override;
+    void Beep() override;
+    void StartTimer(SpinArrow arrow, int ms) override { Arrow(arrow)->Timer().start(ms); }
+    void PressEnded(SpinArrow arrow) override { Arrow(arrow)->Timer().stop(); }
+    void ShowArrow(SpinArrow arrow, bool pushed) override { Arrow(arrow)->setDown(pushed); }
+    SpinArrowButton* Arrow(SpinArrow arrow) const { return arrow == SpinArrow::Up ? up_ : down_; }
     void Relayout();
     bool FilterKey(QKeyEvent* event);
-    void OnTextEdited();
 
+    SpinnerControl control_{*this};
     QWidget* client_;
     QLineEdit* editor_;
     SpinArrowButton* up_;
     SpinArrowButton* down_;
-    SpinnerChanges changes_;
 };
 
 }  // namespace ponzo

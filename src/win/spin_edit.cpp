@@ -2,11 +2,9 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "win/text.h"
-#include "window/spinner_model.h"
 
 namespace ponzo::win {
 namespace {
@@ -20,57 +18,36 @@ std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begi
 
 }  // namespace
 
-// One arrow of the spinner: steps on a release over it and, while held, after a
-// first pause and then at a steady rate whenever the pointer is over it.
-struct SpinEdit::Arrow {
-    SpinEdit* owner;
-    int delta;
-    ArrowPress press;
-
-    void Fire(HWND hwnd) {
-        if (!owner->onStep || owner->onStep(delta)) return;
-        // The error has been shown; the user must press again to go on.
-        press.Stop();
-        ::KillTimer(hwnd, kRepeatTimer);
-        if (::GetCapture() == hwnd) ::ReleaseCapture();
-        ::InvalidateRect(hwnd, nullptr, FALSE);
-    }
-};
-
 void SpinEdit::Register(HINSTANCE instance) {
-    WNDCLASSEXW frame{};
-    frame.cbSize = sizeof frame;
-    frame.lpfnWndProc = FrameProc;
-    frame.hInstance = instance;
-    frame.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    // The columns beside the arrows show the edit's colour.
-    frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    frame.lpszClassName = kFrameClass;
-    ::RegisterClassExW(&frame);
-
-    WNDCLASSEXW arrow{};
-    arrow.cbSize = sizeof arrow;
-    arrow.lpfnWndProc = ArrowProc;
-    arrow.hInstance = instance;
-    arrow.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    arrow.lpszClassName = kArrowClass;
-    ::RegisterClassExW(&arrow);
+    const std::pair<const wchar_t*, WNDPROC> classes[] = {{kFrameClass, FrameProc}, {kArrowClass, ArrowProc}};
+    for (const auto& [name, proc] : classes) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = proc;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        // The frame's columns beside the arrows show the edit's colour.
+        if (proc == FrameProc) wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        wc.lpszClassName = name;
+        ::RegisterClassExW(&wc);
+    }
 }
 
-SpinEdit::SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text)
-    : upState_(new Arrow{this, +1, {}}), downState_(new Arrow{this, -1, {}}) {
+SpinEdit::SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text) {
     const HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     frame_ = ::CreateWindowExW(WS_EX_CLIENTEDGE, kFrameClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
                                left, top, width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                instance, this);
     editor_ = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0, 0, 0, 0,
                                 frame_, nullptr, instance, nullptr);
-    changes_.Set(Utf16(text));
+    control_.TextSet(Utf16(text));
     ::SetWindowSubclass(editor_, EditorProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    up_ = ::CreateWindowExW(0, kArrowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, instance,
-                            upState_.get());
-    down_ = ::CreateWindowExW(0, kArrowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, instance,
-                              downState_.get());
+    // The arrows learn their spinner once made: until then they are plain windows.
+    for (HWND* arrow : {&up_, &down_}) {
+        *arrow = ::CreateWindowExW(0, kArrowClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, frame_, nullptr, instance,
+                                   nullptr);
+        ::SetWindowLongPtrW(*arrow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
     Relayout();
 }
 
@@ -83,7 +60,7 @@ SpinEdit::~SpinEdit() {
 std::wstring SpinEdit::Text() const { return WindowText(editor_); }
 
 void SpinEdit::SetTextSilently(const std::wstring& text) {
-    changes_.Set(Utf16(text));
+    control_.TextSet(Utf16(text));
     silent_ = true;
     ::SetWindowTextW(editor_, text.c_str());
     silent_ = false;
@@ -118,6 +95,19 @@ void SpinEdit::FocusAndSelectAll() {
     ::SendMessageW(editor_, EM_SETSEL, 0, -1);
 }
 
+void SpinEdit::RunChange() {
+    if (onChange) onChange();
+}
+
+void SpinEdit::StartTimer(SpinArrow arrow, int ms) {
+    ::SetTimer(Arrow(arrow), kRepeatTimer, static_cast<UINT>(ms), nullptr);
+}
+
+void SpinEdit::PressEnded(SpinArrow arrow) {
+    ::KillTimer(Arrow(arrow), kRepeatTimer);
+    if (::GetCapture() == Arrow(arrow)) ::ReleaseCapture();
+}
+
 // The client-area layout by the shared rule, from the outer size; the text area
 // (from x = 0 to W - 21, H - 3 high, clipped by the client area) is PlaceText's.
 void SpinEdit::Relayout() {
@@ -131,15 +121,13 @@ void SpinEdit::Relayout() {
     PlaceText(true);
 }
 
-// The text starts at the text area's left edge, as the Qt spinner's does. A text
-// wider than the area by no more than its first character's blank lead-in starts
-// that much further left, the blank under the frame, so that every digit shows
-// whole: the Qt spinner scrolls its line edit by pixels to show the end, an edit
-// scrolls only by whole characters (with IPAPGothic's 17-pixel digits, "100" is 51
-// pixels wide, its ink 47, in the 49 the shown number has). The edit is as wide as
-// the area plus that lead-in, its right edge the area's.
+// The text starts at the text area's left edge, as the Qt spinner's does, but for
+// TextLeadIn's blank: the Qt spinner scrolls its line edit by pixels to show the
+// end, an edit scrolls only by whole characters (with IPAPGothic's 17-pixel digits,
+// "100" is 51 pixels wide, its ink 47, in the 49 the shown number has). The edit is
+// as wide as the area plus that lead-in, its right edge the area's.
 void SpinEdit::PlaceText(bool resized) {
-    const int area = std::max(0, width_ - 21);
+    const int area = ArrangeSpinner(width_, height_).text.width;
     int lead = 0;
     const std::wstring text = Text();
     if (area > 0 && !text.empty()) {
@@ -149,7 +137,7 @@ void SpinEdit::PlaceText(bool resized) {
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
         ABC first{};
         if (extent.cx > area && ::GetCharABCWidthsW(dc, text[0], text[0], &first))
-            lead = std::clamp(static_cast<int>(extent.cx) - area, 0, std::max(0, first.abcA));
+            lead = TextLeadIn(area, static_cast<int>(extent.cx), first.abcA);
         ::SelectObject(dc, old);
         ::ReleaseDC(editor_, dc);
     }
@@ -171,19 +159,13 @@ void SpinEdit::ScrollToStart() {
     ::SendMessageW(editor_, EM_SETSEL, start, end);
 }
 
-void SpinEdit::TextChanged() {
-    if (silent_) return;
-    if (changes_.Edited(Utf16(Text())) && onChange) onChange();
-}
-
-// What the spinner takes is the shared rule's; the locale's decimal separator is
-// Windows' to say.
-bool SpinEdit::Refused(wchar_t c) const {
+// The locale's decimal separator is Windows' to say.
+std::u32string SpinEdit::DecimalPoint() const {
     wchar_t decimal[8] = {};
     std::u32string point;
     if (::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, decimal, 8) > 0)
         for (const wchar_t* d = decimal; *d; ++d) point += static_cast<char32_t>(*d);
-    return SpinnerRefuses(std::u32string(1, static_cast<char32_t>(c)), point);
+    return point;
 }
 
 LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,7 +177,7 @@ LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     if (self && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
         reinterpret_cast<HWND>(lParam) == self->editor_) {
         self->PlaceText(false);
-        self->TextChanged();
+        if (!self->silent_) self->control_.TextEdited(Utf16(self->Text()));
         return 0;
     }
     if (message == WM_SETFOCUS && self) {  // the frame hands the focus to its edit
@@ -211,39 +193,30 @@ LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 LRESULT CALLBACK SpinEdit::EditorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                       DWORD_PTR selfPointer) {
     auto* self = reinterpret_cast<SpinEdit*>(selfPointer);
-    switch (message) {
-        case WM_KEYDOWN:
-            // Up and Down step, as the key policy has it.
-            if (wParam == VK_UP || wParam == VK_DOWN) {
-                if (self->onStep) self->onStep(wParam == VK_UP ? +1 : -1);
-                return 0;
-            }
-            break;
-        case WM_CHAR: {
-            // Ctrl with a letter (Ctrl+V...) arrives as a control character, which passes.
-            if (self->Refused(static_cast<wchar_t>(wParam))) {
-                ::MessageBeep(MB_OK);
-                return 0;
-            }
-            break;
-        }
-        default:
-            break;
+    // Up and Down step, as the key policy has it; Alt's keys come as WM_SYSKEYDOWN.
+    if (message == WM_KEYDOWN && (wParam == VK_UP || wParam == VK_DOWN) &&
+        self->control_.KeyPressed({wParam == VK_UP ? Key::Up : Key::Down}))
+        return 0;
+    if (message == WM_CHAR) {
+        // Ctrl with a letter (Ctrl+V...) arrives as a control character, which passes.
+        const std::u32string typed(1, static_cast<char32_t>(wParam));
+        if (self->control_.Refused(typed, self->DecimalPoint())) return 0;
     }
     return ::DefSubclassProc(hwnd, message, wParam, lParam);
 }
 
 LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* arrow = reinterpret_cast<Arrow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!arrow) return ::DefWindowProcW(hwnd, message, wParam, lParam);
-    auto over = [hwnd](LPARAM at) {
+    auto* self = reinterpret_cast<SpinEdit*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->ArrowMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT SpinEdit::ArrowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const SpinArrow arrow = hwnd == up_ ? SpinArrow::Up : SpinArrow::Down;
+    auto over = [hwnd, lParam] {
         RECT r;
         ::GetClientRect(hwnd, &r);
-        const POINT p{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+        const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         return ::PtInRect(&r, p) != FALSE;
     };
     switch (message) {
@@ -252,11 +225,11 @@ LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
             HDC dc = ::BeginPaint(hwnd, &ps);
             RECT r;
             ::GetClientRect(hwnd, &r);
-            const bool pushed = arrow->press.Pushed();
+            const bool pushed = control_.Pushed(arrow);
             ::DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
             const HBRUSH ink = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
             for (int row = 0; row < kTriangleHeight; ++row) {
-                const Box b = TriangleRow(row, arrow->delta > 0, r.right, r.bottom, pushed ? 1 : 0);
+                const Box b = TriangleRow(row, arrow == SpinArrow::Up, r.right, r.bottom, pushed ? 1 : 0);
                 RECT line{b.left, b.top, b.left + b.width, b.top + b.height};
                 ::FillRect(dc, &line, ink);
             }
@@ -265,39 +238,20 @@ LRESULT CALLBACK SpinEdit::ArrowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
         }
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            // The press gives the spinner the focus first, its whole text selected.
-            arrow->owner->FocusAndSelectAll();
+            control_.ArrowPressed(arrow);
             ::SetCapture(hwnd);
-            // Our own timer: its ticks keep their 100 ms rhythm while the pointer is
-            // away, so steps resume at the next tick after it returns.
-            ::SetTimer(hwnd, kRepeatTimer, static_cast<UINT>(arrow->press.Press()), nullptr);
-            ::InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_MOUSEMOVE:
-            if (arrow->press.Moved(over(lParam))) ::InvalidateRect(hwnd, nullptr, FALSE);
+            control_.ArrowMoved(arrow, over());
             return 0;
         case WM_TIMER:
-            if (wParam == kRepeatTimer) {
-                bool fire = false;
-                ::SetTimer(hwnd, kRepeatTimer, static_cast<UINT>(arrow->press.Tick(fire)), nullptr);
-                if (fire) arrow->Fire(hwnd);
-            }
+            if (wParam == kRepeatTimer) control_.ArrowTimer(arrow);
             return 0;
-        case WM_LBUTTONUP: {
-            const bool step = arrow->press.Release(over(lParam));
-            ::KillTimer(hwnd, kRepeatTimer);
-            if (::GetCapture() == hwnd) ::ReleaseCapture();
-            ::InvalidateRect(hwnd, nullptr, FALSE);
-            if (step) arrow->Fire(hwnd);  // one more step on a release over the arrow
+        case WM_LBUTTONUP:
+            control_.ArrowReleased(arrow, over());
             return 0;
-        }
         case WM_CAPTURECHANGED:
-            // Another window took the mouse (an error box): the press is over.
-            if (arrow->press.Held() && reinterpret_cast<HWND>(lParam) != hwnd) {
-                arrow->press.Release(false);
-                ::KillTimer(hwnd, kRepeatTimer);
-                ::InvalidateRect(hwnd, nullptr, FALSE);
-            }
+            if (reinterpret_cast<HWND>(lParam) != hwnd) control_.ArrowLost(arrow);
             return 0;
         default:
             return ::DefWindowProcW(hwnd, message, wParam, lParam);
