@@ -12,8 +12,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <utility>
-
 #include "window/participant_dialog.h"
 
 namespace ponzo {
@@ -38,57 +36,46 @@ session::ScreenInfo Screen() {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-class Dialog : public QDialog, public ParticipantDialogView {
-public:
-    Dialog(const ParticipantDialogContents& contents, ParticipantChoice start) : choice(std::move(start)) {
-        setWindowTitle(QApplication::applicationName());
-        auto* layout = new QVBoxLayout(this);
-        auto* form = new QFormLayout;
-        who_->setText(Q(choice.participant));
-        who_->setObjectName("participant");
-        number_->setObjectName("session");
-        number_->setRange(contents.firstSession, contents.lastSession);
-        number_->setValue(choice.session);
-        form->addRow(Q(contents.participantLabel), who_);
-        form->addRow(Q(contents.sessionLabel), number_);
-        layout->addLayout(form);
-        const Rgb ink = contents.problemInk;
-        problem_->setObjectName("problem");
-        problem_->setStyleSheet("color: " + QColor(ink.red, ink.green, ink.blue).name());
-        problem_->setWordWrap(true);
-        problem_->hide();
-        layout->addWidget(problem_);
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        buttons->button(QDialogButtonBox::Ok)->setText(Q(contents.ok));
-        buttons->button(QDialogButtonBox::Cancel)->setText(Q(contents.cancel));
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        connect(buttons, &QDialogButtonBox::accepted, this, [this] { ParticipantOk(*this, choice); });
-    }
-
-    std::string TypedParticipant() const override { return who_->text().toStdString(); }
-    int TypedSession() const override { return number_->value(); }
-    void ShowProblem(const std::string& why) override {
-        problem_->setText(Q(why));
-        problem_->show();
-    }
-    void Accept() override { accept(); }
-
-    ParticipantChoice choice;  // the answer, once taken
-
-private:
-    QLineEdit* who_ = new QLineEdit(this);
-    QSpinBox* number_ = new QSpinBox(this);
-    QLabel* problem_ = new QLabel(this);
-};
-
 }  // namespace
 
 bool AskParticipant(std::string& participant, int& sessionNumber) {
-    Dialog dialog(ParticipantDialog(), {participant, sessionNumber});
+    const ParticipantDialogContents contents = ParticipantDialog();
+    QDialog dialog;
+    dialog.setWindowTitle(QApplication::applicationName());
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    auto* who = new QLineEdit(Q(participant), &dialog);
+    who->setObjectName("participant");
+    auto* number = new QSpinBox(&dialog);
+    number->setObjectName("session");
+    number->setRange(contents.firstSession, contents.lastSession);
+    number->setValue(sessionNumber);
+    form->addRow(Q(contents.participantLabel), who);
+    form->addRow(Q(contents.sessionLabel), number);
+    layout->addLayout(form);
+    auto* problem = new QLabel(&dialog);
+    problem->setObjectName("problem");
+    const Rgb ink = contents.problemInk;
+    problem->setStyleSheet("color: " + QColor(ink.red, ink.green, ink.blue).name());
+    problem->setWordWrap(true);
+    problem->hide();
+    layout->addWidget(problem);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(Q(contents.ok));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Q(contents.cancel));
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const ParticipantDialogView view{[who] { return who->text().toStdString(); }, [number] { return number->value(); },
+                                     [problem](const std::string& why) {
+                                         problem->setText(Q(why));
+                                         problem->show();
+                                     },
+                                     [&dialog] { dialog.accept(); }};
+    ParticipantChoice choice;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] { ParticipantOk(view, choice); });
     if (dialog.exec() != QDialog::Accepted) return false;
-    participant = dialog.choice.participant;
-    sessionNumber = dialog.choice.session;
+    participant = choice.participant;
+    sessionNumber = choice.session;
     return true;
 }
 

@@ -29,7 +29,7 @@ session::ScreenInfo Screen() {
 }
 
 // The participant dialog: a top-level window of its own with a modal loop.
-struct Dialog : ParticipantDialogView {
+struct Dialog {
     static constexpr int kWho = 101, kNumber = 102, kProblem = 103;
     HWND hwnd = nullptr;
     HWND who = nullptr, number = nullptr, problem = nullptr;
@@ -45,7 +45,7 @@ struct Dialog : ParticipantDialogView {
         if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
         switch (message) {
             case WM_COMMAND:
-                if (LOWORD(wParam) == IDOK) ParticipantOk(*self, self->choice);
+                if (LOWORD(wParam) == IDOK) self->Ok();
                 if (LOWORD(wParam) == IDCANCEL) self->done = true;
                 return 0;
             case WM_CLOSE:
@@ -64,16 +64,20 @@ struct Dialog : ParticipantDialogView {
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
-    std::string TypedParticipant() const override { return Utf8(WindowText(who)); }
-    int TypedSession() const override {
-        BOOL failed = FALSE;
-        return static_cast<int>(::SendMessageW(number, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    void Ok() {
+        const ParticipantDialogView view{
+            [this] { return Utf8(WindowText(who)); },
+            [this] {
+                BOOL failed = FALSE;
+                return static_cast<int>(::SendMessageW(number, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+            },
+            [this](const std::string& why) {
+                ::SetWindowTextW(problem, Wide(why).c_str());
+                ::ShowWindow(problem, SW_SHOW);
+            },
+            [this] { accepted = done = true; }};
+        ParticipantOk(view, choice);
     }
-    void ShowProblem(const std::string& why) override {
-        ::SetWindowTextW(problem, Wide(why).c_str());
-        ::ShowWindow(problem, SW_SHOW);
-    }
-    void Accept() override { accepted = done = true; }
 };
 
 }  // namespace

@@ -34,15 +34,15 @@ ParticipantDialogContents ParticipantDialog() {
     };
 }
 
-void ParticipantOk(ParticipantDialogView& dialog, ParticipantChoice& choice) {
-    const ParticipantAnswer answer = CheckParticipant(dialog.TypedParticipant());
+void ParticipantOk(const ParticipantDialogView& dialog, ParticipantChoice& choice) {
+    const ParticipantAnswer answer = CheckParticipant(dialog.typedParticipant());
     if (answer.problem) {
-        dialog.ShowProblem(*answer.problem);
+        dialog.showProblem(*answer.problem);
         return;
     }
     choice.participant = answer.participant;
-    choice.session = std::clamp(dialog.TypedSession(), kFirstSession, session::kMaxSession);
-    dialog.Accept();
+    choice.session = std::clamp(dialog.typedSession(), kFirstSession, session::kMaxSession);
+    dialog.accept();
 }
 
 }  // namespace ponzo

@@ -2,6 +2,7 @@
 // The participant dialog of both windows, free of any toolkit: what it shows, where
 // the Win32 dialog puts it, and what OK does. A toolkit only builds the dialog from
 // this description and runs its modal loop.
+#include <functional>
 #include <string>
 
 #include "core/color.h"
@@ -29,15 +30,13 @@ struct ParticipantDialogContents {
 ParticipantDialogContents ParticipantDialog();
 
 // The toolkit's dialog as OK drives it.
-class ParticipantDialogView {
-public:
-    virtual ~ParticipantDialogView() = default;
-    virtual std::string TypedParticipant() const = 0;
-    virtual int TypedSession() const = 0;
+struct ParticipantDialogView {
+    std::function<std::string()> typedParticipant;
+    std::function<int()> typedSession;
     // Shows the problem line saying why; the dialog stays open.
-    virtual void ShowProblem(const std::string& why) = 0;
+    std::function<void(const std::string& why)> showProblem;
     // Ends the dialog's modal loop: the answer is taken.
-    virtual void Accept() = 0;
+    std::function<void()> accept;
 };
 
 struct ParticipantChoice {
@@ -49,6 +48,6 @@ struct ParticipantChoice {
 // end (one trimming for every front end) and is checked by the core's own rule.
 // Refused, the problem line says why and the dialog stays; taken, choice holds the
 // participant and the session number within its range, and the dialog ends.
-void ParticipantOk(ParticipantDialogView& dialog, ParticipantChoice& choice);
+void ParticipantOk(const ParticipantDialogView& dialog, ParticipantChoice& choice);
 
 }  // namespace ponzo

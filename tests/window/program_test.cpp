@@ -107,16 +107,16 @@ TEST(WindowProgram, StepsInTurnAndACommandLineThatEndsItOpensNoDisplay) {
 }
 
 // What OK sees of a toolkit's dialog, and what it did to it.
-struct TypedDialog : ParticipantDialogView {
+struct TypedDialog {
     std::string typed;
     int session;
     std::vector<std::string> problems;
     int accepted = 0;
 
-    std::string TypedParticipant() const override { return typed; }
-    int TypedSession() const override { return session; }
-    void ShowProblem(const std::string& why) override { problems.push_back(why); }
-    void Accept() override { ++accepted; }
+    ParticipantDialogView View() {
+        return {[this] { return typed; }, [this] { return session; },
+                [this](const std::string& why) { problems.push_back(why); }, [this] { ++accepted; }};
+    }
 };
 
 TEST(ParticipantDialog, OkTakesTheTrimmedParticipantOrShowsWhyAndStays) {
@@ -138,7 +138,7 @@ TEST(ParticipantDialog, OkTakesTheTrimmedParticipantOrShowsWhyAndStays) {
         dialog.typed = c.typed;
         dialog.session = c.session;
         ParticipantChoice choice{"before", 2};
-        ParticipantOk(dialog, choice);
+        ParticipantOk(dialog.View(), choice);
         EXPECT_EQ(dialog.accepted, c.problem ? 0 : 1) << c.typed;
         EXPECT_EQ(dialog.problems.size(), c.problem ? 1u : 0u) << c.typed;
         if (c.problem && *c.problem && !dialog.problems.empty()) {
