@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QFileInfo>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -9,14 +11,14 @@
 #include "app/icons.h"
 #include "app/participant_dialog.h"
 #include "core/error_text.h"
-#include "window/guard.h"
-#include "window/session_start.h"
-#include "window/texts.h"
+#include "window/window_program.h"
 
 namespace {
 
+using namespace ponzo;
+
 // Qt's own options, which QApplication takes out of the command line.
-constexpr ponzo::ToolkitOption kQtOptions[] = {
+constexpr ToolkitOption kQtOptions[] = {
     {"platform", true}, {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
     {"qwindowgeometry", true}, {"qwindowicon", true}, {"qwindowtitle", true}, {"session", true},
     {"display", true}, {"geometry", true}, {"style", true}, {"stylesheet", true}, {"qmljsdebugger", false},
@@ -26,34 +28,30 @@ constexpr ponzo::ToolkitOption kQtOptions[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The session options are read before the display is opened, so help, version
-    // and a bad table or command line need none; Qt's own are left to it.
+    std::optional<QApplication> app;
+    MessageErrorBox errorBox;
+    WindowSteps<Form1> steps{.sessionUi = QtSessionStartUi(), .box = &errorBox};
+    steps.openDisplay = [&] {
+        app.emplace(argc, argv);
+        // The title comes from the executable's own name; it captions the error box
+        // and names the program to the desktop.
+        const std::string title =
+            ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString());
+        QApplication::setApplicationName(QString::fromStdString(title));
+        QApplication::setWindowIcon(ProgramIcon());
+        UseWindowFontForApplication();
+        return title;
+    };
+    steps.makeForm = [&errorBox](const std::string&) {
+        auto form = std::make_unique<Form1>();
+        errorBox.SetOwner(form.get());
+        return form;
+    };
+    steps.run = [](Form1& form) {
+        form.show();
+        return QApplication::exec();
+    };
+    // Qt's own options are left to it; ours are read before it opens the display.
     const std::vector<std::string_view> raw(argv + (argc > 0 ? 1 : 0), argv + argc);
-    ponzo::SessionRequest request = ponzo::ReadSessionRequest(ponzo::WithoutToolkitOptions(raw, kQtOptions), true);
-    if (request.exitStatus) return *request.exitStatus;
-    ponzo::SetWindowLanguage(request.options.english ? ponzo::Language::English : ponzo::Language::Japanese);
-
-    QApplication app(argc, argv);
-    // The title comes from the executable's own name; it captions the error box
-    // and names the program to the desktop.
-    const std::string title =
-        ponzo::ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString());
-    QApplication::setApplicationName(QString::fromStdString(title));
-    QApplication::setWindowIcon(ponzo::ProgramIcon());
-
-    ponzo::UseWindowFontForApplication();
-
-    // Without session options the window runs as always and records nothing.
-    const ponzo::SessionStart start = ponzo::StartSession(request, ponzo::QtSessionStartUi());
-    if (start.exitStatus) return *start.exitStatus;
-
-    ponzo::MessageErrorBox errorBox;
-    ponzo::InstallErrorBox(&errorBox, title);
-    ponzo::Form1 form;
-    errorBox.SetOwner(&form);
-    ponzo::SetAfterHandler([&form] { form.UpdateViews(); });
-    if (start.session) form.AttachSession(*start.session);
-    form.RunFormCreate();
-    form.show();
-    return QApplication::exec();
+    return RunWindowProgram(WithoutToolkitOptions(raw, kQtOptions), steps);
 }

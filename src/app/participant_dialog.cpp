@@ -1,6 +1,7 @@
 #include "app/participant_dialog.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,9 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "session/naming.h"
-#include "window/participant_rule.h"
-#include "window/texts.h"
+#include "window/participant_dialog.h"
 
 namespace ponzo {
 namespace {
@@ -35,46 +34,48 @@ session::ScreenInfo Screen() {
     return info;
 }
 
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
 }  // namespace
 
 bool AskParticipant(std::string& participant, int& sessionNumber) {
+    const ParticipantDialogContents contents = ParticipantDialog();
     QDialog dialog;
     dialog.setWindowTitle(QApplication::applicationName());
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
-    auto* who = new QLineEdit(QString::fromStdString(participant), &dialog);
+    auto* who = new QLineEdit(Q(participant), &dialog);
     who->setObjectName("participant");
     auto* number = new QSpinBox(&dialog);
     number->setObjectName("session");
-    number->setRange(1, session::kMaxSession);
+    number->setRange(contents.firstSession, contents.lastSession);
     number->setValue(sessionNumber);
-    form->addRow(QString::fromStdString(Say(words::kParticipant)), who);
-    form->addRow(QString::fromStdString(Say(words::kSessionNumber)), number);
+    form->addRow(Q(contents.participantLabel), who);
+    form->addRow(Q(contents.sessionLabel), number);
     layout->addLayout(form);
     auto* problem = new QLabel(&dialog);
     problem->setObjectName("problem");
-    problem->setStyleSheet("color: #b00000");
+    const Rgb ink = contents.problemInk;
+    problem->setStyleSheet("color: " + QColor(ink.red, ink.green, ink.blue).name());
     problem->setWordWrap(true);
     problem->hide();
     layout->addWidget(problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    buttons->button(QDialogButtonBox::Ok)->setText(QString::fromStdString(Say(words::kOk)));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QString::fromStdString(Say(words::kCancel)));
+    buttons->button(QDialogButtonBox::Ok)->setText(Q(contents.ok));
+    buttons->button(QDialogButtonBox::Cancel)->setText(Q(contents.cancel));
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    ParticipantAnswer answer;
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        answer = CheckParticipant(who->text().toStdString());
-        if (answer.problem) {
-            problem->setText(QString::fromStdString(*answer.problem));
-            problem->show();
-            return;
-        }
-        dialog.accept();
-    });
+    const ParticipantDialogView view{[who] { return who->text().toStdString(); }, [number] { return number->value(); },
+                                     [problem](const std::string& why) {
+                                         problem->setText(Q(why));
+                                         problem->show();
+                                     },
+                                     [&dialog] { dialog.accept(); }};
+    ParticipantChoice choice;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] { ParticipantOk(view, choice); });
     if (dialog.exec() != QDialog::Accepted) return false;
-    participant = answer.participant;
-    sessionNumber = number->value();
+    participant = choice.participant;
+    sessionNumber = choice.session;
     return true;
 }
 

@@ -5,23 +5,21 @@
 
 #include <commctrl.h>
 
-#include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/error_text.h"
 #include "platform/files.h"
-#include "win/form.h"
 #include "win/error_box.h"
+#include "win/form.h"
 #include "win/participant_dialog.h"
 #include "win/text.h"
-#include "window/guard.h"
-#include "window/session_start.h"
-#include "window/texts.h"
+#include "window/dump_file.h"
+#include "window/streams_to_box.h"
+#include "window/window_program.h"
 
 namespace {
 
@@ -55,53 +53,35 @@ int ShowCommand() {
     }
 }
 
-// For tests: with PONZO_TEST_DUMP naming a file, the controls' names, places, texts
-// and the focus are written there whenever they change, checked ten times a second.
+// For tests: with PONZO_TEST_DUMP naming a file, the form's dump is offered to it
+// ten times a second.
 struct Dumper {
     static inline win::Form1* form = nullptr;
-    static inline std::string path;
-    static inline std::string last;
+    static inline std::optional<DumpFile> file;
 
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        if (!form || !::IsWindow(form->Handle())) return;
-        std::string now = form->Dump();
-        if (now == last) return;
-        if (platform::SaveReplacing(path, now) == platform::SaveResult::Saved) last = std::move(now);
+        if (form && ::IsWindow(form->Handle())) file->Offer(form->Dump());
     }
 };
 
-// What start-up writes to the standard streams (help, a bad command line, a data
-// file in use) is also shown in a box: a GUI program's streams go nowhere unless
-// redirected.
-class StreamsToBox {
-public:
-    StreamsToBox() : out_(std::cout.rdbuf(outText_.rdbuf())), err_(std::cerr.rdbuf(errText_.rdbuf())) {}
-    ~StreamsToBox() { Restore(); }
-
-    // Passes the text on to the real streams and, when the program ends here, shows it.
-    void Finish(const std::string& title, const std::optional<int>& exitStatus) {
-        Restore();
-        const std::string out = outText_.str(), err = errText_.str();
-        std::cout << out << std::flush;
-        std::cerr << err << std::flush;
-        if (!exitStatus || (out.empty() && err.empty())) return;
-        const std::string text = *exitStatus == 0 ? out + err : err + out;
-        ::MessageBoxW(nullptr, win::Wide(text).c_str(), win::Wide(title).c_str(),
-                      MB_OK | (*exitStatus == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+// Shows the form and runs its message loop until it closes.
+int Run(win::Form1& form) {
+    form.Show(ShowCommand());
+    wchar_t dumpPath[MAX_PATH] = {};
+    if (::GetEnvironmentVariableW(L"PONZO_TEST_DUMP", dumpPath, MAX_PATH) > 0) {
+        Dumper::form = &form;
+        Dumper::file.emplace(win::Utf8(dumpPath));
+        ::SetTimer(nullptr, 0, 100, Dumper::Tick);
     }
-
-private:
-    void Restore() {
-        if (!out_) return;
-        std::cout.rdbuf(out_);
-        std::cerr.rdbuf(err_);
-        out_ = err_ = nullptr;
+    MSG message;
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (form.PreTranslate(message)) continue;
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
     }
-
-    std::ostringstream outText_, errText_;
-    std::streambuf* out_;
-    std::streambuf* err_;
-};
+    Dumper::form = nullptr;
+    return static_cast<int>(message.wParam);
+}
 
 }  // namespace
 
@@ -116,39 +96,18 @@ int main(int argc, char** argv) {
 
     const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     const std::vector<std::string_view> options(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
-    SessionStart start;
-    {
-        StreamsToBox streams;
-        SessionRequest request = ReadSessionRequest(options, true);
-        SetWindowLanguage(request.options.english ? Language::English : Language::Japanese);
-        if (!request.exitStatus) start = StartSession(request, win::SessionStartUi(title));
-        const std::optional<int> exitStatus = request.exitStatus ? request.exitStatus : start.exitStatus;
-        streams.Finish(title, exitStatus);
-        if (exitStatus) return *exitStatus;
-    }
-
+    StreamsToBox streams([&title](const std::string& text, bool error) {
+        ::MessageBoxW(nullptr, win::Wide(text).c_str(), win::Wide(title).c_str(),
+                      MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+    });
     win::MessageErrorBox errorBox;
-    InstallErrorBox(&errorBox, title);
-    win::Form1 form(instance, title);
-    errorBox.owner = form.Handle();
-    SetAfterHandler([&form] { form.UpdateViews(); });
-    if (start.session) form.AttachSession(*start.session);
-    form.RunFormCreate();
-    form.Show(ShowCommand());
-
-    wchar_t dumpPath[MAX_PATH] = {};
-    if (::GetEnvironmentVariableW(L"PONZO_TEST_DUMP", dumpPath, MAX_PATH) > 0) {
-        Dumper::form = &form;
-        Dumper::path = win::Utf8(dumpPath);
-        ::SetTimer(nullptr, 0, 100, Dumper::Tick);
-    }
-
-    MSG message;
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (form.PreTranslate(message)) continue;
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
-    }
-    Dumper::form = nullptr;
-    return static_cast<int>(message.wParam);
+    WindowSteps<win::Form1> steps{.sessionUi = win::SessionStartUi(title), .box = &errorBox, .run = Run};
+    steps.openDisplay = [&title] { return title; };
+    steps.startupEnded = [&streams](const std::optional<int>& exitStatus) { streams.Finish(exitStatus); };
+    steps.makeForm = [&](const std::string&) {
+        auto form = std::make_unique<win::Form1>(instance, title);
+        errorBox.owner = form->Handle();
+        return form;
+    };
+    return RunWindowProgram(options, steps);
 }

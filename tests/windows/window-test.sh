@@ -525,7 +525,9 @@ else
   kill "$ponzo_pid" 2>/dev/null || true
 fi
 
-# ---- Without --participant the participant dialog asks; Enter takes its answer.
+# ---- Without --participant the participant dialog asks. A participant no file name
+# can hold is refused: the dialog stays and says why in its dark red line; Enter
+# takes the mended answer.
 data2=$work/data2
 mkdir -p "$data2"
 rm -f "$dump"
@@ -533,6 +535,18 @@ PONZO_TEST_DUMP=$(winepath -w "$dump") wine "$work/ponzo.exe" --record --data "$
   </dev/null >/dev/null 2>&1 &
 ponzo_pid=$!
 if focus_window '^Ponzo$'; then
+  xdotool type --delay 50 ../x
+  xdotool key Return
+  sleep 1
+  dialog=$(shown_named '^Ponzo$' | head -1)
+  if [[ -z $dialog ]]; then
+    fail "the dialog closed on the participant ../x"
+  else
+    xwd -id "$dialog" -silent | convert xwd:- -format %c histogram:info:- | grep -i '#B00000' >/dev/null ||
+      fail "the dialog shows no problem line for ../x"
+  fi
+  compgen -G "$data2/*.csv" >/dev/null && fail "the refused participant ../x made a data file"
+  xdotool key BackSpace BackSpace BackSpace BackSpace
   xdotool type --delay 50 P2
   xdotool key Return
   if wait_dump $'^focus\tSpinEdit1$'; then
