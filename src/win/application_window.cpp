@@ -1,6 +1,7 @@
 // The application window that owns the experiment window: what the task bar lists
 // under the application title, minimised and restored with the window.
 #include "win/form.h"
+#include "win/window_class.h"
 
 namespace ponzo::win {
 
@@ -31,11 +32,7 @@ void Form1::Minimize() {
 }
 
 LRESULT CALLBACK Form1::ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<Form1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowObject<Form1>(hwnd, message, lParam);
     if (!self || !self->hwnd_) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_ACTIVATE:

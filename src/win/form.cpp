@@ -11,6 +11,7 @@
 #include "win/radio_group.h"
 #include "win/spin_edit.h"
 #include "win/text.h"
+#include "win/window_class.h"
 #include "window/guard.h"
 #include "window/look.h"
 #include "window/texts.h"
@@ -36,23 +37,10 @@ int Measure(HDC dc, HFONT font, std::string_view text) {
 }  // namespace
 
 void RegisterFormClasses(HINSTANCE instance) {
-    WNDCLASSEXW form{};
-    form.cbSize = sizeof form;
-    form.lpfnWndProc = Form1::WindowProc;
-    form.hInstance = instance;
-    form.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    form.hbrBackground = nullptr;  // painted silver in WM_ERASEBKGND
-    form.hIcon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
-    form.lpszClassName = kFormClass;
-    ::RegisterClassExW(&form);
-
-    WNDCLASSEXW application{};
-    application.cbSize = sizeof application;
-    application.lpfnWndProc = Form1::ApplicationProc;
-    application.hInstance = instance;
-    application.hIcon = form.hIcon;
-    application.lpszClassName = kApplicationClass;
-    ::RegisterClassExW(&application);
+    // The form is painted silver in WM_ERASEBKGND.
+    const HICON icon = ::LoadIconW(instance, MAKEINTRESOURCEW(1));
+    RegisterWindowClass(instance, kFormClass, Form1::WindowProc, nullptr, icon);
+    RegisterWindowClass(instance, kApplicationClass, Form1::ApplicationProc, nullptr, icon);
 
     ImageView::Register(instance);
     SpinEdit::Register(instance);
@@ -248,13 +236,8 @@ void Form1::Repaint(int view) { ::InvalidateRect(views_[static_cast<std::size_t>
 int Form1::KindIndex() const { return radioGroup_->ItemIndex(); }
 
 LRESULT CALLBACK Form1::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<Form1*>(create->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<Form1*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowObject<Form1>(hwnd, message, lParam);
+    if (message == WM_NCCREATE) self->hwnd_ = hwnd;
     if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     return self->Handle(message, wParam, lParam);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "win/window_class.h"
 #include "window/guard.h"
 
 namespace ponzo::win {
@@ -12,12 +13,7 @@ constexpr wchar_t kImageClass[] = L"PonzoImage";
 }  // namespace
 
 void ImageView::Register(HINSTANCE instance) {
-    WNDCLASSEXW image{};
-    image.cbSize = sizeof image;
-    image.lpfnWndProc = Proc;
-    image.hInstance = instance;
-    image.lpszClassName = kImageClass;
-    ::RegisterClassExW(&image);
+    RegisterWindowClass(instance, kImageClass, Proc);
 }
 
 ImageView::ImageView(HWND parent, int id, DWORD style, const Raster& raster, std::function<void(int)> painted, int view)
@@ -28,11 +24,7 @@ ImageView::ImageView(HWND parent, int id, DWORD style, const Raster& raster, std
 }
 
 LRESULT CALLBACK ImageView::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    const auto* self = reinterpret_cast<const ImageView*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const auto* self = WindowObject<const ImageView>(hwnd, message, lParam);
     if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_ERASEBKGND:

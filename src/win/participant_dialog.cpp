@@ -6,6 +6,7 @@
 
 #include "win/fonts.h"
 #include "win/text.h"
+#include "win/window_class.h"
 #include "window/participant_dialog.h"
 
 namespace ponzo::win {
@@ -38,10 +39,7 @@ struct Dialog {
     ParticipantChoice choice;
 
     static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_NCCREATE)
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        auto* self = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        auto* self = WindowObject<Dialog>(hwnd, message, lParam);
         if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
         switch (message) {
             case WM_COMMAND:
@@ -85,14 +83,8 @@ struct Dialog {
 bool AskParticipant(const std::string& title, std::string& participant, int& session) {
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     static const bool registered = [instance] {
-        WNDCLASSEXW c{};
-        c.cbSize = sizeof c;
-        c.lpfnWndProc = Dialog::Proc;
-        c.hInstance = instance;
-        c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        c.lpszClassName = L"PonzoParticipant";
-        return ::RegisterClassExW(&c) != 0;
+        RegisterWindowClass(instance, L"PonzoParticipant", Dialog::Proc, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+        return true;
     }();
     (void)registered;
     const ParticipantDialogContents contents = ParticipantDialog();

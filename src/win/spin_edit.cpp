@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "win/text.h"
+#include "win/window_class.h"
 
 namespace ponzo::win {
 namespace {
@@ -20,17 +21,9 @@ std::u16string Utf16(const std::wstring& text) { return std::u16string(text.begi
 
 void SpinEdit::Register(HINSTANCE instance) {
     const std::pair<const wchar_t*, WNDPROC> classes[] = {{kFrameClass, FrameProc}, {kArrowClass, ArrowProc}};
-    for (const auto& [name, proc] : classes) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = proc;
-        wc.hInstance = instance;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        // The frame's columns beside the arrows show the edit's colour.
-        if (proc == FrameProc) wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        wc.lpszClassName = name;
-        ::RegisterClassExW(&wc);
-    }
+    // The frame's columns beside the arrows show the edit's colour.
+    for (const auto& [name, proc] : classes)
+        RegisterWindowClass(instance, name, proc, proc == FrameProc ? reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1) : nullptr);
 }
 
 SpinEdit::SpinEdit(HWND parent, int id, int left, int top, int width, int height, const std::wstring& text) {
@@ -169,11 +162,7 @@ std::u32string SpinEdit::DecimalPoint() const {
 }
 
 LRESULT CALLBACK SpinEdit::FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<SpinEdit*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    auto* self = WindowObject<SpinEdit>(hwnd, message, lParam);
     if (self && message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE &&
         reinterpret_cast<HWND>(lParam) == self->editor_) {
         self->PlaceText(false);
