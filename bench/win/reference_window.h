@@ -4,6 +4,8 @@
 // message loop that runs it.
 #include <windows.h>
 
+#include "win/window_class.h"
+
 namespace ponzo::bench {
 
 inline LRESULT CALLBACK ReferenceWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -26,14 +28,7 @@ inline LRESULT CALLBACK ReferenceWindowProc(HWND hwnd, UINT message, WPARAM wPar
 // The window, not yet shown, its client area WIDTH x HEIGHT at (left, top).
 inline HWND MakeReferenceWindow(HINSTANCE instance, HBRUSH background, const wchar_t* caption, int left, int top,
                                 int width, int height) {
-    WNDCLASSEXW c{};
-    c.cbSize = sizeof c;
-    c.lpfnWndProc = ReferenceWindowProc;
-    c.hInstance = instance;
-    c.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    c.hbrBackground = background;
-    c.lpszClassName = L"ReferenceWindow";
-    ::RegisterClassExW(&c);
+    win::RegisterWindowClass(instance, L"ReferenceWindow", ReferenceWindowProc, background);
     RECT outer{0, 0, width, height};
     ::AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
     return ::CreateWindowExW(0, L"ReferenceWindow", caption, WS_OVERLAPPEDWINDOW, left, top, outer.right - outer.left,
