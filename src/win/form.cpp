@@ -190,9 +190,9 @@ Box Form1::Bounds(Control c) const {
 
 // Captions are fitted in the fonts of the table's sizes, whatever the dpi.
 int Form1::CaptionWidth(const Component& c, std::string_view text) const {
-    const WindowFonts fonts{LayoutScale{}};
+    if (!captionFonts_) captionFonts_ = std::make_unique<WindowFonts>(LayoutScale{});
     const HDC dc = ::CreateCompatibleDC(nullptr);
-    const int width = Measure(dc, fonts.For(c.font), text);
+    const int width = Measure(dc, captionFonts_->For(c.font), text);
     ::DeleteDC(dc);
     return width;
 }

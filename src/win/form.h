@@ -97,6 +97,7 @@ private:
     int dpi_ = 96;
     LayoutScale scale_;
     std::unique_ptr<WindowFonts> fonts_;
+    mutable std::unique_ptr<WindowFonts> captionFonts_;  // at 96 dpi, made for an English window
     HBRUSH silver_ = nullptr;
     HIMAGELIST glyph_ = nullptr;
     std::vector<std::pair<const Component*, HWND>> controls_;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "window/look.h"
+#include "window_key_cases.h"
 #include "window/texts.h"
 #include "window/window_form.h"
 
@@ -70,7 +71,15 @@ private:
     }
     std::optional<Control> FocusedControl() const override { return focus; }
     bool CanFocus(Control c) const override { return !disabled.count(NameOf(c)); }
-    void Click(Control c) override { clicks.push_back(NameOf(c)); }
+    // As both toolkits do: a button runs its handler, a kind item not yet chosen
+    // is chosen and runs the kind's.
+    void Click(Control c) override {
+        clicks.push_back(NameOf(c));
+        if (c.item < 0) return Clicked(*c.component);
+        if (c.item == kind) return;
+        kind = c.item;
+        RunControlAction(Action::RadioGroup1Click);
+    }
     void Repaint(int view) override { repainted.push_back(view == 0 ? "Image1" : "Image2"); }
     void SetKindSilently(int index) override { kind = index; }
     void SetReadOnly(const Component& c) override { disabled[c.name] = true; }
@@ -130,34 +139,8 @@ TEST(WindowForm, TheDataFileLabelIsShortenedToTheWindowsEdgeWithTheWholePathInIt
         << "placed again for the new scale";
 }
 
-struct KeyCase {
-    const char* what;
-    const char* focused;  // "" nothing; "RadioGroup1.N" an item
-    KeyPress key;
-    bool taken;
-    std::vector<std::string> clicks;
-    const char* focusAfter;  // nullptr: unchanged
-    bool closed = false;
-};
-
 TEST(WindowForm, TheWindowsOwnKeysForEachFocusedControl) {
-    const KeyPress tab{Key::Tab}, backTab{Key::Tab, true}, enter{Key::Enter};
-    const KeyCase cases[] = {
-        {"Tab goes on by the tab numbers", "Edit6", tab, true, {}, "SpinEdit1"},
-        {"Shift+Tab goes back", "SpinEdit1", backTab, true, {}, "Edit6"},
-        {"Tab from nothing starts at the first stop", "", tab, true, {}, "BitBtn1"},
-        {"Tab wraps from the kind to the first stop", "RadioGroup1.0", tab, true, {}, "BitBtn1"},
-        {"Shift+Tab from the first stop comes to the selected item", "BitBtn1", backTab, true, {}, "RadioGroup1.0"},
-        {"Enter clicks the focused button", "Button3", enter, true, {"Button3"}, nullptr},
-        {"a held Enter clicks nothing more", "Button3", {Key::Enter, false, false, false, true}, true, {}, nullptr},
-        {"Enter in a field is the field's", "Edit1", enter, false, {}, nullptr},
-        {"C on a button closes", "Button1", {Key::C}, true, {}, nullptr, true},
-        {"C in a field is typed", "Edit1", {Key::C}, false, {}, nullptr},
-        {"an arrow on a kind item chooses the other", "RadioGroup1.0", {Key::Down}, true, {"RadioGroup1.1"},
-         "RadioGroup1.1"},
-        {"Up in a spinner is the spinner's step", "SpinEdit2", {Key::Up}, false, {}, nullptr},
-    };
-    for (const KeyCase& k : cases) {
+    for (const WindowKeyCase& k : WindowKeyCases()) {
         RecordingForm form;
         std::optional<Control> at;
         const std::string focused = k.focused;
@@ -170,7 +153,7 @@ TEST(WindowForm, TheWindowsOwnKeysForEachFocusedControl) {
         EXPECT_EQ(form.clicks, k.clicks) << k.what;
         EXPECT_EQ(form.focus ? NameOf(*form.focus) : "", k.focusAfter ? k.focusAfter : focused) << k.what;
         EXPECT_EQ(form.closed, k.closed) << k.what;
-        if (k.focusAfter) EXPECT_TRUE(form.byTab) << k.what;
+        if (k.key.key == Key::Tab) EXPECT_TRUE(form.byTab) << k.what;
     }
 }
 
