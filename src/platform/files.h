@@ -124,7 +124,8 @@ SaveResult SaveReplacing(const std::string& path, std::string_view bytes);
 // ---- Programs ------------------------------------------------------------------
 // The command line as UTF-8 text (Windows gives argv in the ANSI code page).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
-// The folder of the running program's executable ("." when unknown).
+// The running program's executable ("" when unknown), and its folder ("." then).
+std::string ProgramPath();
 std::string ProgramFolder();
 // The address of symbol in the loaded module (a shared object or DLL), or nullptr
 // with why set; the module stays loaded until the program ends.

@@ -227,10 +227,15 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) { return {argv, ar
 
 void UseBinaryStandardStreams() {}
 
-std::string ProgramFolder() {
+std::string ProgramPath() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? "." : self.parent_path().string();
+    return ec ? std::string() : self.string();
+}
+
+std::string ProgramFolder() {
+    const std::string self = ProgramPath();
+    return self.empty() ? "." : std::filesystem::path(self).parent_path().string();
 }
 
 void* LoadModuleEntry(const std::string& modulePath, const char* symbol, std::string& why) {

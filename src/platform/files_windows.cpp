@@ -390,17 +390,22 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
     return arguments;
 }
 
-std::string ProgramFolder() {
+std::string ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return ".";
+        if (length == 0) return {};
         if (length < path.size()) {
             path.resize(length);
-            return FolderOf(Utf8(path));
+            return Utf8(path);
         }
         path.resize(path.size() * 2);  // cut short: a longer path than MAX_PATH
     }
+}
+
+std::string ProgramFolder() {
+    const std::string self = ProgramPath();
+    return self.empty() ? "." : FolderOf(self);
 }
 
 void* LoadModuleEntry(const std::string& modulePath, const char* symbol, std::string& why) {

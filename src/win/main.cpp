@@ -25,18 +25,6 @@ namespace {
 
 using namespace ponzo;
 
-std::string ExecutablePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return win::Utf8(path);
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 // How the program was asked to show its window: maximised, or minimised without
 // activation (restored later in its normal state); anything else opens it normal.
 int ShowCommand() {
@@ -92,7 +80,7 @@ int main(int argc, char** argv) {
     win::RegisterFormClasses(instance);
     // The title comes from the executable's own name: TRIAL.EXE gives Trial. It
     // captions the error box and the session's boxes.
-    const std::string title = ApplicationTitle(ExecutablePath());
+    const std::string title = ApplicationTitle(platform::ProgramPath());
 
     const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
     const std::vector<std::string_view> options(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end());
