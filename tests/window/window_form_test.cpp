@@ -153,7 +153,9 @@ TEST(WindowForm, TheWindowsOwnKeysForEachFocusedControl) {
         EXPECT_EQ(form.clicks, k.clicks) << k.what;
         EXPECT_EQ(form.focus ? NameOf(*form.focus) : "", k.focusAfter ? k.focusAfter : focused) << k.what;
         EXPECT_EQ(form.closed, k.closed) << k.what;
-        if (k.key.key == Key::Tab) EXPECT_TRUE(form.byTab) << k.what;
+        if (k.key.key == Key::Tab) {
+            EXPECT_TRUE(form.byTab) << k.what;
+        }
     }
 }
 
