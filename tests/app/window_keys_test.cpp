@@ -90,8 +90,9 @@ TEST_F(QtWindowKeys, EachKeyOfTheTableDoesWhatTheSharedFormSays) {
         QApplication::sendEvent(target, &key);
         EXPECT_EQ(clicks, k.clicks) << k.what;
         EXPECT_EQ(!form->isVisible(), k.closed) << k.what;
-        if (!k.closed)
+        if (!k.closed) {
             EXPECT_EQ(NameOf(QApplication::focusWidget()), k.focusAfter ? k.focusAfter : focused) << k.what;
+        }
         form.reset();
     }
     EXPECT_TRUE(box.texts.empty());
