@@ -76,7 +76,7 @@ for f in ref1 ref2 ref2-up; do convert "$work/$f.bmp" "rgb:$work/$f.rgb"; done
 # first dump with the focus in the upper spinner.
 dump=$work/dump.txt
 start_ponzo() {
-  local exe=$work/$1
+  local name=$1 exe=$work/$1
   shift
   cp "$ponzo" "$exe"
   rm -f "$dump"
@@ -86,7 +86,7 @@ start_ponzo() {
     [[ -s $dump ]] && grep -q $'^focus\tSpinEdit1$' "$dump" && return 0
     sleep 0.1
   done
-  fail "$1: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3); stderr: $(cat "$work/stderr"))"
+  fail "$name: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3); stderr: $(cat "$work/stderr"))"
   return 1
 }
 field() {  # field NAME COLUMN: a column of a control's line in the dump
