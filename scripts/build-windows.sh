@@ -58,8 +58,10 @@ $run_tests || exit 0
 # One Wine server for the whole run, kept alive between the tests (a cold start of
 # Wine takes seconds), in the build's own prefix: the first call makes the prefix
 # if it is not there yet and starts the server and Wine's services; the server is
-# ended with the run.
+# ended with the run, and waited for: what comes next in the prefix (the round trip)
+# must not meet a server that is still ending, which ends every program it has with
+# status 1 and no output.
 export WINEPREFIX=$PWD/$build/wine-prefix
 cmake/toolchains/wine-run.sh "$WINEPREFIX" cmd /c exit 0 </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 ctest --test-dir "$build" --output-on-failure -j"${PONZO_JOBS:-$(nproc)}"

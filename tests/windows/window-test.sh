@@ -22,10 +22,17 @@ wine_run=("$here/../../cmake/toolchains/wine-run.sh" "$prefix")
 work=$(mktemp -d)
 xvfb_pid=
 wm_pid=
+# Ends the prefix's server and waits until it is gone. Wine ends every program of a
+# killed server at once, with status 1 and not a byte of output: nothing may start in
+# the prefix before the server has gone, or it meets the dying one.
+end_server() {
+  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+}
 cleanup() {
   # The Wine session made on this X server ends with it: a desktop left bound to a
   # closed display would serve the tests that come after.
-  WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  end_server
   [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
@@ -38,8 +45,7 @@ fail() { echo "window-test: $*" >&2; failures=$((failures + 1)); }
 # session's first window opens: a desktop made by an earlier test without a display
 # (the installer's shortcut asks for one) is 1024 x 768, and would clamp the window
 # at 144 dpi to it. The test runs alone, so no other test loses its server.
-WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+end_server
 # The prefix and its server, warm again.
 "${wine_run[@]}" cmd /c exit 0 </dev/null >/dev/null 2>&1
 
@@ -70,7 +76,7 @@ for f in ref1 ref2 ref2-up; do convert "$work/$f.bmp" "rgb:$work/$f.rgb"; done
 # first dump with the focus in the upper spinner.
 dump=$work/dump.txt
 start_ponzo() {
-  local exe=$work/$1
+  local name=$1 exe=$work/$1
   shift
   cp "$ponzo" "$exe"
   rm -f "$dump"
@@ -80,7 +86,7 @@ start_ponzo() {
     [[ -s $dump ]] && grep -q $'^focus\tSpinEdit1$' "$dump" && return 0
     sleep 0.1
   done
-  fail "$1: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3); stderr: $(cat "$work/stderr"))"
+  fail "$name: no window with the focus in SpinEdit1 (dump: $(cat "$dump" 2>/dev/null | head -3); stderr: $(cat "$work/stderr"))"
   return 1
 }
 field() {  # field NAME COLUMN: a column of a control's line in the dump
