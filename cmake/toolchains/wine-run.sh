@@ -43,15 +43,26 @@ if wineserver -p30 </dev/null >/dev/null 2>&1 8>&-; then
 fi
 exec 8>&-
 
-# The output goes through files, not straight into CTest's pipes: a program that has
-# to start a server itself (one ended between the step above and this start) starts
-# Wine's services too, and they would hold the pipes open after it ends, so that
-# CTest waited for them until its timeout.
+# Rarely (once in one of four full test runs here, never in thousands of starts in a
+# loop; the cause is not found yet) a program ends at once with a failure and
+# without a byte of output: Wine did not run it. Such a start is said on the error
+# stream, with its status and time, and made once more; any other failure, and any
+# that comes again, is the program's own. The output goes through files, which no
+# service Wine leaves behind holds open.
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
+started=$(date +%s%N)
 status=0
 wine "$@" >"$out" 2>"$err" || status=$?
+elapsed=$((($(date +%s%N) - started) / 1000000))
+if ((status != 0 && elapsed < 1000)) && [[ ! -s $out && ! -s $err ]]; then
+  echo "wine-run: $(basename "$1") ended with status $status after $elapsed ms without any output:" \
+    "Wine did not run it; starting it once more" >&2
+  status=0
+  wine "$@" || status=$?
+  exit "$status"
+fi
 cat "$out"
 cat "$err" >&2
 exit "$status"
