@@ -43,12 +43,15 @@ if wineserver -p30 </dev/null >/dev/null 2>&1 8>&-; then
 fi
 exec 8>&-
 
-# Rarely (once in one of four full test runs here, never in thousands of starts in a
-# loop; the cause is not found yet) a program ends at once with a failure and
-# without a byte of output: Wine did not run it. Such a start is said on the error
-# stream, with its status and time, and made once more; any other failure, and any
-# that comes again, is the program's own. The output goes through files, which no
-# service Wine leaves behind holds open.
+# Rarely (twice in about a dozen full test runs here, never in thousands of starts in
+# loops, with or without a server being ended; the cause is not found yet) a program
+# ends at once with status 1 and without a byte of output, as Wine ends the programs
+# of a server that goes away under them: Wine did not run it. Such a start is said on
+# the error stream, with its status and time, and made once more; any other failure,
+# and any that comes again, is the program's own. The output goes through files, not
+# straight into CTest's pipes: a program that has to start a server itself starts
+# Wine's services too, and they would hold the pipes open after it ends, so that
+# CTest waited for them until its timeout.
 out=$(mktemp)
 err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
