@@ -96,9 +96,8 @@ public:
 protected:
     // Makes every control of the table, the controls first and then the labels and
     // images, which stand beneath them (a widened spinner covers the label beside
-    // it), each with its caption in the window's language; then selects the kind the
-    // parameter table starts with. Nothing is wired to run yet: building runs no
-    // handler.
+    // it), each with its caption in the window's language; then selects, silently,
+    // the kind the parameter table starts with: building runs no handler.
     void Build();
     // Places every control at the scale: the table's places and sizes scaled, a
     // label as wide as its text (an English one no wider than its room), the data
