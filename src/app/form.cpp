@@ -60,6 +60,20 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     // Qt scales the whole window itself: the layout is the table's.
     Build();
     Layout(LayoutScale{});
+    // Tab is the shared form's; Qt's own chain, which gives the first focus and
+    // moves it from a control that can no longer take it, follows the same order.
+    QWidget* previous = nullptr;
+    for (const Component* c : TabStops()) {
+        QList<QWidget*> stops{Control(c->name)};
+        if (c->kind == ComponentKind::RadioGroup) {
+            stops.clear();
+            for (QAbstractButton* item : radioGroup1_->Items()->buttons()) stops << item;
+        }
+        for (QWidget* w : stops) {
+            if (previous) QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
     new WindowKeys(*this, [this](QWidget* w, const QKeyEvent& key) { return KeyDown(ControlOf(w), KeyPressOf(key)); });
 }
 
