@@ -157,11 +157,11 @@ SpinEdit& Form1::Spin(const Component& c) const { return *spinners_[static_cast<
 // Places every control for the window's dpi, by the shared layout, in fonts made for
 // it; the old fonts go once no control holds them.
 void Form1::Relayout() {
-    scale_ = LayoutScaleForDpi(dpi_);
+    const LayoutScale scale = LayoutScaleForDpi(dpi_);
     const std::unique_ptr<WindowFonts> oldFonts = std::move(fonts_);
-    fonts_ = std::make_unique<WindowFonts>(scale_);
-    Layout(scale_);
-    RECT outer{0, 0, scale_(kClientWidth), scale_(kClientHeight)};
+    fonts_ = std::make_unique<WindowFonts>(scale);
+    Layout(scale);
+    RECT outer{0, 0, scale(kClientWidth), scale(kClientHeight)};
     ::AdjustWindowRectExForDpi(&outer, static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                                static_cast<DWORD>(::GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), static_cast<UINT>(dpi_));
     ::SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,

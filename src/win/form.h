@@ -95,7 +95,6 @@ private:
     HWND application_ = nullptr;
     HWND hwnd_ = nullptr;
     int dpi_ = 96;
-    LayoutScale scale_;
     std::unique_ptr<WindowFonts> fonts_;
     mutable std::unique_ptr<WindowFonts> captionFonts_;  // at 96 dpi, made for an English window
     HBRUSH silver_ = nullptr;

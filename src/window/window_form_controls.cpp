@@ -38,7 +38,9 @@ void WindowForm::Build() {
     for (bool beneath : {false, true})
         for (const Component& c : Components()) {
             if (c.kind == ComponentKind::SaveDialog || Beneath(c) != beneath) continue;  // never opened
-            Make(c, CaptionOf(c, c.text), {CaptionOf(c, kKindItems[0]), CaptionOf(c, kKindItems[1])});
+            std::array<std::string, 2> items;  // a radio group's alone
+            if (c.kind == ComponentKind::RadioGroup) items = {CaptionOf(c, kKindItems[0]), CaptionOf(c, kKindItems[1])};
+            Make(c, CaptionOf(c, c.text), items);
             made_.push_back(&c);
         }
     for (const char* name : {"Button1", "Button3", "Button4", "Button5", "BitBtn1", "Edit6", "Image1", "Image2"})
